@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace optswitch {
+
+// The four rules that cut every line of "config.ini" and of a profile file into its fields.
+// Each is a pure function of one line; a missing start delimiter gives an empty field.
+
+// Up to the first "=" (the whole line without one), with every byte <= 32 trimmed from both ends.
+std::string GetKey(std::string_view line);
+// After the first double quote, up to the next double quote or the end of the line.
+std::string GetValue(std::string_view line);
+// After the first double quote, up to the next comma or the end of the line.
+std::string GetOptionKey(std::string_view line);
+// After the first comma, up to the next double quote or the end of the line.
+std::string GetOptionCaption(std::string_view line);
+
+// The same fields as views into the line, for the hot loops that read profile files.
+std::string_view KeyOf(std::string_view line);
+std::string_view ValueOf(std::string_view line);
+
+} // namespace optswitch
