@@ -45,8 +45,12 @@ private:
 
 void CheckProfileName(const std::string& name)
 {
-    if (name == "." || name == ".." || name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
-        throw Error("Invalid profile name \"" + name + "\"");
+    if (name == "." || name == ".." || name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
+        std::string shown;
+        for (const char c : name)
+            shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+        throw Error("Invalid profile name \"" + shown + "\"");
+    }
 }
 
 // Writes one line of a profile file as a save leaves it.

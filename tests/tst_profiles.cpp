@@ -1,4 +1,397 @@
+#include "fields.h"
+#include "platform/errors.h"
+#include "platform/line_list.h"
+#include "profiles.h"
+#include "test_files.h"
+
+#include <QTemporaryDir>
 #include <QtTest>
-class T : public QObject { Q_OBJECT };
-QTEST_APPLESS_MAIN(T)
+
+#include <filesystem>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace optswitch;
+using namespace testfiles;
+
+using Texts = std::vector<std::string>;
+Q_DECLARE_METATYPE(Texts)
+
+namespace {
+
+struct NoRows : OptionRowFactory {
+    void CreateRow(int, const std::string&) override {}
+};
+
+// States written as one character a slot: '1' on, '0' off, '-' none.
+OptionStateList StatesFrom(const std::string& text)
+{
+    OptionStateList states(static_cast<int>(text.size()));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '1')
+            states.SetOn(static_cast<int>(i));
+        else if (text[i] == '0')
+            states.SetOff(static_cast<int>(i));
+    }
+    return states;
+}
+
+std::string TextOf(const OptionStateList& states, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        const auto state = states.StateOf(i);
+        text += state == OptionStateList::State::On ? '1' : state == OptionStateList::State::Off ? '0' : '-';
+    }
+    return text;
+}
+
+OptionTable TableOf(const Texts& keys)
+{
+    OptionTable table;
+    for (const auto& key : keys)
+        table.OptionKeys[table.OptionCount++] = key;
+    return table;
+}
+
+// The nested loops exactly as the profile store describes them, every option against every line:
+// the reference that the linear implementation must agree with.
+void LiteralApply(const LineList& lines, const OptionTable& table, OptionStates& states)
+{
+    for (int i = 0; i < table.OptionCount; ++i)
+        for (const auto& line : lines)
+            if (GetKey(line) == table.OptionKeys[i]) {
+                if (GetValue(line) == "1")
+                    states.SetOn(i);
+                else
+                    states.SetOff(i);
+            }
+}
+
+LineList LiteralSave(LineList lines, const OptionTable& table, const OptionStates& states)
+{
+    for (int i = 0; i < table.OptionCount; ++i)
+        for (auto& line : lines)
+            if (GetKey(line) == table.OptionKeys[i])
+                line = GetKey(line) + (states.IsOn(i) ? "=\"1\"" : "=\"0\"");
+    return lines;
+}
+
+std::string Joined(const LineList& lines)
+{
+    std::string bytes;
+    for (const auto& line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+} // namespace
+
+class TestProfiles : public QObject {
+    Q_OBJECT
+
+private:
+    // An application folder with "config.ini" naming the root "Profiles\" and the given options.
+    struct AppFolder {
+        QTemporaryDir dir;
+        Configuration config;
+        std::string appDir = dir.path().toStdString() + "/";
+
+        explicit AppFolder(const Texts& keys, const std::string& rootLine = "ROOT=\"Profiles\\\"")
+        {
+            std::string configIni = rootLine + "\r\n";
+            for (const auto& key : keys)
+                configIni += "OPTION=\"" + key + ",Caption\"\r\n";
+            WriteBytes(appDir + "config.ini", configIni);
+            LoadConfiguration(config, appDir);
+            NoRows rows;
+            ScanConfiguration(config, rows);
+        }
+        std::string ProfileFile(const std::string& name) const { return appDir + "Profiles/" + name + "/" + name + ".PLR"; }
+        void AddProfile(const std::string& name, const std::string& bytes) const
+        {
+            MakeFolder(appDir + "Profiles/" + name);
+            WriteBytes(ProfileFile(name), bytes);
+        }
+    };
+
+    template <class Action>
+    void ExpectError(Action&& action, const std::string& expected)
+    {
+        try {
+            action();
+            QFAIL(("no error; expected: " + expected).c_str());
+        } catch (const Error& error) {
+            QCOMPARE(QByteArray(error.what()), QByteArray::fromStdString(expected));
+        }
+    }
+
+private slots:
+    void listing()
+    {
+        AppFolder app({});
+        app.AddProfile("beta", "");
+        app.AddProfile("Alpha", "");
+        app.AddProfile("gamma", "");
+        MakeFolder(app.appDir + "Profiles/.hidden");
+        MakeFolder(app.appDir + "Profiles/without-plr");
+        WriteBytes(app.appDir + "Profiles/a-file.PLR", "");
+        MakeFolder(app.appDir + "elsewhere");
+        QVERIFY(::symlink((app.appDir + "elsewhere").c_str(), (app.appDir + "Profiles/Linked").c_str()) == 0);
+        QVERIFY(::symlink("missing", (app.appDir + "Profiles/dangling").c_str()) == 0);
+        QCOMPARE(ListProfiles(app.config), (Texts{"Alpha", "beta", "gamma", "Linked", "without-plr"}));
+    }
+
+    void listingUsesTheRootAsAPattern()
+    {
+        // A root without a trailing separator is a name prefix within the application folder.
+        AppFolder app({}, "ROOT=\"Pro\"");
+        MakeFolder(app.appDir + "Profiles");
+        MakeFolder(app.appDir + "Projects");
+        MakeFolder(app.appDir + "Other");
+        QCOMPARE(ListProfiles(app.config), (Texts{"Profiles", "Projects"}));
+
+        AppFolder none({}, "ROOT=\"NoSuchFolder\\\"");
+        QCOMPARE(ListProfiles(none.config), Texts{});
+
+        // No ROOT line: the profiles are the folders beside the program.
+        AppFolder bare({}, "");
+        MakeFolder(bare.appDir + "P1");
+        QCOMPARE(ListProfiles(bare.config), Texts{"P1"});
+        QCOMPARE(ProfileFilePath(bare.config, "P1"), bare.appDir + "P1/P1.PLR");
+    }
+
+    void apply_data()
+    {
+        QTest::addColumn<QByteArray>("profile");
+        QTest::addColumn<Texts>("keys");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+
+        QTest::newRow("on, off and missing") << QByteArray("A=\"1\"\r\nB=\"0\"\r\n") << Texts{"A", "B", "C"} << QByteArray("---")
+                                             << QByteArray("10-");
+        QTest::newRow("only \"1\" is on") << QByteArray("A=\"2\"\nB=\" 1\"\nC=\"\"\nD=\"1 \"\nE=\"1\"")
+                                          << Texts{"A", "B", "C", "D", "E"} << QByteArray("11111") << QByteArray("00001");
+        QTest::newRow("missing line keeps the earlier state") << QByteArray("A=\"0\"") << Texts{"A", "B"} << QByteArray("11")
+                                                              << QByteArray("01");
+        QTest::newRow("the last of several lines wins") << QByteArray("A=\"1\"\nA=\"0\"\nB=\"0\"\nB=\"1\"") << Texts{"A", "B"}
+                                                        << QByteArray("--") << QByteArray("01");
+        QTest::newRow("letter case differs: no match") << QByteArray("a=\"1\"\nAUTO=\"1\"") << Texts{"A", "Auto"}
+                                                       << QByteArray("--") << QByteArray("--");
+        QTest::newRow("option key with outer space never matches") << QByteArray("A=\"1\"\n A =\"1\"") << Texts{" A", "A "}
+                                                                   << QByteArray("--") << QByteArray("--");
+        QTest::newRow("bare key line reads as off") << QByteArray("A\nB=1") << Texts{"A", "B"} << QByteArray("11")
+                                                    << QByteArray("00");
+        QTest::newRow("trailing comment and spaces around =") << QByteArray("  A  =  \"1\" ; on\n") << Texts{"A"}
+                                                              << QByteArray("-") << QByteArray("1");
+        QTest::newRow("duplicate option keys both follow the file") << QByteArray("A=\"1\"") << Texts{"A", "A"}
+                                                                    << QByteArray("--") << QByteArray("11");
+        QTest::newRow("no options") << QByteArray("A=\"1\"") << Texts{} << QByteArray("") << QByteArray("");
+    }
+
+    void apply()
+    {
+        QFETCH(QByteArray, profile);
+        QFETCH(Texts, keys);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        AppFolder app(keys);
+        app.AddProfile("P", profile.toStdString());
+        OptionStateList states = StatesFrom(before.toStdString());
+        ApplyProfile(app.config, "P", states);
+        QCOMPARE(QByteArray::fromStdString(TextOf(states, static_cast<int>(keys.size()))), after);
+    }
+
+    void save_data()
+    {
+        QTest::addColumn<QByteArray>("profile");
+        QTest::addColumn<Texts>("keys");
+        QTest::addColumn<QByteArray>("states");
+        QTest::addColumn<QByteArray>("saved");
+
+        QTest::newRow("only option lines change")
+            << QByteArray("# head\r\nA=\"0\"\r\nOther=\"1\"\r\nB=\"1\"\r\n") << Texts{"A", "B"} << QByteArray("10")
+            << QByteArray("# head\r\nA=\"1\"\r\nOther=\"1\"\r\nB=\"0\"\r\n");
+        QTest::newRow("rewritten from the trimmed key alone")
+            << QByteArray("  A  =  \"0\" ; comment\nB") << Texts{"A", "B"} << QByteArray("11") << QByteArray("A=\"1\"\r\nB=\"1\"\r\n");
+        QTest::newRow("a state of none writes off") << QByteArray("A=\"1\"") << Texts{"A"} << QByteArray("-") << QByteArray("A=\"0\"\r\n");
+        QTest::newRow("the later slot decides a shared key") << QByteArray("A=\"0\"\nA=\"0\"") << Texts{"A", "A"} << QByteArray("01")
+                                                             << QByteArray("A=\"1\"\r\nA=\"1\"\r\n");
+        QTest::newRow("odd values become 0") << QByteArray("A=\"2\"\nB=\" 1\"") << Texts{"A", "B"} << QByteArray("00")
+                                             << QByteArray("A=\"0\"\r\nB=\"0\"\r\n");
+        QTest::newRow("missing keys are not added") << QByteArray("X=\"1\"") << Texts{"A"} << QByteArray("1")
+                                                    << QByteArray("X=\"1\"\r\n");
+        QTest::newRow("breaks become CR LF, last line gains one")
+            << QByteArray("a\nb\rc\r\nd") << Texts{"A"} << QByteArray("1") << QByteArray("a\r\nb\r\nc\r\nd\r\n");
+        QTest::newRow("NUL and high bytes pass through")
+            << QByteArray("x\0y=\"\xe9\"\nA=\"0\"\n", 14) << Texts{"A"} << QByteArray("1")
+            << QByteArray("x\0y=\"\xe9\"\r\nA=\"1\"\r\n", 16);
+        QTest::newRow("letter case differs: untouched") << QByteArray("a=\"0\"") << Texts{"A"} << QByteArray("1")
+                                                        << QByteArray("a=\"0\"\r\n");
+        QTest::newRow("empty file stays empty") << QByteArray("") << Texts{"A"} << QByteArray("1") << QByteArray("");
+    }
+
+    void save()
+    {
+        QFETCH(QByteArray, profile);
+        QFETCH(Texts, keys);
+        QFETCH(QByteArray, states);
+        QFETCH(QByteArray, saved);
+        AppFolder app(keys);
+        app.AddProfile("P", profile.toStdString());
+        SaveProfile(app.config, "P", StatesFrom(states.toStdString()));
+        QCOMPARE(QByteArray::fromStdString(ReadBytes(app.ProfileFile("P"))), saved);
+        QCOMPARE(FolderEntries(app.appDir + "Profiles/P"), Texts{"P.PLR"});
+    }
+
+    // Random files of lines in many shapes against random option tables with shared keys: the
+    // linear apply and save agree with the literal nested loops on every one.
+    void agreesWithTheLiteralLoops()
+    {
+        std::mt19937 random(12345);
+        const Texts keyPool {"A", "B", "C", " A", "A ", "a", "Long Key", ""};
+        const Texts shapes {"=\"1\"", "=\"0\"", "=\"\"", "=\"1", "=1", "", "  =  \"1\" ; c", "=\" 1\"", "=\"1\"\"", "=x\"1\""};
+        for (int round = 0; round < 300; ++round) {
+            Texts keys;
+            const int optionCount = static_cast<int>(random() % 6);
+            for (int i = 0; i < optionCount; ++i)
+                keys.push_back(keyPool[random() % keyPool.size()]);
+            const OptionTable table = TableOf(keys);
+
+            LineList lines;
+            const int lineCount = static_cast<int>(random() % 12);
+            for (int i = 0; i < lineCount; ++i)
+                lines.push_back(std::string(random() % 3, ' ') + keyPool[random() % keyPool.size()] + shapes[random() % shapes.size()]);
+
+            QTemporaryDir dir;
+            const std::string path = dir.path().toStdString() + "/p.PLR";
+            WriteBytes(path, Joined(lines));
+
+            std::string initial;
+            for (int i = 0; i < optionCount; ++i)
+                initial += "-01"[random() % 3];
+            OptionStateList ours = StatesFrom(initial);
+            OptionStateList literal = StatesFrom(initial);
+            ApplyProfileFile(path, table, ours);
+            LiteralApply(lines, table, literal);
+            QCOMPARE(TextOf(ours, optionCount), TextOf(literal, optionCount));
+
+            std::string chosen;
+            for (int i = 0; i < optionCount; ++i)
+                chosen += "-01"[random() % 3];
+            const OptionStateList states = StatesFrom(chosen);
+            SaveProfileFile(path, table, states);
+            QCOMPARE(ReadBytes(path), Joined(LiteralSave(lines, table, states)));
+        }
+    }
+
+    void twoProfilesInTurn()
+    {
+        AppFolder app({"A", "B"});
+        app.AddProfile("First", "A=\"1\"\r\nB=\"1\"\r\n");
+        app.AddProfile("Second", "A=\"0\"\r\n");
+        OptionStateList states(2);
+        ApplyProfile(app.config, "First", states);
+        ApplyProfile(app.config, "Second", states);
+        QCOMPARE(TextOf(states, 2), std::string("01"));
+        SaveProfile(app.config, "Second", states);
+        QCOMPARE(ReadBytes(app.ProfileFile("Second")), std::string("A=\"0\"\r\n"));
+    }
+
+    void missingProfileFile()
+    {
+        AppFolder app({"A"});
+        MakeFolder(app.appDir + "Profiles/Empty");
+        const std::string expected = "Cannot open file \"" + app.ProfileFile("Empty") + "\". No such file or directory";
+        OptionStateList states = StatesFrom("1");
+        ExpectError([&] { ApplyProfile(app.config, "Empty", states); }, expected);
+        QCOMPARE(TextOf(states, 1), std::string("1"));
+        ExpectError([&] { SaveProfile(app.config, "Empty", states); }, expected);
+        QCOMPARE(FolderEntries(app.appDir + "Profiles/Empty"), Texts{});
+        // No profile listed: the name is empty and the file is not there either.
+        ExpectError([&] { ApplyProfile(app.config, "", states); },
+            "Cannot open file \"" + app.appDir + "Profiles//.PLR\". No such file or directory");
+    }
+
+    void failedApplyChangesNothing()
+    {
+        // A profile file that is a folder fails part-way through opening: no state moves.
+        AppFolder app({"A", "B"});
+        MakeFolder(app.ProfileFile("Odd"));
+        OptionStateList states = StatesFrom("0-");
+        ExpectError([&] { ApplyProfile(app.config, "Odd", states); },
+            "Cannot open file \"" + app.ProfileFile("Odd") + "\". Is a directory");
+        QCOMPARE(TextOf(states, 2), std::string("0-"));
+    }
+
+    void readOnlyProfileIsRefused()
+    {
+        AppFolder app({"A"});
+        app.AddProfile("Locked", "A=\"0\"\n");
+        ::chmod(app.ProfileFile("Locked").c_str(), 0444);
+        ExpectError([&] { SaveProfile(app.config, "Locked", StatesFrom("1")); },
+            "Cannot create file \"" + app.ProfileFile("Locked") + "\". Permission denied");
+        QCOMPARE(ReadBytes(app.ProfileFile("Locked")), std::string("A=\"0\"\n"));
+    }
+
+    void namesThatLeaveTheRootAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("parent") << QByteArray("..");
+        QTest::newRow("self") << QByteArray(".");
+        QTest::newRow("slash") << QByteArray("../App");
+        QTest::newRow("backslash") << QByteArray("..\\App");
+        QTest::newRow("absolute") << QByteArray("/etc");
+        QTest::newRow("NUL") << QByteArray("P\0x", 3);
+    }
+
+    void namesThatLeaveTheRootAreRefused()
+    {
+        QFETCH(QByteArray, name);
+        AppFolder app({"A"});
+        // A profile file the name would reach if it were taken as a path.
+        MakeFolder(app.appDir + "App");
+        WriteBytes(app.appDir + "App/App.PLR", "A=\"0\"\n");
+        MakeFolder(app.appDir + "Profiles");
+        WriteBytes(app.appDir + "Profiles/...PLR", "A=\"0\"\n");
+        const std::string text = name.toStdString();
+        OptionStateList states = StatesFrom("1");
+        std::string shown = text;
+        if (const auto nul = shown.find('\0'); nul != std::string::npos)
+            shown.replace(nul, 1, "\\0");
+        ExpectError([&] { SaveProfile(app.config, text, states); }, "Invalid profile name \"" + shown + "\"");
+        ExpectError([&] { ApplyProfile(app.config, text, states); }, "Invalid profile name \"" + shown + "\"");
+        QCOMPARE(ReadBytes(app.appDir + "App/App.PLR"), std::string("A=\"0\"\n"));
+        QCOMPARE(TextOf(states, 1), std::string("1"));
+    }
+
+    void windowsStyleRootWorks()
+    {
+        AppFolder app({"A"}, "ROOT=\"Data\\Profiles\\\"");
+        MakeFolder(app.appDir + "Data/Profiles/P");
+        WriteBytes(app.appDir + "Data/Profiles/P/P.PLR", "A=\"1\"");
+        QCOMPARE(ListProfiles(app.config), Texts{"P"});
+        OptionStateList states(1);
+        ApplyProfile(app.config, "P", states);
+        QVERIFY(states.IsOn(0));
+    }
+
+    void nonUtf8NameOpensAndSaves()
+    {
+        AppFolder app({"A"});
+        const std::string name = "Profil \xe9\xff";
+        app.AddProfile(name, "A=\"1\"\n");
+        QCOMPARE(ListProfiles(app.config), Texts{name});
+        OptionStateList states(1);
+        ApplyProfile(app.config, name, states);
+        states.SetOff(0);
+        SaveProfile(app.config, name, states);
+        QCOMPARE(ReadBytes(app.ProfileFile(name)), std::string("A=\"0\"\r\n"));
+        // QTemporaryDir cannot remove a name that is not valid UTF-8.
+        std::filesystem::remove_all(app.appDir + "Profiles");
+    }
+};
+
+QTEST_APPLESS_MAIN(TestProfiles)
 #include "tst_profiles.moc"

@@ -2,10 +2,9 @@
 
 #include "platform/file_sync.h"
 
-#include <QFile>
-#include <QSaveFile>
-
 #include <cerrno>
+#include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,74 +15,143 @@ namespace {
 std::string FolderOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-std::string Local8Bit(const QString& text)
+// Follows a chain of symlinks to the file they finally name, which need not exist yet.
+std::string FollowLinks(std::string path)
 {
-    return text.toLocal8Bit().toStdString();
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0)
+            return path;
+        target.resize(static_cast<std::size_t>(length));
+        path = target.front() == '/' ? target : FolderOf(path) + target;
+    }
+    return path;
+}
+
+bool WriteFully(int descriptor, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
 }
 
 } // namespace
 
 FileReplacement::FileReplacement(const std::string& path, Mode mode)
     : path_(path)
+    , target_(FollowLinks(path))
 {
     struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    const bool exists = ::stat(target_.c_str(), &existing) == 0;
     if (exists) {
         if (S_ISDIR(existing.st_mode))
-            ThrowCreateError(path, EISDIR);
+            ThrowCreateError(path_, EISDIR);
         // A file without any write permission is read-only for everybody, the superuser included,
         // as a read-only file is on the systems this tool's files come from.
         if ((existing.st_mode & 0222) == 0)
-            ThrowCreateError(path, EACCES);
-        if (::access(path.c_str(), W_OK) != 0)
-            ThrowCreateError(path, errno);
+            ThrowCreateError(path_, EACCES);
+        if (::access(target_.c_str(), W_OK) != 0)
+            ThrowCreateError(path_, errno);
     }
+    const mode_t permissions = exists ? (existing.st_mode & 07777) : 0666;
 
-    file_ = std::make_unique<QSaveFile>(QFile::decodeName(QByteArray::fromStdString(path)));
-    file_->setDirectWriteFallback(mode == Mode::InPlace);
-    if (!file_->open(QIODevice::WriteOnly)) {
-        const std::string reason = Local8Bit(file_->errorString());
-        file_.reset();
-        if (mode == Mode::Atomic && exists && ::access(FolderOf(path).c_str(), W_OK) != 0)
-            throw NoRoomForTemporary("Cannot create a temporary file beside \"" + path + "\"");
-        ThrowCreateError(path, reason);
+    if (mode == Mode::InPlace) {
+        descriptor_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, permissions);
+        if (descriptor_ < 0)
+            ThrowCreateError(path_, errno);
+    } else {
+        const auto slash = target_.find_last_of('/');
+        temporary_ = FolderOf(target_) + "." + target_.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+        descriptor_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+        if (descriptor_ < 0) {
+            const int error = errno;
+            temporary_.clear();
+            if (exists && (error == EACCES || error == EPERM || error == EROFS))
+                throw NoRoomForTemporary("Cannot create a temporary file beside \"" + path_ + "\"");
+            ThrowCreateError(path_, error);
+        }
+        // A new file gets the usual permissions less the user's mask; a replaced one keeps its own.
+        mode_t fileMode = permissions;
+        if (!exists) {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            fileMode &= ~mask;
+        }
+        if (::fchmod(descriptor_, fileMode) != 0) {
+            const int error = errno;
+            Discard();
+            ThrowCreateError(path_, error);
+        }
     }
-    if (exists && ::fchmod(file_->handle(), existing.st_mode & 07777) != 0) {
-        const int error = errno;
-        file_.reset();
-        ThrowCreateError(path, error);
-    }
-    pending_.reserve(FlushThreshold * 2);
+    pending_.reserve(FlushThreshold);
 }
 
-FileReplacement::~FileReplacement() = default;
+FileReplacement::~FileReplacement()
+{
+    Discard();
+}
+
+void FileReplacement::Discard()
+{
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+    descriptor_ = -1;
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
 
 void FileReplacement::FlushPending()
 {
     if (pending_.empty())
         return;
-    const auto size = static_cast<qint64>(pending_.size());
-    if (file_->write(pending_.data(), size) != size)
+    if (!WriteFully(descriptor_, pending_.data(), pending_.size())) {
+        Discard();
         ThrowWriteError();
+    }
     pending_.clear();
 }
 
 void FileReplacement::Commit()
 {
-    FlushPending();
-    if (!file_->flush() || !SyncFile(file_->handle()))
+    if (descriptor_ < 0)
         ThrowWriteError();
-    if (!file_->commit()) {
-        if (file_->error() == QFileDevice::WriteError || file_->error() == QFileDevice::ResourceError)
-            ThrowWriteError();
-        ThrowCreateError(path_, Local8Bit(file_->errorString()));
+    FlushPending();
+    if (!SyncFile(descriptor_)) {
+        Discard();
+        ThrowWriteError();
     }
-    // The rename itself is made durable by syncing the folder; the new file is in place already,
-    // so a failure here is not reported.
-    SyncFolder(FolderOf(path_));
+    const int closed = ::close(descriptor_);
+    descriptor_ = -1;
+    if (closed != 0) {
+        Discard();
+        ThrowWriteError();
+    }
+    if (!temporary_.empty()) {
+        if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+            const int error = errno;
+            Discard();
+            ThrowCreateError(path_, error);
+        }
+        temporary_.clear();
+    }
+    // The rename is made durable by syncing the folder; the new file is in place already, so a
+    // failure here is not reported.
+    SyncFolder(FolderOf(target_));
 }
 
 } // namespace optswitch

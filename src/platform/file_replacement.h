@@ -2,11 +2,8 @@
 
 #include "platform/errors.h"
 
-#include <memory>
 #include <string>
 #include <string_view>
-
-class QSaveFile;
 
 namespace optswitch {
 
@@ -18,10 +15,12 @@ public:
 };
 
 // Writes the new content of a file. Atomic mode writes a temporary file beside the real one
-// (through a symlink to its target, so the link stays a link), keeps the file's permission bits,
-// syncs the data to disk and renames it over the old file only in Commit: until then, and after
-// any failure, the old file is untouched and no temporary file is left behind. In-place mode
+// (beside a symlink's final target, so the link stays a link), gives it the old file's permission
+// bits, syncs it to disk and renames it over the old file only in Commit: until then, and after
+// any failure, the old file is untouched and the temporary file is removed. In-place mode
 // truncates and rewrites the file itself, for folders that cannot take a temporary file.
+// Paths are byte strings handed to the system as they are, so any file name the system allows
+// can be written.
 class FileReplacement {
 public:
     enum class Mode { Atomic, InPlace };
@@ -38,8 +37,6 @@ public:
         if (pending_.size() + bytes.size() > FlushThreshold)
             FlushPending();
         pending_.append(bytes);
-        if (pending_.size() > FlushThreshold)
-            FlushPending();
     }
     void WriteLine(std::string_view line)
     {
@@ -55,9 +52,12 @@ public:
 private:
     static constexpr std::size_t FlushThreshold = 64 * 1024;
     void FlushPending();
+    void Discard();
 
-    std::string path_;
-    std::unique_ptr<QSaveFile> file_;
+    std::string path_;      // the path as given, for messages
+    std::string target_;    // the file that is replaced: the path with its symlinks followed
+    std::string temporary_; // empty when writing in place
+    int descriptor_ = -1;
     std::string pending_;
 };
 
