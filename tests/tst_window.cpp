@@ -1,0 +1,371 @@
+#include "error_display.h"
+#include "test_files.h"
+#include "uMain.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace optswitch;
+using namespace testfiles;
+
+namespace {
+
+struct Shown {
+    QString caption;
+    QString text;
+};
+
+// A program folder with "config.ini" and profiles, on disk.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    std::string appDir = dir.path().toStdString() + "/";
+
+    void Config(const std::string& bytes) const { WriteBytes(appDir + "config.ini", bytes); }
+    std::string ProfileFile(const std::string& name) const { return appDir + "Profiles/" + name + "/" + name + ".PLR"; }
+    void Profile(const std::string& name, const std::string& bytes) const
+    {
+        MakeFolder(appDir + "Profiles/" + name);
+        WriteBytes(ProfileFile(name), bytes);
+    }
+};
+
+const std::string ThreeOptions = "ROOT=\"Profiles\\\"\r\n"
+                                 "OPTION=\"AutoSave,Automatikus ment\xc3\xa9s\"\r\n"
+                                 "OPTION=\"Sound, Hang\"\r\n"
+                                 "OPTION=\"Music,Zene\"\r\n";
+
+} // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+private:
+    std::vector<Shown> shown_;
+
+    static QComboBox* Profiles(TfMain& w) { return w.findChild<QComboBox*>("Profiles"); }
+    static QListWidget* Log(TfMain& w) { return w.findChild<QListWidget*>("Log"); }
+    static QPushButton* Button1(TfMain& w) { return w.findChild<QPushButton*>("Button1"); }
+    static QScrollArea* SB(TfMain& w) { return w.findChild<QScrollArea*>("SB"); }
+
+    // The rows' states as one character each: '1' Be, '0' Ki, '-' neither.
+    static QString States(TfMain& w)
+    {
+        QString text;
+        for (int i = 0; i < w.Config().Options.OptionCount; ++i)
+            text += w.OnButton(i)->isChecked() ? '1' : w.OffButton(i)->isChecked() ? '0' : '-';
+        return text;
+    }
+
+    static void Click(QWidget* widget)
+    {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, widget->height() / 2));
+    }
+
+private slots:
+    void init()
+    {
+        shown_.clear();
+        SetErrorBoxRecorder([this](const QString& caption, const QString& text) { shown_.push_back({caption, text}); });
+    }
+
+    void designOfTheWindow()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        folder.Profile("A", "");
+        TfMain w(folder.appDir);
+        QVERIFY(!w.StartupFailed());
+        QCOMPARE(w.windowTitle(), QString("Config"));
+        QCOMPARE(w.size(), QSize(553, 289));
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        QVERIFY(!(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(w.pos(), QPoint(198, 199));
+        QCOMPARE(w.font().pixelSize(), 11);
+        QCOMPARE(Profiles(w)->geometry(), QRect(8, 8, 433, 21));
+        QVERIFY(Profiles(w)->isEditable());
+        QCOMPARE(Button1(w)->geometry(), QRect(448, 8, 97, 21));
+        QCOMPARE(Button1(w)->text(), QString::fromUtf8("Ment\xc3\xa9s"));
+        QCOMPARE(SB(w)->geometry(), QRect(8, 40, 537, 177));
+        auto* group = w.findChild<QGroupBox*>("GroupBox1");
+        QCOMPARE(group->geometry(), QRect(8, 224, 537, 57));
+        QCOMPARE(group->title(), QString("LOG"));
+        QCOMPARE(Log(w)->parentWidget(), group);
+        QCOMPARE(Log(w)->geometry(), QRect(8, 16, 521, 33));
+        // Tab order: the log first, then the panel, the button and the profile box.
+        const QList<QWidget*> controls {Log(w), SB(w), Button1(w), Profiles(w)};
+        QList<QWidget*> order;
+        for (QWidget* next = Log(w); order.size() < controls.size(); next = next->nextInFocusChain())
+            if (controls.contains(next))
+                order.append(next);
+        QCOMPARE(order, controls);
+    }
+
+    void startupLogAndRows()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        folder.Profile("First", "AutoSave=\"1\"\r\nSound=\"0\"\r\n");
+        folder.Profile("second", "Music=\"1\"\r\n");
+        TfMain w(folder.appDir);
+        QVERIFY(shown_.empty());
+
+        const QString stamp = "^\\S.* : ";
+        const QStringList expected {
+            "Log Started",
+            "Root = \"Profiles\\\"",
+            QString::fromUtf8("New Option Added (\"AutoSave,Automatikus ment\xc3\xa9s\")"),
+            "New Option Added (\"Sound, Hang\")",
+            "New Option Added (\"Music,Zene\")",
+        };
+        QCOMPARE(Log(w)->count(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            const QString entry = Log(w)->item(i)->text();
+            QVERIFY2(entry.endsWith(" : " + expected[i]), qPrintable(entry));
+            QVERIFY2(QRegularExpression(stamp).match(entry).hasMatch(), qPrintable(entry));
+        }
+        QCOMPARE(Log(w)->currentRow(), -1);
+
+        const QStringList captions {QString::fromUtf8("Automatikus ment\xc3\xa9s (AutoSave)"), " Hang (Sound)", "Zene (Music)"};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(w.OptionGroup(i)->title(), captions[i]);
+            QCOMPARE(w.OptionGroup(i)->geometry(), QRect(10, 10 + 40 * i, 400, 40));
+            QCOMPARE(w.OptionGroup(i)->parentWidget(), SB(w)->widget());
+            QCOMPARE(w.OnButton(i)->text(), QString("Be"));
+            QCOMPARE(w.OnButton(i)->geometry(), QRect(10, 20, 113, 17));
+            QCOMPARE(w.OffButton(i)->text(), QString("Ki"));
+            QCOMPARE(w.OffButton(i)->geometry(), QRect(200, 20, 113, 17));
+        }
+        QCOMPARE(Profiles(w)->count(), 2);
+        QCOMPARE(Profiles(w)->currentText(), QString("First"));
+        // The first profile is applied; an option it has no line for has no state yet.
+        QCOMPARE(States(w), QString("10-"));
+    }
+
+    void emptyRootAndNoOptions()
+    {
+        ProgramFolder folder;
+        folder.Config("ROOT=\"\"\r\n");
+        MakeFolder(folder.appDir + "P");
+        WriteBytes(folder.appDir + "P/P.PLR", "");
+        TfMain w(folder.appDir);
+        QVERIFY(!w.StartupFailed());
+        QCOMPARE(Log(w)->count(), 2);
+        QVERIFY(Log(w)->item(1)->text().endsWith(" : Root = \"\""));
+        QCOMPARE(SB(w)->widget()->children().size(), 0);
+        QCOMPARE(Profiles(w)->currentText(), QString("P"));
+    }
+
+    void panelScrollsOnceRowsPassItsHeight_data()
+    {
+        QTest::addColumn<int>("options");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("4 rows fit") << 4 << false;
+        QTest::newRow("5 rows scroll") << 5 << true;
+        QTest::newRow("101 rows scroll") << 101 << true;
+    }
+
+    void panelScrollsOnceRowsPassItsHeight()
+    {
+        QFETCH(int, options);
+        QFETCH(bool, scrolls);
+        ProgramFolder folder;
+        std::string config = "ROOT=\"Profiles\\\"\n";
+        for (int i = 0; i < options; ++i)
+            config += "OPTION=\"K" + std::to_string(i) + ",Caption\"\n";
+        folder.Config(config);
+        folder.Profile("P", "");
+        TfMain w(folder.appDir);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(SB(w)->verticalScrollBar()->isVisible(), scrolls);
+        QVERIFY(!SB(w)->horizontalScrollBar()->isVisible());
+        const auto last = w.OptionGroup(options - 1)->geometry();
+        QCOMPARE(last.bottom() + 1, 10 + 40 * options);
+        if (scrolls) {
+            SB(w)->verticalScrollBar()->setValue(SB(w)->verticalScrollBar()->maximum());
+            QVERIFY(w.OptionGroup(options - 1)->visibleRegion().boundingRect().height() == 40);
+        }
+    }
+
+    void chooseSwitchAndSave()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n");
+        folder.Profile("B", "# keep me\nAutoSave = \"1\" ; comment\nOther=\"1\"\rSound=\"0\"\nMusic=\"1\"");
+        TfMain w(folder.appDir);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(States(w), QString("111"));
+
+        // The keyboard's navigation keys choose the next profile.
+        Profiles(w)->setFocus();
+        QTest::keyClick(Profiles(w), Qt::Key_Down);
+        QCOMPARE(Profiles(w)->currentText(), QString("B"));
+        QCOMPARE(States(w), QString("101"));
+
+        Click(w.OffButton(0));
+        Click(w.OnButton(1));
+        QCOMPARE(States(w), QString("011"));
+        Click(Button1(w));
+        QVERIFY(shown_.empty());
+        QCOMPARE(ReadBytes(folder.ProfileFile("B")), std::string("# keep me\r\nAutoSave=\"0\"\r\nOther=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n"));
+        QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n"));
+
+        // Clicks that are not saved are dropped when another profile is chosen.
+        Click(w.OnButton(0));
+        Profiles(w)->setCurrentIndex(0);
+        QCOMPARE(States(w), QString("111"));
+        Profiles(w)->setCurrentIndex(1);
+        QCOMPARE(States(w), QString("011"));
+    }
+
+    void typedCharactersAreDiscarded()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        folder.Profile("A", "AutoSave=\"1\"\r\n");
+        folder.Profile("AB", "AutoSave=\"0\"\r\n");
+        TfMain w(folder.appDir);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QLineEdit* edit = Profiles(w)->lineEdit();
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClicks(edit, "B12x");
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), QString("A"));
+        QCOMPARE(Profiles(w)->count(), 2);
+        QCOMPARE(States(w), QString("1--"));
+        QVERIFY(shown_.empty());
+    }
+
+    void pastedTextIsApplied()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        folder.Profile("A", "AutoSave=\"1\"\r\n");
+        folder.Profile("B", "AutoSave=\"0\"\r\n");
+        TfMain w(folder.appDir);
+        QLineEdit* edit = Profiles(w)->lineEdit();
+        edit->selectAll();
+        QGuiApplication::clipboard()->setText("B");
+        edit->paste();
+        QCOMPARE(States(w), QString("0--"));
+
+        // A pasted path never reaches a file outside the profile root.
+        edit->selectAll();
+        QGuiApplication::clipboard()->setText("../Profiles/A");
+        edit->paste();
+        QCOMPARE(shown_.size(), std::size_t(1));
+        QCOMPARE(shown_[0].text, QString("Invalid profile name \"../Profiles/A\""));
+        QCOMPARE(States(w), QString("0--"));
+    }
+
+    void failedApplyAndSave()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n");
+        MakeFolder(folder.appDir + "Profiles/Broken");
+        TfMain w(folder.appDir);
+        QCOMPARE(States(w), QString("10-"));
+
+        Profiles(w)->setCurrentIndex(1);
+        const QString openError = QString::fromStdString("Cannot open file \"" + folder.ProfileFile("Broken") + "\". No such file or directory.");
+        QCOMPARE(shown_.size(), std::size_t(1));
+        QCOMPARE(shown_[0].caption, QString("tst_window"));
+        QCOMPARE(shown_[0].text, openError);
+        QCOMPARE(Profiles(w)->currentText(), QString("Broken"));
+        QCOMPARE(States(w), QString("10-"));
+
+        Click(Button1(w));
+        QCOMPARE(shown_.size(), std::size_t(2));
+        QCOMPARE(shown_[1].text, openError);
+        QCOMPARE(FolderEntries(folder.appDir + "Profiles/Broken"), std::vector<std::string>{});
+
+        // A read-only profile file is refused and keeps its bytes; the program goes on.
+        Profiles(w)->setCurrentIndex(0);
+        ::chmod(folder.ProfileFile("A").c_str(), 0444);
+        Click(w.OffButton(0));
+        Click(Button1(w));
+        QCOMPARE(shown_.size(), std::size_t(3));
+        QCOMPARE(shown_[2].text, QString::fromStdString("Cannot create file \"" + folder.ProfileFile("A") + "\". Permission denied."));
+        QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"1\"\r\nSound=\"0\"\r\n"));
+        ::chmod(folder.ProfileFile("A").c_str(), 0644);
+        Click(Button1(w));
+        QCOMPARE(shown_.size(), std::size_t(3));
+        QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\n"));
+    }
+
+    void startupFailures_data()
+    {
+        QTest::addColumn<bool>("writeConfig");
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("missing config.ini") << false << QStringList{"A"} << "config.ini";
+        QTest::newRow("profile root without profiles") << true << QStringList{} << "/.PLR";
+        QTest::newRow("first profile without its file") << true << QStringList{"Empty", "Full"} << "Empty.PLR";
+    }
+
+    void startupFailures()
+    {
+        QFETCH(bool, writeConfig);
+        QFETCH(QStringList, folders);
+        ProgramFolder folder;
+        if (writeConfig)
+            folder.Config(ThreeOptions);
+        MakeFolder(folder.appDir + "Profiles");
+        for (const auto& name : folders)
+            MakeFolder(folder.appDir + "Profiles/" + name.toStdString());
+        if (folders.contains("Full"))
+            WriteBytes(folder.ProfileFile("Full"), "");
+        if (folders.contains("A"))
+            WriteBytes(folder.ProfileFile("A"), "");
+        TfMain w(folder.appDir);
+        QVERIFY(w.StartupFailed());
+        QCOMPARE(shown_.size(), std::size_t(1));
+        QCOMPARE(shown_[0].caption, QString("Hiba"));
+        QCOMPARE(shown_[0].text, QString::fromUtf8("A config.ini f\xc3\xa1jl hi\xc3\xa1nyzik, vagy nem olvashat\xc3\xb3!"));
+    }
+
+    void defaultErrorText_data()
+    {
+        QTest::addColumn<QByteArray>("error");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("letter gains a full stop") << QByteArray("Stream write error") << QByteArray("Stream write error.");
+        QTest::newRow("full stop stays single") << QByteArray("Done.") << QByteArray("Done.");
+        QTest::newRow("closing parenthesis sorts before") << QByteArray("(x)") << QByteArray("(x)");
+        QTest::newRow("exclamation mark sorts before") << QByteArray("Hiba!") << QByteArray("Hiba!");
+        QTest::newRow("slash sorts after") << QByteArray("a/") << QByteArray("a/.");
+        QTest::newRow("quote sorts before") << QByteArray("\"x\"") << QByteArray("\"x\"");
+        QTest::newRow("high byte sorts after") << QByteArray("\xc3\xa9") << QByteArray("\xc3\xa9.");
+        QTest::newRow("empty") << QByteArray("") << QByteArray("");
+    }
+
+    void defaultErrorText()
+    {
+        QFETCH(QByteArray, error);
+        QFETCH(QByteArray, shown);
+        QCOMPARE(QByteArray::fromStdString(DefaultErrorText(error.toStdString())), shown);
+    }
+};
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
