@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# End to end: the built program in a folder of its own, on a real X display (Xvfb), driven by
+# real X events (xdotool), checked through the files it writes and the window's geometry.
+# Usage: e2e_window.sh PATH_TO_OPTSWITCH PATH_TO_X11_CLOSE_WINDOW
+set -u
+program=$(readlink -f "$1")
+close_window=$(readlink -f "$2")
+work=$(mktemp -d)
+passed=0
+failed=0
+pids=()
+
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+check() { # check NAME COMMAND...
+  local name=$1; shift
+  if "$@"; then passed=$((passed + 1)); echo "PASS: $name"
+  else failed=$((failed + 1)); echo "FAIL: $name"
+    DISPLAY=$DISPLAY import -window root "$work/../optswitch-e2e-failure.png" 2>/dev/null
+  fi
+}
+
+# A display of our own.
+for n in $(seq 90 140); do
+  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  xdpyinfo >/dev/null 2>&1 && break
+done
+export QT_QPA_PLATFORM=xcb
+
+# A program folder: the binary, its config.ini and two profiles.
+app="$work/app"
+mkdir -p "$app/Profiles/Alpha" "$app/Profiles/Beta"
+cp "$program" "$app/optswitch"
+printf 'ROOT="Profiles\\"\r\nOPTION="AutoSave,Automatikus ment\xc3\xa9s"\r\nOPTION="Sound,Hang"\r\n' > "$app/config.ini"
+printf '; Alpha\nAutoSave="1"\nSound="1"\nName="x"' > "$app/Profiles/Alpha/Alpha.PLR"
+printf 'AutoSave="0"\r\nSound="0"\r\n' > "$app/Profiles/Beta/Beta.PLR"
+
+wait_for_window() { # NAME -> window id on stdout
+  for _ in $(seq 100); do
+    local id
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_for_bytes() { # FILE EXPECTED(printf format)
+  local expected
+  expected=$(printf "$2" | od -An -c)
+  for _ in $(seq 50); do
+    [ "$(od -An -c "$1")" = "$expected" ] && return 0
+    sleep 0.1
+  done
+  echo "  $1 holds:"; od -c "$1" | sed 's/^/    /'
+  return 1
+}
+
+ended() { # PID: true once the process has ended (a zombie counts; it is reaped by wait)
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null)
+  [ -z "$state" ] || [[ $state == Z* ]]
+}
+
+running() { # PID
+  ! ended "$1"
+}
+
+wait_until_ended() { # PID
+  for _ in $(seq 50); do ended "$1" && return 0; sleep 0.1; done
+  return 1
+}
+
+click() { # WINDOW X Y (in the window's client area)
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 0.2
+}
+
+"$app/optswitch" 2>"$work/stderr" &
+app_pid=$!
+pids+=($app_pid)
+window=$(wait_for_window Config)
+check "the window opens" test -n "$window"
+
+geometry=$(xwininfo -id "$window")
+check "client area is 553 x 289" grep -q "Width: 553" <<<"$geometry"
+check "client area height" grep -q "Height: 289" <<<"$geometry"
+check "opens at 198, 199" grep -q "Absolute upper-left X:  198" <<<"$geometry"
+
+# Row 0 "Ki", then "Mentés": the first profile's AutoSave line becomes off, all else stays.
+ki_x=226; be_x=36; row0_y=80; row1_y=120
+click "$window" $ki_x $row0_y
+click "$window" 496 18
+check "Mentés saves the switched row" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+
+# The keyboard chooses the next profile; typed letters never reach the box.
+click "$window" 100 18
+xdotool key Down
+sleep 0.3
+xdotool type --delay 20 "Alpha"
+xdotool key BackSpace
+click "$window" $be_x $row1_y
+click "$window" 496 18
+check "the next profile is chosen and saved" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="1"\r\n'
+check "the first profile is untouched since" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+check "no error was shown" test -z "$(xdotool search --onlyvisible --name '^optswitch$' 2>/dev/null)"
+
+"$close_window" "$window"
+check "closing the window ends the program" wait_until_ended $app_pid
+ended $app_pid || kill $app_pid
+wait $app_pid
+check "and it exits with status 0" test $? -eq 0
+
+# Without config.ini: the "Hiba" box, and the program ends once it is dismissed.
+rm "$app/config.ini"
+"$app/optswitch" 2>"$work/stderr" &
+app_pid=$!
+pids+=($app_pid)
+box=$(wait_for_window Hiba)
+check "a missing config.ini shows the Hiba box" test -n "$box"
+check "the program waits for the box" running $app_pid
+check "no main window is shown" test -z "$(xdotool search --onlyvisible --name '^Config$' 2>/dev/null)"
+eval "$(xdotool getwindowgeometry --shell "$box")"
+xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT / 3))
+sleep 0.2
+xdotool key Return
+wait_until_ended $app_pid || kill $app_pid
+wait $app_pid
+status=$?
+check "dismissing it ends the program with a failure status" test $status -eq 1
+check "the cause is printed on standard error" grep -q "Cannot open file \".*config.ini\". No such file or directory" "$work/stderr"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
