@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The window as a screen reader meets it: the built program on an Xvfb display with the AT-SPI
+# accessibility bus, read and operated through pyatspi.
+# Usage: e2e_accessibility.sh PATH_TO_OPTSWITCH
+set -u
+program=$(readlink -f "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+app="$work/app"
+mkdir -p "$app/Profiles/Alpha"
+cp "$program" "$app/optswitch"
+printf 'ROOT="Profiles\\"\r\nOPTION="AutoSave,Automatikus ment\xc3\xa9s"\r\nOPTION="Sound,Hang"\r\n' > "$app/config.ini"
+printf 'AutoSave="1"\r\nSound="0"\r\n' > "$app/Profiles/Alpha/Alpha.PLR"
+
+cat > "$work/session.sh" <<'SESSION'
+set -u
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
+/usr/libexec/at-spi-bus-launcher --launch-immediately & launcher=$!
+sleep 0.5
+"$1/optswitch" & app=$!
+/usr/bin/python3 "$2/a11y_tree.py" optswitch > "$3/before.txt"
+/usr/bin/python3 "$2/a11y_tree.py" optswitch "Hang (Sound)" Be > "$3/after.txt"
+kill $app $launcher
+wait $app
+SESSION
+timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash "$work/session.sh" "$app" "$here" "$work" >"$work/log" 2>&1
+
+passed=0
+failed=0
+expect() { # NAME FILE PATTERN (a grep -z pattern over the whole tree)
+  if grep -Pzq "$3" "$2"; then passed=$((passed + 1)); echo "PASS: $1"
+  else failed=$((failed + 1)); echo "FAIL: $1"; fi
+}
+row() { # CAPTION BE_STATE KI_STATE: the panel and its two radio buttons, in order
+  printf 'panel \\| %s \\| [^\\n]*\\n\\s*radio button \\| Be \\| %s\\n\\s*radio button \\| Ki \\| %s\\n' "$1" "$2" "$3"
+}
+on='checked,focusable,showing'
+off='focusable,showing'
+
+expect "the window is named" "$work/before.txt" 'filler \| Config \|'
+expect "the profile box reads out the chosen profile" "$work/before.txt" 'combo box \| Alpha \|[^\n]*\n\s+list \|[^\n]*\n\s+list item \| Alpha'
+expect "the save button carries its caption" "$work/before.txt" 'push button \| Ment\x{e9}s \|'
+expect "the log lists its entries" "$work/before.txt" 'list \| LOG \|[^\n]*\n\s+list item \| [^\n]* : Log Started'
+expect "each row is a named group with checked states" "$work/before.txt" "$(row 'Automatikus ment\x{e9}s \(AutoSave\)' "$on" "$off")"
+expect "the second row is off" "$work/before.txt" "$(row 'Hang \(Sound\)' "$off" "$on")"
+expect "pressing Be through the interface checks it" "$work/after.txt" "$(row 'Hang \(Sound\)' "$on" "$off")"
+if [ "$failed" -ne 0 ]; then
+  echo "--- tree:"; cat "$work/before.txt"; echo "--- after:"; cat "$work/after.txt"; echo "--- log:"; cat "$work/log"
+fi
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
