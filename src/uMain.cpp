@@ -2,6 +2,7 @@
 
 #include "error_display.h"
 #include "platform/date_time_text.h"
+#include "platform/errors.h"
 #include "profiles.h"
 #include "ui_uMain.h"
 
@@ -52,7 +53,7 @@ TfMain::TfMain(const std::string& appDir, QWidget* parent)
     try {
         FormCreate(this);
     } catch (const std::exception& error) {
-        std::cerr << "optswitch: " << error.what() << std::endl;
+        std::cerr << "optswitch: " << Describe(error) << std::endl;
         ShowErrorBox(this, StartupErrorCaption, StartupErrorText);
         startupFailed_ = true;
     }
@@ -66,6 +67,7 @@ void TfMain::Guarded(Handler&& handler)
     try {
         handler();
     } catch (const std::exception& error) {
+        std::cerr << "optswitch: " << Describe(error) << std::endl;
         ShowDefaultError(this, error.what());
     }
 }

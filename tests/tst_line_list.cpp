@@ -198,13 +198,13 @@ private slots:
             try {
                 SaveLineList(path, LineList(10000, std::string(100, 'n')));
             } catch (const Error& error) {
-                say(error.what());
+                say(Describe(error));
                 return 0;
             }
             return 1;
         });
         QCOMPARE(outcome.status, 0);
-        QCOMPARE(outcome.output, std::string("Stream write error"));
+        QCOMPARE(outcome.output, "Stream write error (" + path + ": File too large)");
         QCOMPARE(ReadBytes(path), old);
         QCOMPARE(FolderEntries(base), std::vector<std::string>{"big.txt"});
     }

@@ -4,6 +4,14 @@
 
 namespace optswitch {
 
+std::string Describe(const std::exception& error)
+{
+    const auto* ours = dynamic_cast<const Error*>(&error);
+    if (ours && !ours->Cause().empty())
+        return std::string(error.what()) + " (" + ours->Cause() + ")";
+    return error.what();
+}
+
 std::string SystemReason(int errorNumber)
 {
     return std::strerror(errorNumber);
@@ -16,22 +24,17 @@ void ThrowOpenError(const std::string& path, int errorNumber)
 
 void ThrowCreateError(const std::string& path, int errorNumber)
 {
-    ThrowCreateError(path, SystemReason(errorNumber));
+    throw Error("Cannot create file \"" + path + "\". " + SystemReason(errorNumber));
 }
 
-void ThrowCreateError(const std::string& path, const std::string& reason)
+void ThrowReadError(const std::string& path, int errorNumber)
 {
-    throw Error("Cannot create file \"" + path + "\". " + reason);
+    throw Error("Stream read error", path + ": " + SystemReason(errorNumber));
 }
 
-void ThrowReadError()
+void ThrowWriteError(const std::string& path, int errorNumber)
 {
-    throw Error("Stream read error");
-}
-
-void ThrowWriteError()
-{
-    throw Error("Stream write error");
+    throw Error("Stream write error", path + ": " + SystemReason(errorNumber));
 }
 
 } // namespace optswitch

@@ -6,18 +6,30 @@
 namespace optswitch {
 
 // Every failure the program reports is an Error; its text is exactly what the user is shown.
+// Some texts are short by design ("Stream write error"); their cause (the file and the system's
+// reason) travels beside the text, for standard error and for scripts.
 class Error : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Error(const std::string& text, std::string cause = {})
+        : std::runtime_error(text)
+        , cause_(std::move(cause))
+    {
+    }
+    const std::string& Cause() const { return cause_; }
+
+private:
+    std::string cause_;
 };
+
+// The text of any exception with its cause, if it has one: "Stream write error (PATH: REASON)".
+std::string Describe(const std::exception& error);
 
 // The system's own text for an errno value ("No such file or directory").
 std::string SystemReason(int errorNumber);
 
 [[noreturn]] void ThrowOpenError(const std::string& path, int errorNumber);
 [[noreturn]] void ThrowCreateError(const std::string& path, int errorNumber);
-[[noreturn]] void ThrowCreateError(const std::string& path, const std::string& reason);
-[[noreturn]] void ThrowReadError();
-[[noreturn]] void ThrowWriteError();
+[[noreturn]] void ThrowReadError(const std::string& path, int errorNumber);
+[[noreturn]] void ThrowWriteError(const std::string& path, int errorNumber);
 
 } // namespace optswitch

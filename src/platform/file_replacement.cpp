@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,12 +36,35 @@ std::string FollowLinks(std::string path)
     return path;
 }
 
+// Temporary files are hidden and named after the file they replace: ".NAME.optswitch-XXXXXX".
+std::string TemporaryPrefix(const std::string& target)
+{
+    const auto slash = target.find_last_of('/');
+    return FolderOf(target) + "." + target.substr(slash == std::string::npos ? 0 : slash + 1) + ".optswitch-";
+}
+
+// A save that was killed between writing its temporary file and renaming it leaves that file
+// behind; the next save of the same file removes it.
+void RemoveLeftovers(const std::string& prefix)
+{
+    const std::string folder = FolderOf(prefix);
+    const std::string namePrefix = prefix.substr(folder.size());
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == namePrefix.size() + 6 && name.compare(0, namePrefix.size(), namePrefix) == 0)
+            ::unlink((folder + name).c_str());
+    }
+}
+
 bool WriteFully(int descriptor, const char* data, std::size_t size)
 {
     while (size > 0) {
         const ssize_t written = ::write(descriptor, data, size);
         if (written < 0 && errno == EINTR)
             continue;
+        if (written == 0)
+            errno = ENOSPC;
         if (written <= 0)
             return false;
         data += written;
@@ -74,8 +98,9 @@ FileReplacement::FileReplacement(const std::string& path, Mode mode)
         if (descriptor_ < 0)
             ThrowCreateError(path_, errno);
     } else {
-        const auto slash = target_.find_last_of('/');
-        temporary_ = FolderOf(target_) + "." + target_.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+        const std::string prefix = TemporaryPrefix(target_);
+        RemoveLeftovers(prefix);
+        temporary_ = prefix + "XXXXXX";
         descriptor_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
         if (descriptor_ < 0) {
             const int error = errno;
@@ -115,32 +140,34 @@ void FileReplacement::Discard()
     temporary_.clear();
 }
 
+void FileReplacement::FailWrite()
+{
+    const int error = errno != 0 ? errno : EIO;
+    Discard();
+    ThrowWriteError(path_, error);
+}
+
 void FileReplacement::FlushPending()
 {
     if (pending_.empty())
         return;
-    if (!WriteFully(descriptor_, pending_.data(), pending_.size())) {
-        Discard();
-        ThrowWriteError();
-    }
+    if (!WriteFully(descriptor_, pending_.data(), pending_.size()))
+        FailWrite();
     pending_.clear();
 }
 
 void FileReplacement::Commit()
 {
     if (descriptor_ < 0)
-        ThrowWriteError();
+        ThrowWriteError(path_, EBADF);
     FlushPending();
-    if (!SyncFile(descriptor_)) {
-        Discard();
-        ThrowWriteError();
-    }
+    errno = 0;
+    if (!SyncFile(descriptor_))
+        FailWrite();
     const int closed = ::close(descriptor_);
     descriptor_ = -1;
-    if (closed != 0) {
-        Discard();
-        ThrowWriteError();
-    }
+    if (closed != 0)
+        FailWrite();
     if (!temporary_.empty()) {
         if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
             const int error = errno;

@@ -53,6 +53,7 @@ private:
     static constexpr std::size_t FlushThreshold = 64 * 1024;
     void FlushPending();
     void Discard();
+    [[noreturn]] void FailWrite(); // discards, then throws the write error with errno's reason
 
     std::string path_;      // the path as given, for messages
     std::string target_;    // the file that is replaced: the path with its symlinks followed

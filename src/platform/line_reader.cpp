@@ -8,7 +8,8 @@
 namespace optswitch {
 
 LineReader::LineReader(const std::string& path)
-    : buffer_(BufferSize)
+    : path_(path)
+    , buffer_(BufferSize)
 {
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_)
@@ -34,7 +35,7 @@ std::size_t LineReader::ReadChunk()
 {
     const std::size_t count = std::fread(buffer_.data(), 1, buffer_.size(), file_);
     if (count == 0 && std::ferror(file_))
-        ThrowReadError();
+        ThrowReadError(path_, errno != 0 ? errno : EIO);
     return count;
 }
 

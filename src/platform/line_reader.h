@@ -29,6 +29,7 @@ public:
 private:
     std::size_t ReadChunk();
 
+    std::string path_;
     std::FILE* file_ = nullptr;
     std::vector<char> buffer_;
     std::string carry_; // the start of a line that runs past the end of the buffer
