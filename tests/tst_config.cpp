@@ -104,7 +104,7 @@ private slots:
         QTemporaryDir dir;
         const std::string appDir = dir.path().toStdString() + "/";
         std::string configIni;
-        for (int i = 0; i < 150; ++i)
+        for (int i = 0; i < 10000; ++i)
             configIni += "OPTION=\"K" + std::to_string(i) + ",Caption\"\n";
         configIni += "ROOT=\"after\\\"\n";
         WriteBytes(appDir + "config.ini", configIni);

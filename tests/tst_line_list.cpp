@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -192,7 +191,6 @@ private slots:
         const std::string old = "the old content\r\n";
         WriteBytes(path, old);
         const auto outcome = childprocess::Run([&](const auto& say) {
-            std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit { 100000, 100000 };
             ::setrlimit(RLIMIT_FSIZE, &limit);
             try {

@@ -229,6 +229,8 @@ private slots:
             << QByteArray("x\0y=\"\xe9\"\r\nA=\"1\"\r\n", 16);
         QTest::newRow("letter case differs: untouched") << QByteArray("a=\"0\"") << Texts{"A"} << QByteArray("1")
                                                         << QByteArray("a=\"0\"\r\n");
+        QTest::newRow("a file of only CRs") << QByteArray("\r\r\r") << Texts{"A"} << QByteArray("1")
+                                            << QByteArray("\r\n\r\n\r\n");
         QTest::newRow("empty file stays empty") << QByteArray("") << Texts{"A"} << QByteArray("1") << QByteArray("");
     }
 
@@ -286,6 +288,21 @@ private slots:
         }
     }
 
+    // Lines of several megabytes, an option line among them, pass through whole.
+    void hugeLines()
+    {
+        AppFolder app({"A", "B"});
+        const std::string huge(6 * 1024 * 1024, 'x');
+        const std::string hugeOption = "B=\"1\"" + std::string(3 * 1024 * 1024, ' ') + "; padded";
+        app.AddProfile("P", huge + "\nA=\"1\"\n" + hugeOption + "\r" + huge);
+        OptionStateList states(2);
+        ApplyProfile(app.config, "P", states);
+        QCOMPARE(TextOf(states, 2), std::string("11"));
+        states.SetOff(0);
+        SaveProfile(app.config, "P", states);
+        QVERIFY(ReadBytes(app.ProfileFile("P")) == huge + "\r\nA=\"0\"\r\nB=\"1\"\r\n" + huge + "\r\n");
+    }
+
     void twoProfilesInTurn()
     {
         AppFolder app({"A", "B"});
@@ -323,6 +340,8 @@ private slots:
         ExpectError([&] { ApplyProfile(app.config, "Odd", states); },
             "Cannot open file \"" + app.ProfileFile("Odd") + "\". Is a directory");
         QCOMPARE(TextOf(states, 2), std::string("0-"));
+        ExpectError([&] { SaveProfile(app.config, "Odd", states); },
+            "Cannot open file \"" + app.ProfileFile("Odd") + "\". Is a directory");
     }
 
     void readOnlyProfileIsRefused()

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <filesystem>
 #include <sys/stat.h>
 
 using namespace optswitch;
@@ -312,6 +313,40 @@ private slots:
         Click(Button1(w));
         QCOMPARE(shown_.size(), std::size_t(3));
         QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\n"));
+    }
+
+    // A folder name that is not valid in the locale's encoding still opens and saves: the box
+    // keeps the name's bytes with the entry it shows.
+    void profileNameNotInTheLocale()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        const std::string name = "Profil \xe9\xff";
+        folder.Profile(name, "AutoSave=\"1\"\r\n");
+        TfMain w(folder.appDir);
+        QVERIFY(!w.StartupFailed());
+        QCOMPARE(States(w), QString("1--"));
+        Click(w.OffButton(0));
+        Click(Button1(w));
+        QVERIFY(shown_.empty());
+        QCOMPARE(ReadBytes(folder.ProfileFile(name)), std::string("AutoSave=\"0\"\r\n"));
+        std::filesystem::remove_all(folder.appDir + "Profiles");
+    }
+
+    void tenThousandOptionLines()
+    {
+        ProgramFolder folder;
+        std::string config = "ROOT=\"Profiles\\\"\n";
+        for (int i = 0; i < 10000; ++i)
+            config += "OPTION=\"K" + std::to_string(i) + ",Caption " + std::to_string(i) + "\"\n";
+        folder.Config(config);
+        folder.Profile("P", "K100=\"1\"\nK101=\"1\"\n");
+        TfMain w(folder.appDir);
+        QVERIFY(!w.StartupFailed());
+        QCOMPARE(w.Config().Options.OptionCount, 101);
+        QCOMPARE(SB(w)->widget()->findChildren<QGroupBox*>().size(), 101);
+        QCOMPARE(Log(w)->count(), 2 + 101);
+        QVERIFY(w.OnButton(100)->isChecked());
     }
 
     void startupFailures_data()

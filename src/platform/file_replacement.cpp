@@ -3,6 +3,7 @@
 #include "platform/file_sync.h"
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <filesystem>
 #include <fcntl.h>
@@ -79,6 +80,9 @@ FileReplacement::FileReplacement(const std::string& path, Mode mode)
     : path_(path)
     , target_(FollowLinks(path))
 {
+    // Past the file size limit the system would kill the process in the middle of a save and
+    // leave its temporary file behind; ignored, the write fails and the save is undone cleanly.
+    std::signal(SIGXFSZ, SIG_IGN);
     struct stat existing {};
     const bool exists = ::stat(target_.c_str(), &existing) == 0;
     if (exists) {

@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# The save under injected faults. Each case saves a real profile file through the program's own
+# save code in a process of its own (save_driver), with faults injected by strace or by the
+# file system's permissions, and checks what is left on disk.
+# After every failure: the file's bytes and inode are unchanged, no temporary file is left beside
+# it, and the error names the file and the system's reason. After every success: the bytes are
+# exactly what the save writes, the mode bits are kept, and symlinks are still symlinks.
+# Usage: fault_injection.sh PATH_TO_SAVE_DRIVER
+set -u
+work=$(mktemp -d)
+chmod 755 "$work"
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+driver="$work/save_driver"
+cp "$(readlink -f "$1")" "$driver"
+passed=0
+failed=0
+
+fail() { failed=$((failed + 1)); echo "FAIL: $case_name: $*"; }
+pass() { passed=$((passed + 1)); echo "PASS: $case_name"; }
+
+# A profile of about 300 KB, so that the save takes several writes.
+original="$work/original.PLR"
+{
+  printf '; profile\r\nA="0"\r\n'
+  for i in $(seq 6000); do printf 'Key%05d="some value of the line %d"\n' "$i" "$i"; done
+  printf 'B="1"\r\nlast line without a break'
+} > "$original"
+expected="$work/expected.PLR"
+cp "$original" "$expected"
+"$driver" "$expected" || { echo "the driver cannot save at all"; exit 1; }
+
+fresh_folder() { # -> $folder with profile.PLR, a copy of the original
+  folder="$work/case$((passed + failed))"
+  mkdir -p "$folder"
+  chmod 755 "$folder"
+  cp "$original" "$folder/profile.PLR"
+  file="$folder/profile.PLR"
+}
+
+fingerprint() { # PATH -> "hash inode"
+  echo "$(sha256sum < "$1" | cut -c1-64) $(stat -L -c %i "$1")"
+}
+
+only_entries() { # FOLDER NAMES...: the folder holds exactly these entries
+  local folder=$1; shift
+  [ "$(ls -A "$folder" | sort | tr '\n' ' ')" = "$(printf '%s\n' "$@" | sort | tr '\n' ' ')" ]
+}
+
+expect_failure() { # REASON: the driver failed and left everything as it was
+  local reason=$1
+  [ "$status" -ne 0 ] || { fail "the save reported success"; return; }
+  [ "$(fingerprint "$file")" = "$before" ] || { fail "the file changed"; return; }
+  only_entries "$folder" profile.PLR || { fail "left behind: $(ls -A "$folder" | tr '\n' ' ')"; return; }
+  grep -qF "$file" "$work/stderr" || { fail "the error does not name the file: $(cat "$work/stderr")"; return; }
+  grep -qF "$reason" "$work/stderr" || { fail "the error does not give '$reason': $(cat "$work/stderr")"; return; }
+  pass
+}
+
+expect_success() { # the driver saved exactly the expected bytes
+  [ "$status" -eq 0 ] || { fail "the save failed: $(cat "$work/stderr")"; return; }
+  cmp -s "$file" "$expected" || { fail "the saved bytes differ"; return; }
+  pass
+}
+
+run_traced() { # STRACE_OPTIONS...: runs the driver on $file under strace
+  before=$(fingerprint "$file")
+  # LeakSanitizer cannot work under ptrace; a sanitizer build still checks everything else.
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" strace -f -o /dev/null "$@" "$driver" "$file" 2>"$work/stderr"
+  status=$?
+}
+
+run_as() { # USER: runs the driver on $file as USER (root ignores permissions)
+  before=$(fingerprint "$file")
+  setpriv --reuid="$1" --regid="$(id -g "$1")" --clear-groups "$driver" "$file" 2>"$work/stderr"
+  status=$?
+}
+
+# Which write calls of a save write the new file (the process may make others), to fail the
+# first, a middle and the last of them.
+fresh_folder
+ours=($(ASAN_OPTIONS=detect_leaks=0 strace -f -y -e trace=write -o /dev/stdout "$driver" "$file" \
+        | grep -E '^[0-9]* *write\(' | grep -n 'optswitch-' | cut -d: -f1))
+writes=${#ours[@]}
+[ "$writes" -ge 3 ] || { echo "expected several writes of the new file, saw $writes"; exit 1; }
+
+for nth in 1 $(((writes + 1) / 2)) "$writes"; do
+  when=${ours[$((nth - 1))]}
+  case_name="the disk fills at write $nth of $writes"
+  fresh_folder; run_traced -e trace=write -e inject=write:error=ENOSPC:when=$when
+  expect_failure "No space left on device"
+done
+
+case_name="the file size limit is reached"
+fresh_folder
+before=$(fingerprint "$file")
+prlimit --fsize=100000 "$driver" "$file" 2>"$work/stderr"; status=$?
+expect_failure "File too large"
+
+case_name="the sync fails"
+fresh_folder; run_traced -e trace=fsync,fdatasync -e inject=fsync,fdatasync:error=EIO
+expect_failure "Input/output error"
+
+for error in EXDEV EACCES; do
+  case_name="the rename fails with $error"
+  fresh_folder; run_traced -e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:error=$error
+  case $error in EXDEV) reason="Invalid cross-device link" ;; EACCES) reason="Permission denied" ;; esac
+  expect_failure "$reason"
+done
+
+case_name="killed just before the rename"
+fresh_folder; run_traced -e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:signal=KILL
+if [ "$status" -eq 0 ]; then fail "the killed save reported success"
+elif [ "$(fingerprint "$file")" != "$before" ]; then fail "the file changed"
+else
+  # The killed process could not remove its temporary file; the next save does.
+  "$driver" "$file" 2>"$work/stderr"; status=$?
+  if only_entries "$folder" profile.PLR; then expect_success; else fail "left behind: $(ls -A "$folder" | tr '\n' ' ')"; fi
+fi
+
+case_name="a read-only file"
+fresh_folder; chmod 444 "$file"; run_as root
+expect_failure "Permission denied"
+
+case_name="a read-only file, as an ordinary user"
+fresh_folder; chown -R nobody "$folder"; chmod 444 "$file"; run_as nobody
+expect_failure "Permission denied"
+
+case_name="a file of another user"
+fresh_folder; chmod 644 "$file"; run_as nobody
+expect_failure "Permission denied"
+
+case_name="a read-only folder with a writable file is written in place"
+fresh_folder; chown -R nobody "$folder"; inode=$(stat -c %i "$file"); chmod 555 "$folder"; run_as nobody
+chmod 755 "$folder"
+expect_success
+[ "$(stat -c %i "$file")" = "$inode" ] || fail "the file was replaced, not written in place"
+
+case_name="a read-only folder with a read-only file"
+fresh_folder; chown -R nobody "$folder"; chmod 444 "$file"; chmod 555 "$folder"; run_as nobody
+chmod 755 "$folder"
+expect_failure "Permission denied"
+
+for mode in 600 640 755; do
+  case_name="mode $mode is kept"
+  fresh_folder; chmod "$mode" "$file"; run_as root
+  expect_success
+  [ "$(stat -c %a "$file")" = "$mode" ] || fail "mode became $(stat -c %a "$file")"
+done
+
+symlink_case() { # NAME LINK_SETUP: the link profile.PLR -> ... -> real.PLR
+  case_name="saved through a $1 symlink"
+  folder="$work/link$((passed + failed))"
+  mkdir -p "$folder/data"
+  cp "$original" "$folder/data/real.PLR"
+  (cd "$folder" && eval "$2")
+  file="$folder/profile.PLR"
+  run_as root
+  [ -L "$file" ] || { fail "the link was replaced by a file"; return; }
+  [ "$status" -eq 0 ] || { fail "the save failed: $(cat "$work/stderr")"; return; }
+  cmp -s "$folder/data/real.PLR" "$expected" || { fail "the target holds other bytes"; return; }
+  [ -z "$(ls -A "$folder/data" | grep -v '^real.PLR$')" ] || { fail "left behind in data/"; return; }
+  pass
+}
+symlink_case relative 'ln -s data/real.PLR profile.PLR'
+symlink_case absolute 'ln -s "$PWD/data/real.PLR" profile.PLR'
+symlink_case chained 'ln -s data/real.PLR middle.PLR && ln -s middle.PLR profile.PLR'
+
+case_name="a dangling symlink"
+folder="$work/dangling"; mkdir -p "$folder"; ln -s missing.PLR "$folder/profile.PLR"; file="$folder/profile.PLR"
+"$driver" "$file" 2>"$work/stderr"; status=$?
+if [ "$status" -eq 0 ]; then fail "saved through a dangling link"
+elif [ ! -L "$file" ] || [ -e "$folder/missing.PLR" ]; then fail "the dangling link was changed"
+elif ! grep -qF "No such file or directory" "$work/stderr"; then fail "unexpected error: $(cat "$work/stderr")"
+else pass; fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
