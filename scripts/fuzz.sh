@@ -12,6 +12,8 @@ CXX=clang++ cmake -S . -B build-fuzz -DOPTSWITCH_FUZZ=ON -DCMAKE_BUILD_TYPE=RelW
 cmake --build build-fuzz -j "$(nproc)"
 
 status=0
+passed=0
+failed=0
 for target in fuzz_line_list fuzz_fields fuzz_profile; do
   # New inputs go to a scratch corpus, so the seeds in the repository stay as they are.
   corpus=build-fuzz/corpus/$target
@@ -19,8 +21,11 @@ for target in fuzz_line_list fuzz_fields fuzz_profile; do
   if build-fuzz/fuzz/$target -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
        -artifact_prefix=build-fuzz/$target- "$corpus" fuzz/corpus/$target >build-fuzz/$target.log 2>&1; then
     echo "fuzz $target: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' build-fuzz/$target.log | grep -o '[0-9]*$') inputs in ${seconds}s, no failure"
+    passed=$((passed + 1))
   else
     echo "fuzz $target: FAILED"; tail -n 30 build-fuzz/$target.log; status=1
+    failed=$((failed + 1))
   fi
 done
+echo "fuzz: $passed passed, $failed failed"
 exit $status
