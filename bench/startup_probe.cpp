@@ -1,0 +1,65 @@
+// Start-up to first paint, for the benchmarks: builds the program's window exactly as the program
+// does (or, as the baseline, a bare window of the same size), and at its first paint prints the
+// monotonic clock in nanoseconds and quits.
+// Usage: bench_startup_probe window FOLDER | bare
+#include "uMain.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+long long MonotonicNanoseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// Reports the first paint of a window's widgets, then ends the program.
+class FirstPaint : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !reported_) {
+            reported_ = true;
+            std::printf("%lld\n", MonotonicNanoseconds());
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool reported_ = false;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    FirstPaint firstPaint;
+    const bool bare = argc < 3 || std::string(argv[1]) == "bare";
+    std::unique_ptr<QWidget> window;
+    if (bare) {
+        window = std::make_unique<QWidget>();
+        window->setFixedSize(553, 289);
+        window->move(198, 199);
+        window->setWindowTitle("Config");
+    } else {
+        std::string folder = argv[2];
+        if (folder.back() != '/')
+            folder += '/';
+        auto main = std::make_unique<TfMain>(folder);
+        if (main->StartupFailed())
+            return 1;
+        window = std::move(main);
+    }
+    window->installEventFilter(&firstPaint);
+    window->show();
+    return application.exec();
+}
