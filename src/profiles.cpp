@@ -6,6 +6,7 @@
 #include "platform/line_reader.h"
 #include "platform/paths.h"
 
+#include <array>
 #include <string_view>
 #include <unordered_map>
 
@@ -25,13 +26,26 @@ public:
             if (added)
                 slotsOfKey_.emplace_back();
             slotsOfKey_[entry->second].push_back(slot);
+            if (key.empty()) {
+                // An empty key is the key of a blank line and of a line that begins with "=".
+                mayStartKey_[BlankLine] = true;
+                mayStartKey_['=' ] = true;
+            } else {
+                mayStartKey_[static_cast<unsigned char>(key.front())] = true;
+            }
         }
     }
 
     // The number of the line's key among the distinct option keys, or -1.
-    int Find(std::string_view lineKey) const
+    int FindKeyOf(std::string_view line) const
     {
-        const auto entry = index_.find(lineKey);
+        // Most lines are ruled out by their first byte, before their key is cut out and hashed.
+        std::size_t first = 0;
+        while (first < line.size() && static_cast<unsigned char>(line[first]) <= 32)
+            ++first;
+        if (!mayStartKey_[first < line.size() ? static_cast<unsigned char>(line[first]) : BlankLine])
+            return -1;
+        const auto entry = index_.find(KeyOf(line));
         return entry == index_.end() ? -1 : entry->second;
     }
 
@@ -39,6 +53,8 @@ public:
     const std::vector<int>& Slots(int key) const { return slotsOfKey_[key]; }
 
 private:
+    static constexpr int BlankLine = 256;
+    std::array<bool, 257> mayStartKey_ {};
     std::unordered_map<std::string_view, int> index_;
     std::vector<std::vector<int>> slotsOfKey_;
 };
@@ -54,15 +70,21 @@ void CheckProfileName(const std::string& name)
 }
 
 // Writes one line of a profile file as a save leaves it.
+// `raw` is the line with its break as read, when the reader has it in one piece: a line that
+// keeps its bytes and already ends in CR LF is copied as it stands.
 template <class Sink>
-void RewriteLine(std::string_view line, const KeyIndex& keys, const std::vector<char>& keyIsOn, Sink& sink)
+void RewriteLine(std::string_view line, std::string_view raw, const KeyIndex& keys, const std::vector<char>& keyIsOn,
+    Sink& sink)
 {
-    const std::string_view key = KeyOf(line);
-    const int found = keys.Find(key);
+    const int found = keys.FindKeyOf(line);
     if (found < 0) {
-        sink.WriteLine(line);
+        if (raw.size() == line.size() + 2 && raw.back() == '\n')
+            sink.Write(raw);
+        else
+            sink.WriteLine(line);
         return;
     }
+    const std::string_view key = KeyOf(line);
     std::string rewritten;
     rewritten.reserve(key.size() + 4);
     rewritten.append(key);
@@ -74,6 +96,7 @@ void RewriteLine(std::string_view line, const KeyIndex& keys, const std::vector<
 struct LineCollector {
     LineList lines;
     void WriteLine(std::string_view line) { lines.emplace_back(line); }
+    void Write(std::string_view lineWithCrLf) { lines.emplace_back(lineWithCrLf.substr(0, lineWithCrLf.size() - 2)); }
 };
 
 } // namespace
@@ -107,7 +130,7 @@ void ApplyProfileFile(const std::string& path, const OptionTable& table, OptionS
 
     LineReader reader(path);
     reader.ForEachLine([&](std::string_view line) {
-        const int found = keys.Find(KeyOf(line));
+        const int found = keys.FindKeyOf(line);
         if (found >= 0)
             lastValue[found] = ValueOf(line) == "1" ? On : Off;
     });
@@ -134,13 +157,15 @@ void SaveProfileFile(const std::string& path, const OptionTable& table, const Op
     LineReader reader(path);
     try {
         FileReplacement replacement(path, FileReplacement::Mode::Atomic);
-        reader.ForEachLine([&](std::string_view line) { RewriteLine(line, keys, keyIsOn, replacement); });
+        reader.ForEachLine(
+            [&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, keyIsOn, replacement); });
         replacement.Commit();
     } catch (const NoRoomForTemporary&) {
         // Writing in place truncates the file, so all of it is read first.
         LineCollector collected;
         LineReader again(path);
-        again.ForEachLine([&](std::string_view line) { RewriteLine(line, keys, keyIsOn, collected); });
+        again.ForEachLine(
+            [&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, keyIsOn, collected); });
         FileReplacement replacement(path, FileReplacement::Mode::InPlace);
         for (const auto& line : collected.lines)
             replacement.WriteLine(line);

@@ -4,7 +4,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace optswitch {
 
@@ -35,9 +40,38 @@ private:
     std::string carry_; // the start of a line that runs past the end of the buffer
 };
 
+// The first CR or LF in [from, end), or end. Lines are short and files long, so the scan looks at
+// sixteen bytes at a time where the processor allows.
+inline const char* FindLineBreak(const char* from, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - from >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+        if (found != 0)
+            return from + __builtin_ctz(static_cast<unsigned>(found));
+        from += 16;
+    }
+#endif
+    while (from < end && *from != '\r' && *from != '\n')
+        ++from;
+    return from;
+}
+
 template <class OnLine>
 void LineReader::ForEachLine(OnLine&& onLine)
 {
+    // onLine(line) or onLine(line, raw): raw is the line followed by its break exactly as the file
+    // holds it, when both lie in the buffer; it is shorter (no break, or a CR whose LF may follow
+    // in the next chunk) or empty otherwise.
+    const auto deliver = [&](std::string_view line, std::string_view raw) {
+        if constexpr (std::is_invocable_v<OnLine, std::string_view, std::string_view>)
+            onLine(line, raw);
+        else
+            onLine(line);
+    };
     bool afterCR = false; // the previous chunk ended in CR: a leading LF belongs to that break
     for (;;) {
         const std::size_t count = ReadChunk();
@@ -49,33 +83,30 @@ void LineReader::ForEachLine(OnLine&& onLine)
             ++cursor;
         afterCR = false;
         while (cursor < end) {
-            const char* lf = static_cast<const char*>(std::memchr(cursor, '\n', end - cursor));
-            const char* stop = lf ? lf : end;
-            const char* cr = static_cast<const char*>(std::memchr(cursor, '\r', stop - cursor));
-            const char* lineBreak = cr ? cr : lf;
-            if (!lineBreak) {
+            const char* lineBreak = FindLineBreak(cursor, end);
+            if (lineBreak == end) {
                 carry_.append(cursor, end - cursor);
                 break;
             }
-            const std::string_view piece(cursor, lineBreak - cursor);
+            const char* next = lineBreak + 1;
+            if (*lineBreak == '\r') {
+                if (next == end)
+                    afterCR = true;
+                else if (*next == '\n')
+                    ++next;
+            }
             if (carry_.empty()) {
-                onLine(piece);
+                deliver(std::string_view(cursor, lineBreak - cursor), std::string_view(cursor, next - cursor));
             } else {
-                carry_.append(piece);
-                onLine(std::string_view(carry_));
+                carry_.append(cursor, lineBreak - cursor);
+                deliver(std::string_view(carry_), std::string_view());
                 carry_.clear();
             }
-            cursor = lineBreak + 1;
-            if (*lineBreak == '\r') {
-                if (cursor == end)
-                    afterCR = true;
-                else if (*cursor == '\n')
-                    ++cursor;
-            }
+            cursor = next;
         }
     }
     if (!carry_.empty()) {
-        onLine(std::string_view(carry_));
+        deliver(std::string_view(carry_), std::string_view());
         carry_.clear();
     }
 }
