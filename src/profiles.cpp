@@ -92,6 +92,37 @@ void RewriteLine(std::string_view line, std::string_view raw, const KeyIndex& ke
     sink.WriteLine(rewritten);
 }
 
+// Passes runs of unchanged lines from the read buffer straight to the file: consecutive lines that
+// keep their bytes are written as one piece, with no copy.
+class RunWriter {
+public:
+    explicit RunWriter(FileReplacement& out) : out_(out) {}
+    void Write(std::string_view raw)
+    {
+        if (raw.data() != runEnd_) {
+            Flush();
+            runStart_ = raw.data();
+        }
+        runEnd_ = raw.data() + raw.size();
+    }
+    void WriteLine(std::string_view line)
+    {
+        Flush();
+        out_.WriteLine(line);
+    }
+    void Flush()
+    {
+        if (runStart_ != runEnd_)
+            out_.Write(std::string_view(runStart_, static_cast<std::size_t>(runEnd_ - runStart_)));
+        runStart_ = runEnd_ = nullptr;
+    }
+
+private:
+    FileReplacement& out_;
+    const char* runStart_ = nullptr;
+    const char* runEnd_ = nullptr;
+};
+
 // Collects a whole file in memory, for folders that cannot take a temporary file.
 struct LineCollector {
     LineList lines;
@@ -157,8 +188,9 @@ void SaveProfileFile(const std::string& path, const OptionTable& table, const Op
     LineReader reader(path);
     try {
         FileReplacement replacement(path, FileReplacement::Mode::Atomic);
-        reader.ForEachLine(
-            [&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, keyIsOn, replacement); });
+        RunWriter runs(replacement);
+        reader.ForEachLine([&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, keyIsOn, runs); },
+            [&] { runs.Flush(); });
         replacement.Commit();
     } catch (const NoRoomForTemporary&) {
         // Writing in place truncates the file, so all of it is read first.

@@ -25,7 +25,10 @@ sleep 0.5
 kill $app $launcher
 wait $app
 SESSION
-timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash "$work/session.sh" "$app" "$here" "$work" >"$work/log" 2>&1
+source "$here/xvfb_display.sh"
+start_xvfb || exit 1
+timeout 90 dbus-run-session -- bash "$work/session.sh" "$app" "$here" "$work" >"$work/log" 2>&1
+stop_xvfb
 
 passed=0
 failed=0

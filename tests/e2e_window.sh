@@ -12,6 +12,7 @@ pids=()
 
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -25,14 +26,8 @@ check() { # check NAME COMMAND...
 }
 
 # A display of our own.
-for n in $(seq 90 140); do
-  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  xdpyinfo >/dev/null 2>&1 && break
-done
+source "$(dirname "$0")/xvfb_display.sh"
+start_xvfb || exit 1
 export QT_QPA_PLATFORM=xcb
 
 # A program folder: the binary, its config.ini and two profiles.

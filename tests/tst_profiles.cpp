@@ -303,6 +303,34 @@ private slots:
         QVERIFY(ReadBytes(app.ProfileFile("P")) == huge + "\r\nA=\"0\"\r\nB=\"1\"\r\n" + huge + "\r\n");
     }
 
+    // A file many times the size of the read buffer, option lines spread through it in every
+    // break style: the save agrees with the literal rewrite, byte for byte.
+    void largeFileAgreesWithTheLiteralLoops()
+    {
+        const Texts keys {"A", "B", "C"};
+        const OptionTable table = TableOf(keys);
+        std::string bytes;
+        const char* breaks[] = {"\r\n", "\n", "\r"};
+        for (int i = 0; i < 40000; ++i) {
+            if (i % 997 == 0)
+                bytes += keys[i % 3] + "=\"" + std::to_string(i % 2) + "\"";
+            else
+                bytes += "Line" + std::to_string(i) + "=\"some value\"";
+            bytes += breaks[(i / 5000) % 3];
+        }
+        QTemporaryDir dir;
+        const std::string path = dir.path().toStdString() + "/big.PLR";
+        WriteBytes(path, bytes);
+        const OptionStateList states = StatesFrom("10-");
+        SaveProfileFile(path, table, states);
+        const LineList original = [&] {
+            const std::string copy = path + ".orig";
+            WriteBytes(copy, bytes);
+            return LoadLineList(copy);
+        }();
+        QVERIFY(ReadBytes(path) == Joined(LiteralSave(original, table, states)));
+    }
+
     void twoProfilesInTurn()
     {
         AppFolder app({"A", "B"});

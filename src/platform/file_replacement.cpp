@@ -160,6 +160,12 @@ void FileReplacement::FlushPending()
     pending_.clear();
 }
 
+void FileReplacement::WriteThrough(std::string_view bytes)
+{
+    if (!WriteFully(descriptor_, bytes.data(), bytes.size()))
+        FailWrite();
+}
+
 void FileReplacement::Commit()
 {
     if (descriptor_ < 0)

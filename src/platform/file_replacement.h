@@ -34,6 +34,11 @@ public:
 
     void Write(std::string_view bytes)
     {
+        if (bytes.size() >= FlushThreshold / 4) {
+            FlushPending();
+            WriteThrough(bytes); // large pieces go out without a copy
+            return;
+        }
         if (pending_.size() + bytes.size() > FlushThreshold)
             FlushPending();
         pending_.append(bytes);
@@ -52,6 +57,7 @@ public:
 private:
     static constexpr std::size_t FlushThreshold = 64 * 1024;
     void FlushPending();
+    void WriteThrough(std::string_view bytes);
     void Discard();
     [[noreturn]] void FailWrite(); // discards, then throws the write error with errno's reason
 

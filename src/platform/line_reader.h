@@ -29,7 +29,15 @@ public:
     // Calls onLine(std::string_view) for every line in file order; the view is valid only
     // during the call. Throws "Stream read error" when reading fails part-way.
     template <class OnLine>
-    void ForEachLine(OnLine&& onLine);
+    void ForEachLine(OnLine&& onLine)
+    {
+        ForEachLine(onLine, [] {});
+    }
+
+    // The same, calling onChunkDone() after the last line that lies in the buffer and before the
+    // buffer is filled again: the moment to use views into it for the last time.
+    template <class OnLine, class OnChunkDone>
+    void ForEachLine(OnLine&& onLine, OnChunkDone&& onChunkDone);
 
 private:
     std::size_t ReadChunk();
@@ -60,8 +68,8 @@ inline const char* FindLineBreak(const char* from, const char* end)
     return from;
 }
 
-template <class OnLine>
-void LineReader::ForEachLine(OnLine&& onLine)
+template <class OnLine, class OnChunkDone>
+void LineReader::ForEachLine(OnLine&& onLine, OnChunkDone&& onChunkDone)
 {
     // onLine(line) or onLine(line, raw): raw is the line followed by its break exactly as the file
     // holds it, when both lie in the buffer; it is shorter (no break, or a CR whose LF may follow
@@ -104,6 +112,7 @@ void LineReader::ForEachLine(OnLine&& onLine)
             }
             cursor = next;
         }
+        onChunkDone();
     }
     if (!carry_.empty()) {
         deliver(std::string_view(carry_), std::string_view());

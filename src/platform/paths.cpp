@@ -1,18 +1,28 @@
 #include "platform/paths.h"
 
-#include <QCoreApplication>
-#include <QFile>
-
 #include <algorithm>
+#include <filesystem>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace optswitch {
 
 std::string ProgramFolder()
 {
-    std::string folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+#ifdef _WIN32
+    char file[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, file, MAX_PATH);
+    std::string folder(file, length);
+    const auto separator = folder.find_last_of("\\\\/:");
+    return separator == std::string::npos ? std::string() : folder.substr(0, separator + 1);
+#else
+    std::string folder = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     return folder;
+#endif
 }
 
 std::string NativePath(std::string path)

@@ -4,7 +4,7 @@
 
 namespace optswitch {
 
-// The folder of the running program, ending in the path separator. Needs a QCoreApplication.
+// The folder of the running program, ending in the path separator.
 std::string ProgramFolder();
 
 // A path composed by plain concatenation, as "config.ini" writes them, in the form the system
