@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStandardItemModel>
 
 #include <iostream>
 
@@ -89,9 +90,16 @@ void TfMain::InitOptions()
         AddLogEntry(NowText() + " : New Option Added (\"" + name + "\")");
 
     {
+        // All entries go into the box's model at once: one insertion instead of one per profile.
         const QSignalBlocker quiet(ui_->Profiles);
-        for (const auto& name : ListProfiles(config_))
-            ui_->Profiles->addItem(Shown(name), QByteArray::fromStdString(name));
+        QList<QStandardItem*> items;
+        for (const auto& name : ListProfiles(config_)) {
+            auto* item = new QStandardItem(Shown(name));
+            item->setData(QByteArray::fromStdString(name), Qt::UserRole);
+            items.append(item);
+        }
+        if (!items.isEmpty())
+            static_cast<QStandardItemModel*>(ui_->Profiles->model())->invisibleRootItem()->appendRows(items);
         ui_->Profiles->setCurrentIndex(0);
     }
     ProfilesChange(this);

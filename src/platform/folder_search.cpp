@@ -42,8 +42,9 @@ std::vector<std::string> SearchFolders(const std::string& pattern)
         std::string name = entry.path().filename().string();
         if (name.empty() || name.front() == '.' || name.compare(0, prefix.size(), prefix) != 0)
             continue;
-        std::error_code statusError;
-        if (std::filesystem::is_directory(entry.status(statusError)))
+        // The entry knows its type from the listing; only a symlink costs a look at its target.
+        std::error_code typeError;
+        if (entry.is_directory(typeError))
             names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end(), LessIgnoringCase);
