@@ -30,6 +30,7 @@ void ScanConfiguration(Configuration& config, OptionRowFactory& rows)
             config.OptionNames.push_back(GetValue(line));
             rows.CreateRow(slot, OptionCaption(line));
             table.OptionKeys[slot] = GetOptionKey(line);
+            table.OptionCaptions[slot] = GetOptionCaption(line);
             table.OptionCount = slot + 1;
         }
     }

@@ -10,6 +10,7 @@ namespace optswitch {
 struct OptionTable {
     static constexpr int Capacity = 101;
     std::array<std::string, Capacity> OptionKeys;
+    std::array<std::string, Capacity> OptionCaptions; // each OPTION line's caption alone
     int OptionCount = 0;
 };
 

@@ -177,13 +177,30 @@ void ApplyProfileFile(const std::string& path, const OptionTable& table, OptionS
     }
 }
 
-void SaveProfileFile(const std::string& path, const OptionTable& table, const OptionStates& states)
+// For each distinct option key, whether a save writes it on: a key shared by several slots takes
+// the state of the last of them.
+static std::vector<char> KeyStates(const KeyIndex& keys, const OptionStates& states)
 {
-    const KeyIndex keys(table);
-    // A key shared by several slots takes the state of the last of them.
     std::vector<char> keyIsOn(keys.KeyCount(), 0);
     for (std::size_t key = 0; key < keyIsOn.size(); ++key)
         keyIsOn[key] = states.IsOn(keys.Slots(static_cast<int>(key)).back());
+    return keyIsOn;
+}
+
+LineList RewrittenProfile(const std::string& path, const OptionTable& table, const OptionStates& states)
+{
+    const KeyIndex keys(table);
+    const std::vector<char> keyIsOn = KeyStates(keys, states);
+    LineCollector collected;
+    LineReader reader(path);
+    reader.ForEachLine([&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, keyIsOn, collected); });
+    return std::move(collected.lines);
+}
+
+void SaveProfileFile(const std::string& path, const OptionTable& table, const OptionStates& states)
+{
+    const KeyIndex keys(table);
+    const std::vector<char> keyIsOn = KeyStates(keys, states);
 
     LineReader reader(path);
     try {
@@ -194,12 +211,9 @@ void SaveProfileFile(const std::string& path, const OptionTable& table, const Op
         replacement.Commit();
     } catch (const NoRoomForTemporary&) {
         // Writing in place truncates the file, so all of it is read first.
-        LineCollector collected;
-        LineReader again(path);
-        again.ForEachLine(
-            [&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, keyIsOn, collected); });
+        const LineList lines = RewrittenProfile(path, table, states);
         FileReplacement replacement(path, FileReplacement::Mode::InPlace);
-        for (const auto& line : collected.lines)
+        for (const auto& line : lines)
             replacement.WriteLine(line);
         replacement.Commit();
     }

@@ -24,6 +24,9 @@ void ApplyProfile(const Configuration& config, const std::string& name, OptionSt
 // line ending in CR LF. On any failure the file keeps its old content.
 void SaveProfile(const Configuration& config, const std::string& name, const OptionStates& states);
 
+// The lines a save would write into the profile file at `path`, computed without writing.
+LineList RewrittenProfile(const std::string& path, const OptionTable& table, const OptionStates& states);
+
 // The same two operations on a profile file given by its path.
 void ApplyProfileFile(const std::string& path, const OptionTable& table, OptionStates& states);
 void SaveProfileFile(const std::string& path, const OptionTable& table, const OptionStates& states);
