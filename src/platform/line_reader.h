@@ -7,9 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cstdint>
 
 namespace optswitch {
 
@@ -45,28 +43,14 @@ private:
     std::string path_;
     std::FILE* file_ = nullptr;
     std::vector<char> buffer_;
+    std::vector<std::uint32_t> breaks_; // the offsets of the CR and LF bytes in the buffer
     std::string carry_; // the start of a line that runs past the end of the buffer
 };
 
-// The first CR or LF in [from, end), or end. Lines are short and files long, so the scan looks at
-// sixteen bytes at a time where the processor allows.
-inline const char* FindLineBreak(const char* from, const char* end)
-{
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    while (end - from >= 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
-        if (found != 0)
-            return from + __builtin_ctz(static_cast<unsigned>(found));
-        from += 16;
-    }
-#endif
-    while (from < end && *from != '\r' && *from != '\n')
-        ++from;
-    return from;
-}
+// Writes the offset of every CR and LF byte in data[0, size) to `offsets`, in order, and returns
+// how many there are. Lines are short and files long, so the bytes are looked at thirty-two or
+// sixteen at a time where the processor allows.
+std::size_t FindLineBreaks(const char* data, std::size_t size, std::uint32_t* offsets);
 
 template <class OnLine, class OnChunkDone>
 void LineReader::ForEachLine(OnLine&& onLine, OnChunkDone&& onChunkDone)
@@ -85,33 +69,33 @@ void LineReader::ForEachLine(OnLine&& onLine, OnChunkDone&& onChunkDone)
         const std::size_t count = ReadChunk();
         if (count == 0)
             break;
-        const char* cursor = buffer_.data();
-        const char* const end = cursor + count;
-        if (afterCR && *cursor == '\n')
-            ++cursor;
+        const char* const data = buffer_.data();
+        const std::size_t breakCount = FindLineBreaks(data, count, breaks_.data());
+        std::size_t cursor = 0;
+        if (afterCR && data[0] == '\n')
+            cursor = 1;
         afterCR = false;
-        while (cursor < end) {
-            const char* lineBreak = FindLineBreak(cursor, end);
-            if (lineBreak == end) {
-                carry_.append(cursor, end - cursor);
-                break;
-            }
-            const char* next = lineBreak + 1;
-            if (*lineBreak == '\r') {
-                if (next == end)
+        for (std::size_t k = 0; k < breakCount; ++k) {
+            const std::size_t lineBreak = breaks_[k];
+            if (lineBreak < cursor)
+                continue; // the LF of a CR LF that was taken with its CR
+            std::size_t next = lineBreak + 1;
+            if (data[lineBreak] == '\r') {
+                if (next == count)
                     afterCR = true;
-                else if (*next == '\n')
+                else if (data[next] == '\n')
                     ++next;
             }
             if (carry_.empty()) {
-                deliver(std::string_view(cursor, lineBreak - cursor), std::string_view(cursor, next - cursor));
+                deliver(std::string_view(data + cursor, lineBreak - cursor), std::string_view(data + cursor, next - cursor));
             } else {
-                carry_.append(cursor, lineBreak - cursor);
+                carry_.append(data + cursor, lineBreak - cursor);
                 deliver(std::string_view(carry_), std::string_view());
                 carry_.clear();
             }
             cursor = next;
         }
+        carry_.append(data + cursor, count - cursor);
         onChunkDone();
     }
     if (!carry_.empty()) {
