@@ -75,8 +75,8 @@ std::size_t FindLineBreaks(const char* data, std::size_t size, std::uint32_t* of
 
 LineReader::LineReader(const std::string& path)
     : path_(path)
-    , buffer_(BufferSize)
-    , breaks_(BufferSize)
+    , buffer_(std::make_unique_for_overwrite<char[]>(BufferSize))
+    , breaks_(std::make_unique_for_overwrite<std::uint32_t[]>(BufferSize))
 {
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_)
@@ -100,7 +100,7 @@ LineReader::~LineReader()
 
 std::size_t LineReader::ReadChunk()
 {
-    const std::size_t count = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    const std::size_t count = std::fread(buffer_.get(), 1, BufferSize, file_);
     if (count == 0 && std::ferror(file_))
         ThrowReadError(path_, errno != 0 ? errno : EIO);
     return count;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <cstdint>
+#include <memory>
 
 namespace optswitch {
 
@@ -42,8 +43,9 @@ private:
 
     std::string path_;
     std::FILE* file_ = nullptr;
-    std::vector<char> buffer_;
-    std::vector<std::uint32_t> breaks_; // the offsets of the CR and LF bytes in the buffer
+    // Left uninitialised: only what a read fills is ever looked at, and a small file touches little.
+    std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<std::uint32_t[]> breaks_; // the offsets of the CR and LF bytes in the buffer
     std::string carry_; // the start of a line that runs past the end of the buffer
 };
 
@@ -69,8 +71,8 @@ void LineReader::ForEachLine(OnLine&& onLine, OnChunkDone&& onChunkDone)
         const std::size_t count = ReadChunk();
         if (count == 0)
             break;
-        const char* const data = buffer_.data();
-        const std::size_t breakCount = FindLineBreaks(data, count, breaks_.data());
+        const char* const data = buffer_.get();
+        const std::size_t breakCount = FindLineBreaks(data, count, breaks_.get());
         std::size_t cursor = 0;
         if (afterCR && data[0] == '\n')
             cursor = 1;
