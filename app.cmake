@@ -1,7 +1,8 @@
 # The window program and what it needs beside it.
 set(CMAKE_AUTOUIC ON)
 
-add_library(optswitch_window STATIC src/uMain.cpp src/uMain.h src/uMain.ui src/error_display.cpp)
+add_library(optswitch_window STATIC src/uMain.cpp src/uMain.h src/uMain.ui src/error_display.cpp
+  src/profile_list_model.cpp src/profile_list_model.h)
 target_link_libraries(optswitch_window PUBLIC optswitch_core Qt6::Widgets)
 target_include_directories(optswitch_window PUBLIC src ${CMAKE_CURRENT_BINARY_DIR}/optswitch_window_autogen/include)
 

@@ -173,13 +173,19 @@ SizeResult BenchSize(const std::string& data, long lines, int rounds)
 }
 
 // Process start to first paint: the program's window with 101 options and 1,000 profile folders,
-// and a bare window of the same size.
-std::pair<double, double> BenchStartup(const std::string& data, int rounds)
+// a bare window of the same size, and that bare window with one line of text.
+struct StartupResult {
+    double window;
+    double bare;
+    double text;
+};
+
+StartupResult BenchStartup(const std::string& data, int rounds)
 {
     const std::string folder = data + "/startup";
     if (!std::filesystem::exists(folder + "/Profiles/P0999"))
         Execute({Tool("bench_generate"), folder, "200", "1000"});
-    std::vector<double> window, bare;
+    std::vector<double> window, bare, text;
     const auto firstPaint = [](const std::vector<std::string>& command) {
         const long long start = Now();
         const Run run = Execute(command);
@@ -190,8 +196,9 @@ std::pair<double, double> BenchStartup(const std::string& data, int rounds)
     for (int round = 0; round < rounds; ++round) {
         window.push_back(firstPaint({Tool("bench_startup_probe"), "window", folder}));
         bare.push_back(firstPaint({Tool("bench_startup_probe"), "bare"}));
+        text.push_back(firstPaint({Tool("bench_startup_probe"), "text"}));
     }
-    return {Median(window), Median(bare)};
+    return {Median(window), Median(bare), Median(text)};
 }
 
 } // namespace
@@ -227,8 +234,11 @@ int main(int argc, char* argv[])
         results.front().peakKb["save"], results.back().peakKb["save"], results.back().peakKb["save"] - results.front().peakKb["save"],
         results.front().megabytes, results.back().megabytes);
 
-    const auto [window, bare] = BenchStartup(data, rounds);
-    std::printf("\nStart-up to first paint (101 options, 1,000 profile folders): window %.1f ms, bare window %.1f ms, "
-                "ratio %.2f.\n", window, bare, window / bare);
+    const StartupResult startup = BenchStartup(data, 3 * rounds);
+    std::printf("\nStart-up to first paint, medians of %d interleaved rounds (101 options, 1,000 profile folders): "
+                "window %.1f ms, bare window %.1f ms, ratio %.2f; the bare window with one line of text %.1f ms "
+                "(%.2f of bare; the window is %.2f of it).\n",
+        3 * rounds, startup.window, startup.bare, startup.window / startup.bare, startup.text, startup.text / startup.bare,
+        startup.window / startup.text);
     return 0;
 }

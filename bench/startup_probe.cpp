@@ -1,10 +1,13 @@
 // Start-up to first paint, for the benchmarks: builds the program's window exactly as the program
 // does (or, as the baseline, a bare window of the same size), and at its first paint prints the
 // monotonic clock in nanoseconds and quits.
-// Usage: bench_startup_probe window FOLDER | bare
+// A third kind, a bare window that shows one line of text, tells how much of the difference is the
+// price of drawing any text at all (loading the font database and a font).
+// Usage: bench_startup_probe window FOLDER | bare | text
 #include "uMain.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 
 #include <cstdio>
@@ -43,13 +46,15 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     FirstPaint firstPaint;
-    const bool bare = argc < 3 || std::string(argv[1]) == "bare";
+    const std::string kind = argc > 1 ? argv[1] : "bare";
     std::unique_ptr<QWidget> window;
-    if (bare) {
+    if (kind != "window") {
         window = std::make_unique<QWidget>();
         window->setFixedSize(553, 289);
         window->move(198, 199);
         window->setWindowTitle("Config");
+        if (kind == "text")
+            (new QLabel(QStringLiteral("Automatikus ment\u00e9s (AutoSave)"), window.get()))->move(10, 10);
     } else {
         std::string folder = argv[2];
         if (folder.back() != '/')

@@ -3,13 +3,13 @@
 #include "error_display.h"
 #include "platform/date_time_text.h"
 #include "platform/errors.h"
+#include "profile_list_model.h"
 #include "profiles.h"
 #include "ui_uMain.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QStandardItemModel>
 
 #include <iostream>
 
@@ -45,6 +45,10 @@ TfMain::TfMain(const std::string& appDir, QWidget* parent)
     setFixedSize(553, 289);
     move(198, 199);
 
+    // The box reads its entries from the list of profile names itself: a thousand profiles cost
+    // one list, not a thousand items.
+    profileNames_ = new ProfileListModel(this);
+    ui_->Profiles->setModel(profileNames_);
     ui_->Profiles->installEventFilter(this);
     ui_->Profiles->lineEdit()->installEventFilter(this);
     connect(ui_->Profiles, &QComboBox::editTextChanged, this, [this] { Guarded([this] { ProfilesChange(ui_->Profiles); }); });
@@ -90,16 +94,8 @@ void TfMain::InitOptions()
         AddLogEntry(NowText() + " : New Option Added (\"" + name + "\")");
 
     {
-        // All entries go into the box's model at once: one insertion instead of one per profile.
         const QSignalBlocker quiet(ui_->Profiles);
-        QList<QStandardItem*> items;
-        for (const auto& name : ListProfiles(config_)) {
-            auto* item = new QStandardItem(Shown(name));
-            item->setData(QByteArray::fromStdString(name), Qt::UserRole);
-            items.append(item);
-        }
-        if (!items.isEmpty())
-            static_cast<QStandardItemModel*>(ui_->Profiles->model())->invisibleRootItem()->appendRows(items);
+        profileNames_->SetNames(ListProfiles(config_));
         ui_->Profiles->setCurrentIndex(0);
     }
     ProfilesChange(this);

@@ -12,6 +12,7 @@
 class QGroupBox;
 class QKeyEvent;
 class QRadioButton;
+class ProfileListModel;
 
 namespace Ui {
 class TfMain;
@@ -59,6 +60,7 @@ private:
     void Guarded(Handler&& handler);
 
     std::unique_ptr<Ui::TfMain> ui_;
+    ProfileListModel* profileNames_ = nullptr;
     optswitch::Configuration config_;
     std::array<QGroupBox*, optswitch::OptionTable::Capacity> OptionGroups {};
     std::array<std::array<QRadioButton*, 2>, optswitch::OptionTable::Capacity> OptionButtons {};
