@@ -4,7 +4,7 @@
 //   save           the program's save (atomic, synced), as the window does it, every option on
 //   literal-apply  the same apply as literal nested loops, every option against every line
 //   literal-save   the same save as literal nested loops, through a whole-file line list
-#include "fields.h"
+#include "literal_rules.h"
 #include "platform/line_list.h"
 #include "profiles.h"
 
@@ -36,22 +36,9 @@ int main(int argc, char* argv[])
         } else if (operation == "save") {
             SaveProfileFile(path, table, states);
         } else if (operation == "literal-apply") {
-            const LineList lines = LoadLineList(path);
-            for (int i = 0; i < table.OptionCount; ++i)
-                for (const auto& line : lines)
-                    if (GetKey(line) == table.OptionKeys[i]) {
-                        if (GetValue(line) == "1")
-                            states.SetOn(i);
-                        else
-                            states.SetOff(i);
-                    }
+            LiteralApply(LoadLineList(path), table, states);
         } else if (operation == "literal-save") {
-            LineList lines = LoadLineList(path);
-            for (int i = 0; i < table.OptionCount; ++i)
-                for (auto& line : lines)
-                    if (GetKey(line) == table.OptionKeys[i])
-                        line = GetKey(line) + (states.IsOn(i) ? "=\"1\"" : "=\"0\"");
-            SaveLineList(path, lines);
+            SaveLineList(path, LiteralSave(LoadLineList(path), table, states));
         } else {
             std::fprintf(stderr, "unknown operation %s\n", operation.c_str());
             return 2;

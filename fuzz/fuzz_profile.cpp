@@ -5,6 +5,7 @@
 // without option lines comes back line for line, and only option lines change); saving twice
 // equals saving once; applying the saved file reads back the states that were saved.
 #include "fields.h"
+#include "literal_rules.h"
 #include "fuzz_files.h"
 #include "profiles.h"
 #include "reference.h"
@@ -45,11 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SaveProfileFile(path, table, states);
     const std::string saved = ReadWhole(path);
 
-    auto lines = ReferenceLines(content);
-    for (int i = 0; i < count; ++i)
-        for (auto& line : lines)
-            if (GetKey(line) == table.OptionKeys[i])
-                line = GetKey(line) + (states.IsOn(i) ? "=\"1\"" : "=\"0\"");
+    const auto lines = LiteralSave(ReferenceLines(content), table, states);
     FUZZ_CHECK(saved == JoinedWithCrLf(lines));
 
     SaveProfileFile(path, table, states);

@@ -1,4 +1,5 @@
 #include "child_process.h"
+#include "expect_error.h"
 #include "platform/errors.h"
 #include "platform/line_list.h"
 #include "test_files.h"
@@ -42,18 +43,6 @@ class TestLineList : public QObject {
 private:
     QTemporaryDir dir_;
     std::string Path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
-
-    // Asserts that `action` throws an Error whose text is exactly `expected`.
-    template <class Action>
-    void ExpectError(Action&& action, const std::string& expected)
-    {
-        try {
-            action();
-            QFAIL(("no error; expected: " + expected).c_str());
-        } catch (const Error& error) {
-            QCOMPARE(Bytes(error.what()), Bytes(expected));
-        }
-    }
 
 private slots:
     void load_data()

@@ -1,4 +1,6 @@
+#include "expect_error.h"
 #include "fields.h"
+#include "literal_rules.h"
 #include "platform/errors.h"
 #include "platform/line_list.h"
 #include "profiles.h"
@@ -55,29 +57,6 @@ OptionTable TableOf(const Texts& keys)
     return table;
 }
 
-// The nested loops exactly as the profile store describes them, every option against every line:
-// the reference that the linear implementation must agree with.
-void LiteralApply(const LineList& lines, const OptionTable& table, OptionStates& states)
-{
-    for (int i = 0; i < table.OptionCount; ++i)
-        for (const auto& line : lines)
-            if (GetKey(line) == table.OptionKeys[i]) {
-                if (GetValue(line) == "1")
-                    states.SetOn(i);
-                else
-                    states.SetOff(i);
-            }
-}
-
-LineList LiteralSave(LineList lines, const OptionTable& table, const OptionStates& states)
-{
-    for (int i = 0; i < table.OptionCount; ++i)
-        for (auto& line : lines)
-            if (GetKey(line) == table.OptionKeys[i])
-                line = GetKey(line) + (states.IsOn(i) ? "=\"1\"" : "=\"0\"");
-    return lines;
-}
-
 std::string Joined(const LineList& lines)
 {
     std::string bytes;
@@ -115,17 +94,6 @@ private:
             WriteBytes(ProfileFile(name), bytes);
         }
     };
-
-    template <class Action>
-    void ExpectError(Action&& action, const std::string& expected)
-    {
-        try {
-            action();
-            QFAIL(("no error; expected: " + expected).c_str());
-        } catch (const Error& error) {
-            QCOMPARE(QByteArray(error.what()), QByteArray::fromStdString(expected));
-        }
-    }
 
 private slots:
     void listing()
