@@ -116,7 +116,7 @@ void TfMain::CreateRow(int slot, const std::string& caption)
     auto* off = new QRadioButton(QStringLiteral("Ki"), frame);
     off->setGeometry(200, 20, 113, 17);
     OptionButtons[slot] = {on, off};
-    frame->show();
+    // Rows are built before the window is first shown and appear with it.
 }
 
 void TfMain::SetOn(int slot)
