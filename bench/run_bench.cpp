@@ -178,6 +178,7 @@ struct StartupResult {
     double window;
     double bare;
     double text;
+    double combo;
 };
 
 StartupResult BenchStartup(const std::string& data, int rounds)
@@ -185,7 +186,7 @@ StartupResult BenchStartup(const std::string& data, int rounds)
     const std::string folder = data + "/startup";
     if (!std::filesystem::exists(folder + "/Profiles/P0999"))
         Execute({Tool("bench_generate"), folder, "200", "1000"});
-    std::vector<double> window, bare, text;
+    std::vector<double> window, bare, text, combo;
     const auto firstPaint = [](const std::vector<std::string>& command) {
         const long long start = Now();
         const Run run = Execute(command);
@@ -197,8 +198,9 @@ StartupResult BenchStartup(const std::string& data, int rounds)
         window.push_back(firstPaint({Tool("bench_startup_probe"), "window", folder}));
         bare.push_back(firstPaint({Tool("bench_startup_probe"), "bare"}));
         text.push_back(firstPaint({Tool("bench_startup_probe"), "text"}));
+        combo.push_back(firstPaint({Tool("bench_startup_probe"), "combo"}));
     }
-    return {Median(window), Median(bare), Median(text)};
+    return {Median(window), Median(bare), Median(text), Median(combo)};
 }
 
 } // namespace
@@ -237,8 +239,9 @@ int main(int argc, char* argv[])
     const StartupResult startup = BenchStartup(data, 3 * rounds);
     std::printf("\nStart-up to first paint, medians of %d interleaved rounds (101 options, 1,000 profile folders): "
                 "window %.1f ms, bare window %.1f ms, ratio %.2f; the bare window with one line of text %.1f ms "
-                "(%.2f of bare; the window is %.2f of it).\n",
+                "(%.2f of bare; the window is %.2f of it); the bare window with only an editable combo box %.1f ms "
+                "(%.2f of bare).\n",
         3 * rounds, startup.window, startup.bare, startup.window / startup.bare, startup.text, startup.text / startup.bare,
-        startup.window / startup.text);
+        startup.window / startup.text, startup.combo, startup.combo / startup.bare);
     return 0;
 }

@@ -1,12 +1,14 @@
 // Start-up to first paint, for the benchmarks: builds the program's window exactly as the program
 // does (or, as the baseline, a bare window of the same size), and at its first paint prints the
 // monotonic clock in nanoseconds and quits.
-// A third kind, a bare window that shows one line of text, tells how much of the difference is the
-// price of drawing any text at all (loading the font database and a font).
-// Usage: bench_startup_probe window FOLDER | bare | text
+// Two more kinds tell how much of the difference any window pays: a bare window that shows one line
+// of text (the font database and a font), and one that holds nothing but an editable combo box
+// like the profile box.
+// Usage: bench_startup_probe window FOLDER | bare | text | combo
 #include "uMain.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QTimer>
 
@@ -55,6 +57,12 @@ int main(int argc, char* argv[])
         window->setWindowTitle("Config");
         if (kind == "text")
             (new QLabel(QStringLiteral("Automatikus ment\u00e9s (AutoSave)"), window.get()))->move(10, 10);
+        if (kind == "combo") {
+            auto* box = new QComboBox(window.get());
+            box->setEditable(true);
+            box->addItem(QStringLiteral("Anna"));
+            box->setGeometry(8, 8, 433, 21);
+        }
     } else {
         std::string folder = argv[2];
         if (folder.back() != '/')
