@@ -4,6 +4,7 @@
 #include "platform/line_list.h"
 
 #include <string>
+#include <string_view>
 
 namespace optswitch {
 
