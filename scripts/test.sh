@@ -10,14 +10,26 @@ source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 jobs=$(nproc)
 
+# Every suite must be there: one that its tools were missing for would otherwise be left out quietly.
+expect_all_tests() { # BUILD_DIR
+  local name missing=0
+  for name in tst_fields tst_line_list tst_config tst_profiles tst_window tst_window_xvfb e2e_window e2e_cli \
+              e2e_accessibility fault_injection; do
+    ctest --test-dir "$1" -N -R "^${name}\$" | grep -q "Total Tests: 1" || { echo "missing test: $name"; missing=1; }
+  done
+  return $missing
+}
+
 echo "== build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
+expect_all_tests build
 ctest --test-dir build --output-on-failure
 
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOPTSWITCH_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
+expect_all_tests build-asan
 ctest --test-dir build-asan --output-on-failure
 
 echo "== fuzz"
