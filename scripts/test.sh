@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds optswitch and runs every test: the core, the window offscreen and on a virtual X display,
 # the program end to end, the save under injected faults; then the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer; then short fuzz runs of the parsers and the save.
+# AddressSanitizer and UndefinedBehaviorSanitizer; then a Windows cross build of the core; then short
+# fuzz runs of the parsers and the save.
 # Installs what it needs with apt when missing.
 # FUZZ_SECONDS sets the time of each fuzz target (default 20).
 set -euo pipefail
@@ -31,6 +32,11 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOPTSWITCH_SANITIZE=
 cmake --build build-asan -j "$jobs"
 expect_all_tests build-asan
 ctest --test-dir build-asan --output-on-failure
+
+echo "== the core and optswitch-cli build for Windows (MinGW-w64 cross compiler)"
+cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DOPTSWITCH_CORE_ONLY=ON \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+cmake --build build-windows -j "$jobs"
 
 echo "== fuzz"
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-20}"

@@ -151,7 +151,7 @@ int List(const Configuration& config, const Arguments& arguments)
     if (arguments.json) {
         std::string json = "[";
         for (std::size_t i = 0; i < names.size(); ++i)
-            json += (i ? "," : "") + JsonString(names[i]);
+            json += std::string(i ? "," : "") + JsonString(names[i]);
         std::cout << json << "]\n";
     } else {
         for (const auto& name : names)
@@ -198,7 +198,7 @@ int ShowAll(const Configuration& config, const Arguments& arguments)
     if (arguments.json) {
         std::string json = "{\"profiles\":[";
         for (std::size_t p = 0; p < names.size(); ++p)
-            json += (p ? "," : "") + JsonString(names[p]);
+            json += std::string(p ? "," : "") + JsonString(names[p]);
         json += "],\"options\":[";
         for (int i = 0; i < table.OptionCount; ++i) {
             json += std::string(i ? "," : "") + "{\"key\":" + JsonString(table.OptionKeys[i]) + ",\"caption\":"

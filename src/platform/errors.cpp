@@ -24,7 +24,12 @@ void ThrowOpenError(const std::string& path, int errorNumber)
 
 void ThrowCreateError(const std::string& path, int errorNumber)
 {
-    throw Error("Cannot create file \"" + path + "\". " + SystemReason(errorNumber));
+    ThrowCreateError(path, SystemReason(errorNumber));
+}
+
+void ThrowCreateError(const std::string& path, const std::string& reason)
+{
+    throw Error("Cannot create file \"" + path + "\". " + reason);
 }
 
 void ThrowReadError(const std::string& path, int errorNumber)

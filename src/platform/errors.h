@@ -29,6 +29,7 @@ std::string SystemReason(int errorNumber);
 
 [[noreturn]] void ThrowOpenError(const std::string& path, int errorNumber);
 [[noreturn]] void ThrowCreateError(const std::string& path, int errorNumber);
+[[noreturn]] void ThrowCreateError(const std::string& path, const std::string& reason);
 [[noreturn]] void ThrowReadError(const std::string& path, int errorNumber);
 [[noreturn]] void ThrowWriteError(const std::string& path, int errorNumber);
 

@@ -1,47 +1,23 @@
 #include "platform/file_replacement.h"
 
 #include "platform/file_sync.h"
+#include "platform/file_system.h"
 
 #include <cerrno>
-#include <csignal>
-#include <climits>
 #include <filesystem>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace optswitch {
 
 namespace {
 
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
-// Follows a chain of symlinks to the file they finally name, which need not exist yet.
-std::string FollowLinks(std::string path)
-{
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return path;
-        std::string target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length < 0)
-            return path;
-        target.resize(static_cast<std::size_t>(length));
-        path = target.front() == '/' ? target : FolderOf(path) + target;
-    }
-    return path;
-}
+using files::FolderOf;
 
 // Temporary files are hidden and named after the file they replace: ".NAME.optswitch-XXXXXX".
 std::string TemporaryPrefix(const std::string& target)
 {
-    const auto slash = target.find_last_of('/');
-    return FolderOf(target) + "." + target.substr(slash == std::string::npos ? 0 : slash + 1) + ".optswitch-";
+    const auto separator = target.find_last_of(files::PathSeparators);
+    const std::string name = separator == std::string::npos ? target : target.substr(separator + 1);
+    return FolderOf(target) + "." + name + ".optswitch-";
 }
 
 // A save that was killed between writing its temporary file and renaming it leaves that file
@@ -54,73 +30,40 @@ void RemoveLeftovers(const std::string& prefix)
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
         if (name.size() == namePrefix.size() + 6 && name.compare(0, namePrefix.size(), namePrefix) == 0)
-            ::unlink((folder + name).c_str());
+            files::RemoveFile(folder + name);
     }
-}
-
-bool WriteFully(int descriptor, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(descriptor, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written == 0)
-            errno = ENOSPC;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 } // namespace
 
 FileReplacement::FileReplacement(const std::string& path, Mode mode)
     : path_(path)
-    , target_(FollowLinks(path))
+    , target_(files::FollowLinks(path))
 {
-    // Past the file size limit the system would kill the process in the middle of a save and
-    // leave its temporary file behind; ignored, the write fails and the save is undone cleanly.
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct stat existing {};
-    const bool exists = ::stat(target_.c_str(), &existing) == 0;
-    if (exists) {
-        if (S_ISDIR(existing.st_mode))
-            ThrowCreateError(path_, EISDIR);
-        // A file without any write permission is read-only for everybody, the superuser included,
-        // as a read-only file is on the systems this tool's files come from.
-        if ((existing.st_mode & 0222) == 0)
-            ThrowCreateError(path_, EACCES);
-        if (::access(target_.c_str(), W_OK) != 0)
-            ThrowCreateError(path_, errno);
-    }
-    const mode_t permissions = exists ? (existing.st_mode & 07777) : 0666;
+    // Past the file size limit the system would end the process in the middle of a save and leave
+    // its temporary file behind; this way the write fails and the save is undone cleanly.
+    files::KeepRunningPastFileSizeLimit();
+    const files::FileFacts existing = files::Inspect(target_);
+    if (existing.refusal != 0)
+        ThrowCreateError(path_, existing.refusal);
 
     if (mode == Mode::InPlace) {
-        descriptor_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, permissions);
+        descriptor_ = files::OpenForRewrite(target_, existing.permissions);
         if (descriptor_ < 0)
             ThrowCreateError(path_, errno);
     } else {
         const std::string prefix = TemporaryPrefix(target_);
         RemoveLeftovers(prefix);
         temporary_ = prefix + "XXXXXX";
-        descriptor_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+        descriptor_ = files::CreateUniqueFile(temporary_);
         if (descriptor_ < 0) {
             const int error = errno;
             temporary_.clear();
-            if (exists && (error == EACCES || error == EPERM || error == EROFS))
+            if (existing.exists && files::MeansFolderIsClosed(error))
                 throw NoRoomForTemporary("Cannot create a temporary file beside \"" + path_ + "\"");
             ThrowCreateError(path_, error);
         }
-        // A new file gets the usual permissions less the user's mask; a replaced one keeps its own.
-        mode_t fileMode = permissions;
-        if (!exists) {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            fileMode &= ~mask;
-        }
-        if (::fchmod(descriptor_, fileMode) != 0) {
+        if (!files::GivePermissions(descriptor_, existing.permissions, existing.exists)) {
             const int error = errno;
             Discard();
             ThrowCreateError(path_, error);
@@ -137,10 +80,10 @@ FileReplacement::~FileReplacement()
 void FileReplacement::Discard()
 {
     if (descriptor_ >= 0)
-        ::close(descriptor_);
+        files::CloseFile(descriptor_);
     descriptor_ = -1;
     if (!temporary_.empty())
-        ::unlink(temporary_.c_str());
+        files::RemoveFile(temporary_);
     temporary_.clear();
 }
 
@@ -155,14 +98,14 @@ void FileReplacement::FlushPending()
 {
     if (pending_.empty())
         return;
-    if (!WriteFully(descriptor_, pending_.data(), pending_.size()))
+    if (!files::WriteFully(descriptor_, pending_.data(), pending_.size()))
         FailWrite();
     pending_.clear();
 }
 
 void FileReplacement::WriteThrough(std::string_view bytes)
 {
-    if (!WriteFully(descriptor_, bytes.data(), bytes.size()))
+    if (!files::WriteFully(descriptor_, bytes.data(), bytes.size()))
         FailWrite();
 }
 
@@ -174,15 +117,15 @@ void FileReplacement::Commit()
     errno = 0;
     if (!SyncFile(descriptor_))
         FailWrite();
-    const int closed = ::close(descriptor_);
+    const int closed = files::CloseFile(descriptor_);
     descriptor_ = -1;
     if (closed != 0)
         FailWrite();
     if (!temporary_.empty()) {
-        if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-            const int error = errno;
+        std::string reason;
+        if (!files::PutInPlace(temporary_, target_, reason)) {
             Discard();
-            ThrowCreateError(path_, error);
+            ThrowCreateError(path_, reason);
         }
         temporary_.clear();
     }

@@ -1,0 +1,117 @@
+#include "platform/file_system.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace optswitch::files {
+
+std::string FollowLinks(const std::string& path)
+{
+    std::string current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0)
+            return current;
+        target.resize(static_cast<std::size_t>(length));
+        current = target.front() == '/' ? target : FolderOf(current) + target;
+    }
+    return current;
+}
+
+FileFacts Inspect(const std::string& path)
+{
+    FileFacts facts;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return facts;
+    facts.exists = true;
+    facts.isFolder = S_ISDIR(info.st_mode);
+    facts.permissions = info.st_mode & 07777;
+    // A file without any write permission is read-only for everybody, the superuser included,
+    // as a read-only file is on the systems this tool's files come from.
+    if (facts.isFolder)
+        facts.refusal = EISDIR;
+    else if ((info.st_mode & 0222) == 0)
+        facts.refusal = EACCES;
+    else if (::access(path.c_str(), W_OK) != 0)
+        facts.refusal = errno;
+    return facts;
+}
+
+int CreateUniqueFile(std::string& nameTemplate)
+{
+    return ::mkostemp(nameTemplate.data(), O_CLOEXEC);
+}
+
+int OpenForRewrite(const std::string& path, unsigned permissions)
+{
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(permissions));
+}
+
+bool GivePermissions(int descriptor, unsigned permissions, bool existed)
+{
+    mode_t mode = static_cast<mode_t>(permissions);
+    if (!existed) {
+        // A new file gets the usual permissions less the user's mask.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    return ::fchmod(descriptor, mode) == 0;
+}
+
+bool WriteFully(int descriptor, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written == 0)
+            errno = ENOSPC;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+int CloseFile(int descriptor)
+{
+    return ::close(descriptor);
+}
+
+void RemoveFile(const std::string& path)
+{
+    ::unlink(path.c_str());
+}
+
+bool PutInPlace(const std::string& temporary, const std::string& target, std::string& reason)
+{
+    if (::rename(temporary.c_str(), target.c_str()) == 0)
+        return true;
+    reason = std::strerror(errno);
+    return false;
+}
+
+bool MeansFolderIsClosed(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+void KeepRunningPastFileSizeLimit()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+} // namespace optswitch::files
