@@ -29,7 +29,7 @@ public:
             if (key.empty()) {
                 // An empty key is the key of a blank line and of a line that begins with "=".
                 mayStartKey_[BlankLine] = true;
-                mayStartKey_['=' ] = true;
+                mayStartKey_['='] = true;
             } else {
                 mayStartKey_[static_cast<unsigned char>(key.front())] = true;
             }
@@ -123,7 +123,8 @@ private:
     const char* runEnd_ = nullptr;
 };
 
-// Collects a whole file in memory, for folders that cannot take a temporary file.
+// Collects the lines a save would write, in memory: for a dry run, and for folders that cannot take
+// a temporary file.
 struct LineCollector {
     LineList lines;
     void WriteLine(std::string_view line) { lines.emplace_back(line); }
