@@ -1,7 +1,7 @@
 // optswitch-cli: the profiles of an optswitch folder from scripts: list them, show their options,
 // switch options in one profile or in all of them, with a dry run that shows the change as a diff.
-#include "cli/json_text.h"
-#include "cli/unified_diff.h"
+#include "json_text.h"
+#include "unified_diff.h"
 #include "config.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
