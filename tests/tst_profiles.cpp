@@ -340,6 +340,35 @@ private slots:
             "Cannot open file \"" + app.ProfileFile("Odd") + "\". Is a directory");
     }
 
+    void nonRegularProfileFileIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::newRow("FIFO") << QByteArray("fifo");
+        QTest::newRow("symlink to a character device") << QByteArray("device");
+    }
+
+    // Opening a FIFO for reading waits for a writer: a profile file that is not a regular file is
+    // refused at once, both by apply and by save, and nothing is written through it.
+    void nonRegularProfileFileIsRefused()
+    {
+        QFETCH(QByteArray, kind);
+        AppFolder app({"A"});
+        MakeFolder(app.appDir + "Profiles/Odd");
+        const std::string path = app.ProfileFile("Odd");
+        if (kind == "fifo")
+            QVERIFY(::mkfifo(path.c_str(), 0644) == 0);
+        else
+            QVERIFY(::symlink("/dev/null", path.c_str()) == 0);
+        const std::string expected = "Cannot open file \"" + path + "\". Not a regular file";
+        OptionStateList states = StatesFrom("1");
+        ::alarm(20); // a blocked open ends the test instead of hanging it
+        ExpectError([&] { ApplyProfile(app.config, "Odd", states); }, expected);
+        ExpectError([&] { SaveProfile(app.config, "Odd", states); }, expected);
+        ::alarm(0);
+        QCOMPARE(TextOf(states, 1), std::string("1"));
+        QCOMPARE(FolderEntries(app.appDir + "Profiles/Odd"), Texts{"Odd.PLR"});
+    }
+
     void readOnlyProfileIsRefused()
     {
         AppFolder app({"A"});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 // The few file system calls that a safe save needs and that differ between systems.
@@ -26,6 +27,11 @@ struct FileFacts {
     int refusal = 0;              // an errno value when the file must not be written, else 0
     unsigned permissions = 0666;  // the permission bits a replacement keeps
 };
+
+// Opens a regular file for reading without ever waiting: a FIFO, a device or a folder under the
+// name is refused instead of blocking the caller. Returns the unbuffered stream, or nullptr with
+// the reason in `reason` ("Is a directory", "Not a regular file", or the system's).
+std::FILE* OpenForReading(const std::string& path, std::string& reason);
 
 // The file that a chain of symlinks finally names, which need not exist yet.
 std::string FollowLinks(const std::string& path);

@@ -11,6 +11,33 @@
 
 namespace optswitch::files {
 
+std::FILE* OpenForReading(const std::string& path, std::string& reason)
+{
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever if none comes.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+        ::close(descriptor);
+        return nullptr;
+    }
+    // A regular file never blocks; reads go back to the ordinary mode all the same.
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(descriptor, "rb");
+    if (!file) {
+        reason = std::strerror(errno);
+        ::close(descriptor);
+        return nullptr;
+    }
+    // The caller reads into its own buffer: the C library's would copy every byte once more.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    return file;
+}
+
 std::string FollowLinks(const std::string& path)
 {
     std::string current = path;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -24,6 +25,32 @@ std::string LastErrorText()
 }
 
 } // namespace
+
+std::FILE* OpenForReading(const std::string& path, std::string& reason)
+{
+    int descriptor = -1;
+    if (_sopen_s(&descriptor, path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0) {
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        reason = std::strerror(folder ? EISDIR : errno);
+        return nullptr;
+    }
+    // Only a disk file is a profile file: a device or a pipe under the name is refused.
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
+        _close(descriptor);
+        reason = "Not a regular file";
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, "rb");
+    if (!file) {
+        reason = std::strerror(errno);
+        _close(descriptor);
+        return nullptr;
+    }
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    return file;
+}
 
 std::string FollowLinks(const std::string& path)
 {
