@@ -95,17 +95,33 @@ int CreateUniqueFile(std::string& nameTemplate)
     return -1;
 }
 
-int OpenForRewrite(const std::string& path, unsigned)
+int OpenForOverwrite(const std::string& path)
 {
     int descriptor = -1;
-    if (_sopen_s(&descriptor, path.c_str(), _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYWR,
-            _S_IREAD | _S_IWRITE)
-        != 0)
+    if (_sopen_s(&descriptor, path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYWR, _S_IREAD | _S_IWRITE) != 0)
         return -1;
     return descriptor;
 }
 
-bool GivePermissions(int, unsigned, bool)
+bool ReserveRoom(int descriptor, unsigned long long size)
+{
+    // Growing the file allocates its room at once; a file that is long enough has it already.
+    const long long current = _filelengthi64(descriptor);
+    if (current < 0)
+        return false;
+    if (static_cast<unsigned long long>(current) >= size)
+        return true;
+    errno = _chsize_s(descriptor, static_cast<long long>(size));
+    return errno == 0;
+}
+
+bool CutToLength(int descriptor, unsigned long long size)
+{
+    errno = _chsize_s(descriptor, static_cast<long long>(size));
+    return errno == 0;
+}
+
+bool GiveOwnershipAndPermissions(int, const FileFacts&)
 {
     // The replacement takes the old file's attributes and access rights in PutInPlace.
     return true;
