@@ -28,18 +28,35 @@ std::string LastErrorText()
 
 std::FILE* OpenForReading(const std::string& path, std::string& reason)
 {
-    int descriptor = -1;
-    if (_sopen_s(&descriptor, path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0) {
+    // Shared for deleting as well, so that a save can put a new file in place while the old one is
+    // open for reading (and for its save lock).
+    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
         const DWORD attributes = GetFileAttributesA(path.c_str());
-        const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        reason = std::strerror(folder ? EISDIR : errno);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            reason = std::strerror(EISDIR);
+        else if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME)
+            reason = std::strerror(ENOENT);
+        else if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
+            reason = std::strerror(EACCES);
+        else {
+            SetLastError(error);
+            reason = LastErrorText();
+        }
         return nullptr;
     }
     // Only a disk file is a profile file: a device or a pipe under the name is refused.
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
-    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
-        _close(descriptor);
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
         reason = "Not a regular file";
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        reason = std::strerror(errno);
+        CloseHandle(handle);
         return nullptr;
     }
     std::FILE* file = _fdopen(descriptor, "rb");
