@@ -50,7 +50,10 @@ TfMain::TfMain(const std::string& appDir, QWidget* parent)
     // A profile is applied whenever the box's text changes by other means than typing (typed
     // characters are dropped), when its entry changes, and on every pick from the list, even of
     // the entry already shown: a user who picks a profile sees that profile's file.
-    const auto profilesChange = [this] { Guarded([this] { ProfilesChange(ui_->Profiles); }); };
+    const auto profilesChange = [this] {
+        Guarded([this] { ProfilesChange(ui_->Profiles); });
+        EndOfChange();
+    };
     connect(ui_->Profiles, &QComboBox::editTextChanged, this, profilesChange);
     connect(ui_->Profiles, &QComboBox::currentIndexChanged, this, profilesChange);
     connect(ui_->Profiles, &QComboBox::activated, this, profilesChange);
@@ -59,6 +62,7 @@ TfMain::TfMain(const std::string& appDir, QWidget* parent)
     config_.AppDir = appDir;
     try {
         FormCreate(this);
+        EndOfChange();
     } catch (const std::exception& error) {
         std::cerr << "optswitch: " << Describe(error) << std::endl;
         ShowErrorBox(this, StartupErrorCaption, StartupErrorText);
@@ -195,15 +199,20 @@ void TfMain::ProfilesChange(QObject*)
     if (justApplied_ && choice == applied_)
         return; // the same change, seen through another of the box's signals
     applied_ = choice;
-    if (!justApplied_) {
-        justApplied_ = true;
-        // Once the event loop has turned, a new pick of the same entry is a new choice.
-        QMetaObject::invokeMethod(this, [this] { justApplied_ = false; }, Qt::QueuedConnection);
-    }
+    justApplied_ = true;
     const SlotsWithLine withLine = ApplyProfile(config_, NameOf(choice), *this);
     for (int slot = 0; slot < config_.Options.OptionCount; ++slot)
         if (!withLine[static_cast<std::size_t>(slot)])
             ShowNoLine(slot);
+}
+
+void TfMain::EndOfChange()
+{
+    // The box's signals for one change come one after the other, before the event loop turns
+    // again; after that, a pick of the same entry is a new choice. (Posted only once the handler
+    // and any error box it showed are done: an error box runs an event loop of its own.)
+    if (justApplied_)
+        QMetaObject::invokeMethod(this, [this] { justApplied_ = false; }, Qt::QueuedConnection);
 }
 
 void TfMain::Button1Click(QObject*)

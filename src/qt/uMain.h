@@ -68,6 +68,7 @@ private:
     };
     ProfileChoice ChosenProfile() const;
     std::string NameOf(const ProfileChoice& choice) const;
+    void EndOfChange();
     // Runs a handler at the edge of Qt's event loop, reporting its error in the default way.
     template <class Handler>
     void Guarded(Handler&& handler);
