@@ -387,7 +387,7 @@ int main(int argc, char* argv[])
     try {
         return Run(Parse(argc, argv));
     } catch (const UsageError& error) {
-        std::cerr << "optswitch-cli: " << error.what() << "\n" << Usage;
+        std::cerr << "optswitch-cli: " << ShownText(error.what()) << "\n" << Usage;
         return 2;
     } catch (const std::exception& error) {
         ReportError(error);
