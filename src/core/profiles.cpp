@@ -1,63 +1,17 @@
 #include "profiles.h"
 
 #include "fields.h"
+#include "key_index.h"
 #include "platform/file_replacement.h"
 #include "platform/folder_search.h"
 #include "platform/line_reader.h"
 #include "platform/paths.h"
 
-#include <array>
 #include <string_view>
-#include <unordered_map>
 
 namespace optswitch {
 
 namespace {
-
-// The option keys with the slots that carry each, so that every line of a profile file costs
-// one key lookup however many options there are.
-class KeyIndex {
-public:
-    explicit KeyIndex(const OptionTable& table)
-    {
-        for (int slot = 0; slot < table.OptionCount; ++slot) {
-            const std::string_view key = table.OptionKeys[slot];
-            const auto [entry, added] = index_.try_emplace(key, static_cast<int>(slotsOfKey_.size()));
-            if (added)
-                slotsOfKey_.emplace_back();
-            slotsOfKey_[entry->second].push_back(slot);
-            if (key.empty()) {
-                // An empty key is the key of a blank line and of a line that begins with "=".
-                mayStartKey_[BlankLine] = true;
-                mayStartKey_['='] = true;
-            } else {
-                mayStartKey_[static_cast<unsigned char>(key.front())] = true;
-            }
-        }
-    }
-
-    // The number of the line's key among the distinct option keys, or -1.
-    int FindKeyOf(std::string_view line) const
-    {
-        // Most lines are ruled out by their first byte, before their key is cut out and hashed.
-        std::size_t first = 0;
-        while (first < line.size() && static_cast<unsigned char>(line[first]) <= 32)
-            ++first;
-        if (!mayStartKey_[first < line.size() ? static_cast<unsigned char>(line[first]) : BlankLine])
-            return -1;
-        const auto entry = index_.find(KeyOf(line));
-        return entry == index_.end() ? -1 : entry->second;
-    }
-
-    std::size_t KeyCount() const { return slotsOfKey_.size(); }
-    const std::vector<int>& Slots(int key) const { return slotsOfKey_[key]; }
-
-private:
-    static constexpr int BlankLine = 256;
-    std::array<bool, 257> mayStartKey_ {};
-    std::unordered_map<std::string_view, int> index_;
-    std::vector<std::vector<int>> slotsOfKey_;
-};
 
 void CheckProfileName(const std::string& name)
 {
