@@ -1,37 +1,48 @@
 #include "key_index.h"
 
-#include "fields.h"
-
 namespace optswitch {
+
+namespace {
+
+// A key that GetKey can give: no "=" in it, and no byte <= 32 at either end, which GetKey trims.
+bool CanBeLineKey(std::string_view key)
+{
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    return key.find('=') == std::string_view::npos && !blank(key.front()) && !blank(key.back());
+}
+
+} // namespace
 
 KeyIndex::KeyIndex(const OptionTable& table)
 {
+    table_.fill(-1);
     for (int slot = 0; slot < table.OptionCount; ++slot) {
         const std::string_view key = table.OptionKeys[slot];
-        const auto [entry, added] = index_.try_emplace(key, static_cast<int>(slotsOfKey_.size()));
-        if (added)
-            slotsOfKey_.emplace_back();
-        slotsOfKey_[entry->second].push_back(slot);
-        if (key.empty()) {
-            // An empty key is the key of a blank line and of a line that begins with "=".
-            mayStartKey_[BlankLine] = true;
-            mayStartKey_['='] = true;
-        } else {
-            mayStartKey_[static_cast<unsigned char>(key.front())] = true;
+        int number = 0;
+        while (number < static_cast<int>(keys_.size()) && keys_[number] != key)
+            ++number;
+        if (number < static_cast<int>(keys_.size())) {
+            slotsOfKey_[number].push_back(slot);
+            continue;
         }
+        keys_.emplace_back(key);
+        slotsOfKey_.push_back({slot});
+        if (key.empty()) {
+            emptyKey_ = number;
+            continue;
+        }
+        if (!CanBeLineKey(key))
+            continue; // never found: no line has such a key
+        mayStartKey_[static_cast<unsigned char>(key.front())] = true;
+        if (key.size() < LongKey)
+            lengths_[key.size() / 64] |= std::uint64_t(1) << (key.size() % 64);
+        else
+            hasLongKeys_ = true;
+        std::size_t at = Slot(key, key.size());
+        while (table_[at] >= 0)
+            at = (at + 1) % TableSize;
+        table_[at] = static_cast<std::int16_t>(number);
     }
-}
-
-int KeyIndex::FindKeyOf(std::string_view line) const
-{
-    // Most lines are ruled out by their first byte, before their key is cut out and hashed.
-    std::size_t first = 0;
-    while (first < line.size() && static_cast<unsigned char>(line[first]) <= 32)
-        ++first;
-    if (!mayStartKey_[first < line.size() ? static_cast<unsigned char>(line[first]) : BlankLine])
-        return -1;
-    const auto entry = index_.find(KeyOf(line));
-    return entry == index_.end() ? -1 : entry->second;
 }
 
 } // namespace optswitch
