@@ -47,6 +47,15 @@ public:
         }
     }
 
+    // The number of an option key, or -1 when it is none.
+    int NumberOf(std::string_view key) const
+    {
+        for (std::size_t number = 0; number < keys_.size(); ++number)
+            if (keys_[number] == key)
+                return static_cast<int>(number);
+        return -1;
+    }
+
     std::size_t KeyCount() const { return slotsOfKey_.size(); }
     const std::vector<int>& Slots(int key) const { return slotsOfKey_[key]; }
 

@@ -2,6 +2,7 @@
 
 #include "fields.h"
 #include "key_index.h"
+#include "profile_rewrite.h"
 #include "platform/file_replacement.h"
 #include "platform/folder_search.h"
 #include "platform/line_reader.h"
@@ -22,68 +23,6 @@ void CheckProfileName(const std::string& name)
         throw Error("Invalid profile name \"" + shown + "\"");
     }
 }
-
-// Writes one line of a profile file as a save leaves it.
-// `raw` is the line with its break as read, when the reader has it in one piece: a line that
-// keeps its bytes and already ends in CR LF is copied as it stands.
-template <class Sink>
-void RewriteLine(std::string_view line, std::string_view raw, const KeyIndex& keys, const std::vector<char>& keyIsOn,
-    Sink& sink)
-{
-    const int found = keys.FindKeyOf(line);
-    if (found < 0) {
-        if (raw.size() == line.size() + 2 && raw.back() == '\n')
-            sink.Write(raw);
-        else
-            sink.WriteLine(line);
-        return;
-    }
-    const std::string_view key = KeyOf(line);
-    std::string rewritten;
-    rewritten.reserve(key.size() + 4);
-    rewritten.append(key);
-    rewritten.append(keyIsOn[found] ? "=\"1\"" : "=\"0\"");
-    sink.WriteLine(rewritten);
-}
-
-// Passes runs of unchanged lines from the read buffer straight to the file: consecutive lines that
-// keep their bytes are written as one piece, with no copy.
-class RunWriter {
-public:
-    explicit RunWriter(FileReplacement& out) : out_(out) {}
-    void Write(std::string_view raw)
-    {
-        if (raw.data() != runEnd_) {
-            Flush();
-            runStart_ = raw.data();
-        }
-        runEnd_ = raw.data() + raw.size();
-    }
-    void WriteLine(std::string_view line)
-    {
-        Flush();
-        out_.WriteLine(line);
-    }
-    void Flush()
-    {
-        if (runStart_ != runEnd_)
-            out_.Write(std::string_view(runStart_, static_cast<std::size_t>(runEnd_ - runStart_)));
-        runStart_ = runEnd_ = nullptr;
-    }
-
-private:
-    FileReplacement& out_;
-    const char* runStart_ = nullptr;
-    const char* runEnd_ = nullptr;
-};
-
-// Collects the lines a save would write, in memory: for a dry run, and for folders that cannot take
-// a temporary file.
-struct LineCollector {
-    LineList lines;
-    void WriteLine(std::string_view line) { lines.emplace_back(line); }
-    void Write(std::string_view lineWithCrLf) { lines.emplace_back(lineWithCrLf.substr(0, lineWithCrLf.size() - 2)); }
-};
 
 } // namespace
 
@@ -148,7 +87,7 @@ LineList RewrittenProfile(const std::string& path, const OptionTable& table, con
     const std::vector<char> keyIsOn = KeyStates(keys, states);
     LineCollector collected;
     LineReader reader(path);
-    reader.ForEachLine([&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, keyIsOn, collected); });
+    reader.ForEachLine([&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, KeyStateFrom(keyIsOn), collected); });
     return std::move(collected.lines);
 }
 
@@ -161,7 +100,7 @@ void SaveProfileFile(const std::string& path, const OptionTable& table, const Op
     try {
         FileReplacement replacement(path, FileReplacement::Mode::Atomic);
         RunWriter runs(replacement);
-        reader.ForEachLine([&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, keyIsOn, runs); },
+        reader.ForEachLine([&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, KeyStateFrom(keyIsOn), runs); },
             [&] { runs.Flush(); });
         replacement.Commit();
     } catch (const NoRoomForTemporary&) {
