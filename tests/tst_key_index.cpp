@@ -68,6 +68,13 @@ private slots:
         QTest::newRow("declared key with = never matches") << QByteArrayList {"K=V"} << QByteArray("K=V");
         QTest::newRow("declared key with leading blank never matches") << QByteArrayList {" A"} << QByteArray(" A=\"1\"");
         QTest::newRow("declared key with trailing blank never matches") << QByteArrayList {"A "} << QByteArray("A =\"1\"");
+        QTest::newRow("a blank inside the line's key, none in the option keys")
+            << opt << QByteArray("Opt0 00=\"1\"");
+        QTest::newRow("the same, the option key a prefix") << QByteArrayList {"Opt0"} << QByteArray("Opt0 00=\"1\"");
+        QTest::newRow("key of eight bytes, = right after") << QByteArrayList {"Opt00000"} << QByteArray("Opt00000=\"1\"");
+        QTest::newRow("key of nine bytes") << QByteArrayList {"Opt000000"} << QByteArray("Opt000000 = \"1\"");
+        QTest::newRow("key of sixteen bytes, one differs in the middle")
+            << QByteArrayList {"Opt0000000000000"} << QByteArray("Opt0000100000000=\"1\"");
         QTest::newRow("inner blank kept") << QByteArrayList {"A B"} << QByteArray(" A B = \"1\"");
         QTest::newRow("NUL inside the key") << QByteArrayList {QByteArray("A\0B", 3)} << QByteArray("A\0B=\"1\"", 7);
         QTest::newRow("NUL after the key is trimmed") << QByteArrayList {"A"} << QByteArray("A\0=\"1\"", 6);

@@ -15,7 +15,6 @@ bool CanBeLineKey(std::string_view key)
 
 KeyIndex::KeyIndex(const OptionTable& table)
 {
-    table_.fill(-1);
     for (int slot = 0; slot < table.OptionCount; ++slot) {
         const std::string_view key = table.OptionKeys[slot];
         int number = 0;
@@ -38,10 +37,18 @@ KeyIndex::KeyIndex(const OptionTable& table)
             lengths_[key.size() / 64] |= std::uint64_t(1) << (key.size() % 64);
         else
             hasLongKeys_ = true;
-        std::size_t at = Slot(key, key.size());
-        while (table_[at] >= 0)
+        for (const char c : key)
+            wordKeys_ = wordKeys_ && static_cast<unsigned char>(c) > 32;
+        Entry entry;
+        Words(key, key.size(), entry.head, entry.tail);
+        entry.length = static_cast<std::uint32_t>(key.size());
+        entry.key = number;
+        const std::size_t hash = Hash(entry.head, entry.tail, key.size());
+        filter_[hash / 64] |= std::uint64_t(1) << (hash % 64);
+        std::size_t at = Place(hash);
+        while (table_[at].key >= 0)
             at = (at + 1) % TableSize;
-        table_[at] = static_cast<std::int16_t>(number);
+        table_[at] = entry;
     }
 }
 
