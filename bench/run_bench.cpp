@@ -49,6 +49,10 @@ Run Execute(const std::vector<std::string>& command, bool mayFail = false)
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(pipeEnds[1], 1);
+        if (mayFail) { // a peer's complaint about a file it refuses is in the table already
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 2);
+        }
         close(pipeEnds[0]);
         close(pipeEnds[1]);
         std::vector<char*> args;
