@@ -190,6 +190,39 @@ std::string Verdict(const Candidate& peer, const std::string& original, const st
     return text;
 }
 
+// Runs `work` in a forked process and returns its lines "NAME\tTEXT" as a map.
+std::map<std::string, std::string> InChild(const std::function<std::string()>& work)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        std::exit(3);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeEnds[0]);
+        const std::string text = work();
+        if (write(pipeEnds[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            _exit(1);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string text;
+    char chunk[256];
+    ssize_t count;
+    while ((count = read(pipeEnds[0], chunk, sizeof chunk)) > 0)
+        text.append(chunk, static_cast<std::size_t>(count));
+    close(pipeEnds[0]);
+    waitpid(pid, nullptr, 0);
+    std::map<std::string, std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        lines[line.substr(0, line.find('\t'))] = line.substr(line.find('\t') + 1);
+        start = end + 1;
+    }
+    return lines;
+}
+
 struct SizeResult {
     char shape;
     long lines;
@@ -252,12 +285,17 @@ SizeResult BenchSize(const std::string& data, char shape, long lines, int rounds
         result.ms[c->name] = MedianTime(*c);
         result.peakKb[c->name] = PeakKilobytes(*c);
     }
-    const std::string before = ReadAll(original);
-    result.verdict["sed -i"] = Verdict(sed, before, ReadAll(sedFile));
-    if (lines <= CrudiniLines)
-        result.verdict["crudini"] = Verdict(crudini, before, ReadAll(crudiniFile));
-    if (lines <= AugtoolLines)
-        result.verdict["augtool"] = Verdict(augtool, before, ReadAll(augFile));
+    // The files are read in a process of its own: a child's peak memory counts what its parent
+    // held when it was forked, so this one stays small.
+    result.verdict = InChild([&] {
+        const std::string before = ReadAll(original);
+        std::string verdicts = "sed -i\t" + Verdict(sed, before, ReadAll(sedFile)) + "\n";
+        if (lines <= CrudiniLines)
+            verdicts += "crudini\t" + Verdict(crudini, before, ReadAll(crudiniFile)) + "\n";
+        if (lines <= AugtoolLines)
+            verdicts += "augtool\t" + Verdict(augtool, before, ReadAll(augFile)) + "\n";
+        return verdicts;
+    });
 
     // The literal nested loops, as the reference the linear code is measured against.
     if (shape == 'a') {
