@@ -26,6 +26,7 @@ std::string toolFolder;
 
 struct Run {
     double milliseconds = 0;
+    double cpuMilliseconds = 0; // user and system time: what a busy machine's waiting leaves out
     long peakKilobytes = 0;
     std::string output;
     bool failed = false;
@@ -74,6 +75,8 @@ Run Execute(const std::vector<std::string>& command, bool mayFail = false)
     wait4(pid, &status, 0, &usage);
     run.milliseconds = static_cast<double>(Now() - start) / 1e6;
     run.peakKilobytes = usage.ru_maxrss;
+    run.cpuMilliseconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     run.failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
     if (run.failed && !mayFail) {
         std::fprintf(stderr, "failed: %s\n", command.front().c_str());
@@ -104,6 +107,14 @@ double MedianTime(const Candidate& c)
     std::vector<double> times;
     for (const auto& run : c.runs)
         times.push_back(run.milliseconds);
+    return Median(times);
+}
+
+double MedianCpuTime(const Candidate& c)
+{
+    std::vector<double> times;
+    for (const auto& run : c.runs)
+        times.push_back(run.cpuMilliseconds);
     return Median(times);
 }
 
@@ -228,6 +239,7 @@ struct SizeResult {
     long lines;
     double megabytes;
     std::map<std::string, double> ms;
+    std::map<std::string, double> cpuMs;
     std::map<std::string, long> peakKb;
     std::map<std::string, std::string> verdict;
 };
@@ -283,6 +295,7 @@ SizeResult BenchSize(const std::string& data, char shape, long lines, int rounds
     SizeResult result {shape, lines, static_cast<double>(std::filesystem::file_size(original)) / 1e6, {}, {}, {}};
     for (auto* c : all) {
         result.ms[c->name] = MedianTime(*c);
+        result.cpuMs[c->name] = MedianCpuTime(*c);
         result.peakKb[c->name] = PeakKilobytes(*c);
     }
     // The files are read in a process of its own: a child's peak memory counts what its parent
@@ -371,6 +384,15 @@ int main(int argc, char* argv[])
             r.shape, r.lines, r.megabytes, ms["apply"], ms["wc -l"], ms["apply"] / ms["wc -l"], ms["CLI show"],
             ms["CLI show"] / ms["wc -l"], ms["save"], ms["dd"], ms["save"] / ms["dd"], ms["copy+rename"], ms["save"] / ms["copy+rename"],
             ms["set"], ms["CLI set"], ms["CLI set"] / ms["dd"], ms["CLI set"] / ms["copy+rename"]);
+    }
+
+    std::printf("\nThe reading rows in processor time (user + system, medians; the wall-clock ratios above include "
+                "waiting for a processor on a busy machine):\n\n| shape | lines | apply | wc -l | apply / wc | CLI show | show / wc |\n"
+                "|---|---:|---:|---:|---:|---:|---:|\n");
+    for (auto& r : results) {
+        auto& cpu = r.cpuMs;
+        std::printf("| %c | %ld | %.1f | %.1f | %.2f | %.1f | %.2f |\n", r.shape, r.lines, cpu["apply"], cpu["wc -l"],
+            cpu["apply"] / cpu["wc -l"], cpu["CLI show"], cpu["CLI show"] / cpu["wc -l"]);
     }
 
     std::printf("\nThe same one-key change (Opt000 to \"1\") by the tools a user would reach for; ratio = CLI set / the peer "
