@@ -292,7 +292,7 @@ SizeResult BenchSize(const std::string& data, char shape, long lines, int rounds
         all.push_back(&augtool);
     Measure(all, rounds);
 
-    SizeResult result {shape, lines, static_cast<double>(std::filesystem::file_size(original)) / 1e6, {}, {}, {}};
+    SizeResult result {shape, lines, static_cast<double>(std::filesystem::file_size(original)) / 1e6, {}, {}, {}, {}};
     for (auto* c : all) {
         result.ms[c->name] = MedianTime(*c);
         result.cpuMs[c->name] = MedianCpuTime(*c);
