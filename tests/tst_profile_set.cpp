@@ -1,3 +1,4 @@
+#include "child_process.h"
 #include "expect_error.h"
 #include "fields.h"
 #include "literal_rules.h"
@@ -10,6 +11,7 @@
 
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace optswitch;
 using namespace testfiles;
@@ -196,6 +198,41 @@ private slots:
         const OptionTable table = TableOf({"A", "B"});
         QVERIFY(SetProfileFileKeys(path, table, {{"A", true}}).empty());
         QVERIFY(ReadBytes(path) == LiteralSet(lines, table, {{"A", true}}));
+    }
+
+    // A folder that cannot take a temporary file, with writable files in it: the set writes in
+    // place, with the same result, and still writes nothing when a changed key has no line. Run
+    // as an ordinary user, since the superuser ignores the folder's permissions.
+    void readOnlyFolder()
+    {
+        QTemporaryDir folder;
+        const std::string base = folder.path().toStdString();
+        const std::string changed = base + "/changed.PLR", refused = base + "/refused.PLR";
+        const LineList lines {"B=\"1\"", "A = \"0\" ; c", "B=\"0\"", "B=\"1\"", "other"};
+        WriteBytes(changed, Joined(lines, "\n"));
+        WriteBytes(refused, "B=\"1\"\n");
+        const ino_t inode = InodeOf(changed);
+        for (const auto& path : {base, changed, refused})
+            QVERIFY(::chown(path.c_str(), childprocess::NobodyId, childprocess::NobodyId) == 0 || ::geteuid() != 0);
+        const OptionTable table = TableOf({"A", "B"});
+        const auto outcome = childprocess::Run([&](const auto& say) {
+            if (::geteuid() == 0 && (::setgid(childprocess::NobodyId) != 0 || ::setuid(childprocess::NobodyId) != 0))
+                return 2;
+            if (::chmod(base.c_str(), 0555) != 0)
+                return 3;
+            if (!SetProfileFileKeys(changed, table, {{"A", true}}).empty())
+                return 4;
+            for (const auto& key : SetProfileFileKeys(refused, table, {{"A", true}}))
+                say(key);
+            return 0;
+        });
+        ::chmod(base.c_str(), 0755);
+        QCOMPARE(outcome.status, 0);
+        QCOMPARE(outcome.output, std::string("A"));
+        QCOMPARE(ReadBytes(changed), LiteralSet(lines, table, {{"A", true}}));
+        QCOMPARE(InodeOf(changed), inode);
+        QCOMPARE(ReadBytes(refused), std::string("B=\"1\"\n"));
+        QCOMPARE(FolderEntries(base), (Texts {"changed.PLR", "refused.PLR"}));
     }
 };
 
