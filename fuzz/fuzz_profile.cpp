@@ -3,10 +3,13 @@
 // option choosing its state; the rest is the profile file.
 // Properties: the save equals the literal every-option-against-every-line rewrite (so a file
 // without option lines comes back line for line, and only option lines change); saving twice
-// equals saving once; applying the saved file reads back the states that were saved.
+// equals saving once; applying the saved file reads back the states that were saved; the one-pass
+// set of the options that have a state equals apply, change, save by the literal rules, and
+// leaves the file as it was when a changed key has no line.
 #include "fields.h"
 #include "literal_rules.h"
 #include "fuzz_files.h"
+#include "profile_set.h"
 #include "profiles.h"
 #include "reference.h"
 
@@ -67,5 +70,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else
             FUZZ_CHECK(readBack.StateOf(i) == OptionStateList::State::None);
     }
+
+    std::vector<KeyChange> changes;
+    for (int i = 0; i < count; ++i)
+        if (states.StateOf(i) != OptionStateList::State::None)
+            changes.push_back({table.OptionKeys[i], states.IsOn(i)});
+    const auto original = ReferenceLines(content);
+    OptionStateList expected(count);
+    LiteralApply(original, table, expected);
+    bool anyMissing = false;
+    for (const auto& change : changes) {
+        bool hasLine = false;
+        for (const auto& line : original)
+            hasLine = hasLine || GetKey(line) == change.key;
+        anyMissing = anyMissing || !hasLine;
+        for (int j = 0; j < count; ++j)
+            if (table.OptionKeys[j] == change.key) {
+                if (change.on)
+                    expected.SetOn(j);
+                else
+                    expected.SetOff(j);
+            }
+    }
+    WriteScratch(path, reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+    const auto missing = SetProfileFileKeys(path, table, changes);
+    FUZZ_CHECK(missing.empty() == !anyMissing);
+    FUZZ_CHECK(ReadWhole(path) == (anyMissing ? std::string(content) : JoinedWithCrLf(LiteralSave(original, table, expected))));
     return 0;
 }

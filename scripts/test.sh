@@ -20,8 +20,9 @@ trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 # Every suite must be there: one that its tools were missing for would otherwise be left out quietly.
 expect_all_tests() { # BUILD_DIR
   local name missing=0
-  for name in tst_fields tst_line_list tst_config tst_profiles tst_window tst_window_xvfb e2e_window e2e_cli \
-              e2e_accessibility fault_injection e2e_saves tst_window_concurrency; do
+  for name in tst_fields tst_line_list tst_line_breaks tst_key_index tst_config tst_profiles tst_profile_set \
+              tst_window tst_window_xvfb e2e_window e2e_cli e2e_accessibility fault_injection e2e_saves \
+              tst_window_concurrency; do
     ctest --test-dir "$1" -N -R "^${name}\$" | grep -q "Total Tests: 1" || { echo "missing test: $name"; missing=1; }
   done
   return $missing

@@ -42,6 +42,8 @@ LineList RewrittenProfile(const std::string& path, const OptionTable& table, con
 // The same two operations on a profile file given by its path.
 SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table, OptionStates& states);
 void SaveProfileFile(const std::string& path, const OptionTable& table, const OptionStates& states);
+// The same save, for a caller that already holds the file's save lock (FileLock).
+void SaveLockedProfileFile(const std::string& path, const OptionTable& table, const OptionStates& states);
 void UpdateProfileFile(const std::string& path, const OptionTable& table, OptionStates& states,
     const std::function<void(OptionStates&, const SlotsWithLine&)>& change);
 

@@ -108,6 +108,7 @@ void FileReplacement::FlushPending()
         return;
     if (!files::WriteFully(descriptor_, pending_.data(), pending_.size()))
         FailWrite();
+    Written(pending_.size());
     pending_.clear();
 }
 
@@ -115,6 +116,18 @@ void FileReplacement::WriteThrough(std::string_view bytes)
 {
     if (!files::WriteFully(descriptor_, bytes.data(), bytes.size()))
         FailWrite();
+    Written(bytes.size());
+}
+
+void FileReplacement::Written(std::size_t count)
+{
+    // A large file goes to the disk while the rest of it is still being made, instead of all
+    // at the sync.
+    written_ += count;
+    if (written_ - writeBackStarted_ >= WriteBackStep) {
+        StartWriteBack(descriptor_, writeBackStarted_, written_ - writeBackStarted_);
+        writeBackStarted_ = written_;
+    }
 }
 
 void FileReplacement::Commit()

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -64,8 +65,10 @@ public:
 
 private:
     static constexpr std::size_t FlushThreshold = 64 * 1024;
+    static constexpr std::uint64_t WriteBackStep = 4 * 1024 * 1024; // how much is handed to the disk at a time
     void FlushPending();
     void WriteThrough(std::string_view bytes);
+    void Written(std::size_t count); // counts written bytes and starts their way to the disk
     void Discard();
     [[noreturn]] void FailWrite(); // discards, then throws the write error with errno's reason
 
@@ -74,6 +77,8 @@ private:
     std::string temporary_; // empty when writing in place
     int descriptor_ = -1;
     std::string pending_;
+    std::uint64_t written_ = 0;          // bytes written to the file so far
+    std::uint64_t writeBackStarted_ = 0; // of those, the bytes already on their way to the disk
 };
 
 } // namespace optswitch

@@ -18,6 +18,10 @@ bool SyncFile(int fileDescriptor)
     return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
 }
 
+void StartWriteBack(int, std::uint64_t, std::uint64_t)
+{
+}
+
 void SyncFolder(const std::string&)
 {
     // NTFS makes a completed rename durable on its own.
@@ -28,6 +32,17 @@ void SyncFolder(const std::string&)
 bool SyncFile(int fileDescriptor)
 {
     return fileDescriptor >= 0 && ::fsync(fileDescriptor) == 0;
+}
+
+void StartWriteBack(int fileDescriptor, std::uint64_t offset, std::uint64_t length)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(fileDescriptor, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fileDescriptor;
+    (void)offset;
+    (void)length;
+#endif
 }
 
 void SyncFolder(const std::string& folder)

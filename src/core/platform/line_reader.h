@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/line_breaks.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -48,11 +50,6 @@ private:
     std::unique_ptr<std::uint32_t[]> breaks_; // the offsets of the CR and LF bytes in the buffer
     std::string carry_; // the start of a line that runs past the end of the buffer
 };
-
-// Writes the offset of every CR and LF byte in data[0, size) to `offsets`, in order, and returns
-// how many there are. Lines are short and files long, so the bytes are looked at thirty-two or
-// sixteen at a time where the processor allows.
-std::size_t FindLineBreaks(const char* data, std::size_t size, std::uint32_t* offsets);
 
 template <class OnLine, class OnChunkDone>
 void LineReader::ForEachLine(OnLine&& onLine, OnChunkDone&& onChunkDone)

@@ -1,0 +1,95 @@
+#include "platform/line_breaks.h"
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define OPTSWITCH_X86_VECTORS 1
+#include <immintrin.h>
+#endif
+
+namespace optswitch {
+
+namespace {
+
+std::size_t FindFrom(const char* data, std::size_t from, std::size_t size, std::uint32_t* offsets, std::size_t found)
+{
+    for (std::size_t i = from; i < size; ++i)
+        if (data[i] == '\r' || data[i] == '\n')
+            offsets[found++] = static_cast<std::uint32_t>(i);
+    return found;
+}
+
+#ifdef OPTSWITCH_X86_VECTORS
+
+__attribute__((target("avx2"))) std::size_t FindAvx2(const char* data, std::size_t size, std::uint32_t* offsets)
+{
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    std::size_t found = 0;
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+        auto mask = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(block, cr), _mm256_cmpeq_epi8(block, lf))));
+        while (mask != 0) {
+            offsets[found++] = static_cast<std::uint32_t>(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+            mask &= mask - 1;
+        }
+    }
+    return FindFrom(data, i, size, offsets, found);
+}
+
+std::size_t FindSse2(const char* data, std::size_t size, std::uint32_t* offsets)
+{
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    std::size_t found = 0;
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
+        while (mask != 0) {
+            offsets[found++] = static_cast<std::uint32_t>(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+            mask &= mask - 1;
+        }
+    }
+    return FindFrom(data, i, size, offsets, found);
+}
+
+#endif
+
+} // namespace
+
+namespace line_breaks {
+
+std::size_t Bytewise(const char* data, std::size_t size, std::uint32_t* offsets)
+{
+    return FindFrom(data, 0, size, offsets, 0);
+}
+
+Finder Sse2()
+{
+#ifdef OPTSWITCH_X86_VECTORS
+    return FindSse2;
+#else
+    return nullptr;
+#endif
+}
+
+Finder Avx2()
+{
+#ifdef OPTSWITCH_X86_VECTORS
+    return __builtin_cpu_supports("avx2") ? FindAvx2 : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
+} // namespace line_breaks
+
+std::size_t FindLineBreaks(const char* data, std::size_t size, std::uint32_t* offsets)
+{
+    static const line_breaks::Finder best
+        = line_breaks::Avx2() ? line_breaks::Avx2() : line_breaks::Sse2() ? line_breaks::Sse2() : line_breaks::Bytewise;
+    return best(data, size, offsets);
+}
+
+} // namespace optswitch

@@ -1,0 +1,84 @@
+#pragma once
+
+// The pieces a rewrite of a profile file is made of, shared by the save and by the one-pass set.
+
+#include "fields.h"
+#include "key_index.h"
+#include "platform/file_replacement.h"
+#include "platform/line_list.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace optswitch {
+
+// Writes one line of a profile file as a save leaves it.
+// `raw` is the line with its break as read, when the reader has it in one piece: a line that
+// keeps its bytes and already ends in CR LF is copied as it stands.
+// `isOn(key, line)` tells the state written for an option line whose key has number `key`.
+template <class IsOn, class Sink>
+void RewriteLine(std::string_view line, std::string_view raw, const KeyIndex& keys, IsOn&& isOn, Sink& sink)
+{
+    const int found = keys.FindKeyOf(line);
+    if (found < 0) {
+        if (raw.size() == line.size() + 2 && raw.back() == '\n')
+            sink.Write(raw);
+        else
+            sink.WriteLine(line);
+        return;
+    }
+    const std::string_view key = KeyOf(line);
+    std::string rewritten;
+    rewritten.reserve(key.size() + 4);
+    rewritten.append(key);
+    rewritten.append(isOn(found, line) ? "=\"1\"" : "=\"0\"");
+    sink.WriteLine(rewritten);
+}
+
+// Passes runs of unchanged lines from the read buffer straight to the file: consecutive lines that
+// keep their bytes are written as one piece, with no copy.
+class RunWriter {
+public:
+    explicit RunWriter(FileReplacement& out) : out_(out) {}
+    void Write(std::string_view raw)
+    {
+        if (raw.data() != runEnd_) {
+            Flush();
+            runStart_ = raw.data();
+        }
+        runEnd_ = raw.data() + raw.size();
+    }
+    void WriteLine(std::string_view line)
+    {
+        Flush();
+        out_.WriteLine(line);
+    }
+    void Flush()
+    {
+        if (runStart_ != runEnd_)
+            out_.Write(std::string_view(runStart_, static_cast<std::size_t>(runEnd_ - runStart_)));
+        runStart_ = runEnd_ = nullptr;
+    }
+
+private:
+    FileReplacement& out_;
+    const char* runStart_ = nullptr;
+    const char* runEnd_ = nullptr;
+};
+
+// Collects the lines a save would write, in memory: for a dry run, and for folders that cannot take
+// a temporary file.
+struct LineCollector {
+    LineList lines;
+    void WriteLine(std::string_view line) { lines.emplace_back(line); }
+    void Write(std::string_view lineWithCrLf) { lines.emplace_back(lineWithCrLf.substr(0, lineWithCrLf.size() - 2)); }
+};
+
+// The state of each option line from a state per distinct key.
+inline auto KeyStateFrom(const std::vector<char>& keyIsOn)
+{
+    return [&keyIsOn](int key, std::string_view) { return keyIsOn[key] != 0; };
+}
+
+} // namespace optswitch
