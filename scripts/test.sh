@@ -14,7 +14,7 @@ jobs=$(nproc)
 # Every suite must be there: one that its tools were missing for would otherwise be left out quietly.
 expect_all_tests() { # BUILD_DIR
   local name missing=0
-  for name in tst_fields tst_line_list tst_config tst_profiles tst_window tst_window_xvfb e2e_window e2e_cli \
+  for name in tst_fields tst_line_list tst_config tst_config_location tst_profiles tst_window tst_window_xvfb e2e_window e2e_cli \
               e2e_accessibility fault_injection; do
     ctest --test-dir "$1" -N -R "^${name}\$" | grep -q "Total Tests: 1" || { echo "missing test: $name"; missing=1; }
   done
