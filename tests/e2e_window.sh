@@ -29,6 +29,8 @@ check() { # check NAME COMMAND...
 source "$(dirname "$0")/xvfb_display.sh"
 start_xvfb || exit 1
 export QT_QPA_PLATFORM=xcb
+# A per-user configuration folder of the test's own, holding nothing: the user's real one must not count.
+export XDG_CONFIG_HOME="$work/config-home"
 
 # A program folder: the binary, its config.ini and two profiles.
 app="$work/app"
@@ -132,6 +134,8 @@ wait $app_pid
 status=$?
 check "dismissing it ends the program with a failure status" test $status -eq 1
 check "the cause is printed on standard error" grep -q "Cannot open file \".*config.ini\". No such file or directory" "$work/stderr"
+check "standard error names both folders looked in" \
+  grep -qF "config.ini is in none of these folders: \"$app/\", \"$XDG_CONFIG_HOME/optswitch/\"" "$work/stderr"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
