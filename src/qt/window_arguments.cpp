@@ -25,6 +25,7 @@ Where config.ini is read from:
   ~/.config/optswitch/) when that holds one. When no folder holds one, the window says "A
   config.ini fájl hiányzik, vagy nem olvasható!" and standard error names every folder looked
   in.
+
   The ROOT line of "config.ini" names the folder of the profiles: an absolute path (/...) is
   used as it stands, anything else is taken below the folder that holds "config.ini".
 
