@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds optswitch and runs every test: the core, the window offscreen and on a virtual X display,
-# the program end to end, the save under injected faults; then the whole suite again under
+# the program end to end, the save under injected faults; the programs as installed, from the Debian
+# package and from the portable folder; then the whole suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then a Windows cross build of the core; then short
 # fuzz runs of the parsers and the save.
 # Installs what it needs with apt when missing.
@@ -26,6 +27,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 expect_all_tests build
 ctest --test-dir build --output-on-failure
+
+echo "== the programs as installed: cmake --install, the .deb (lintian, apt-get), the portable .tar.gz"
+bash tests/e2e_install.sh build
 
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOPTSWITCH_SANITIZE=ON >/dev/null
