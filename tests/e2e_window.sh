@@ -137,5 +137,36 @@ check "the cause is printed on standard error" grep -q "Cannot open file \".*con
 check "standard error names both folders looked in" \
   grep -qF "config.ini is in none of these folders: \"$app/\", \"$XDG_CONFIG_HOME/optswitch/\"" "$work/stderr"
 
+# The command line: --help needs no display; a usage error ends the program before any window
+# (an unknown word is known to be one only once Qt has taken its own options); --dir names the
+# folder; Qt's own options still reach Qt.
+help=$(env -u DISPLAY "$app/optswitch" --help 2>&1)
+check "--help without a display prints the help" grep -q -- "--dir FOLDER" <<<"$help"
+check "  and where config.ini is read from" grep -q "XDG_CONFIG_HOME/optswitch/" <<<"$help"
+env -u DISPLAY "$app/optswitch" --dir >/dev/null 2>"$work/stderr"
+check "--dir without a folder and without a display: status 2" test $? -eq 2
+for arguments in "--bogus" "--dir" "stray-word" "--dir $work --bogus"; do
+  "$app/optswitch" $arguments >/dev/null 2>"$work/stderr"
+  status=$?
+  check "usage error ($arguments): status 2" test $status -eq 2
+  check "  and the usage on standard error" grep -q "optswitch \[--dir FOLDER\]" "$work/stderr"
+done
+mkdir -p "$work/other/Profiles/Solo"
+printf 'ROOT="Profiles\\"\r\nOPTION="Sound,Hang"\r\n' > "$work/other/config.ini"
+printf 'Sound="1"\r\n' > "$work/other/Profiles/Solo/Solo.PLR"
+"$app/optswitch" -platform xcb --dir "$work/other" 2>"$work/stderr" &
+app_pid=$!
+pids+=($app_pid)
+window=$(wait_for_window Config)
+check "--dir FOLDER (beside Qt's -platform) opens FOLDER's config.ini" test -n "$window"
+if [ -n "$window" ]; then
+  click "$window" $ki_x $row0_y
+  click "$window" 496 18
+  check "  and saves into FOLDER's profiles" wait_for_bytes "$work/other/Profiles/Solo/Solo.PLR" 'Sound="0"\r\n'
+  "$close_window" "$window"
+fi
+wait_until_ended $app_pid || kill $app_pid
+wait $app_pid
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
