@@ -2,7 +2,7 @@
 // exactly what --help says and cannot fall out of step with it.
 //
 // The help text is read in this shape:
-//   "usage:" and the indented lines after it         -> SYNOPSIS
+//   "usage:" and the indented lines after it         -> SYNOPSIS (up to a blank line or the margin)
 //   a line at the margin ending in ":"                -> a section heading
 //   "  TERM   description" (two or more spaces apart) -> a tagged paragraph for TERM
 //   "  TERM" alone, with its description below it    -> the same
@@ -199,9 +199,13 @@ int main(int argc, char* argv[])
             inUsage = true;
             continue;
         }
-        if (inUsage) {
+        if (inUsage && indent > 0) {
             page.SynopsisLine(line);
             continue;
+        }
+        if (inUsage) { // text at the margin ends the synopsis
+            inUsage = false;
+            page.Blank();
         }
         if (indent == 0) {
             if (line.back() == ':') {
