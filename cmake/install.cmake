@@ -10,6 +10,7 @@ set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 
 # Manual pages, written from each program's --help at build time so that they say the same.
 add_executable(help_to_man ${packaging}/help_to_man.cpp)
+set_target_properties(help_to_man PROPERTIES AUTOMOC OFF)
 set(man_folder ${PROJECT_BINARY_DIR}/man)
 set(man_pages)
 foreach(page IN ITEMS

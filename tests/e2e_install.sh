@@ -19,7 +19,7 @@ sudo=""
 
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  [ -n "$package_installed" ] && $sudo apt-get remove -y -qq --purge optswitch >/dev/null 2>&1
+  [ -n "$package_installed" ] && $sudo apt-get remove -y -qq -o DPkg::Lock::Timeout=120 --purge optswitch >/dev/null 2>&1
   stop_xvfb
   rm -rf "$work"
 }
@@ -160,7 +160,7 @@ lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1
 check "lintian finds no error" test $? -eq 0
 grep -E '^[EW]:' "$work/lintian.log" | sed 's/^/  lintian: /'
 
-if DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1; then
+if DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq -o DPkg::Lock::Timeout=120 "$deb" >"$work/apt.log" 2>&1; then
   package_installed=1
   check "apt-get installs the package" test -x /usr/bin/optswitch
   check "the package's optswitch-cli: list, show and set" cli_works /usr/bin/optswitch-cli /usr/share/optswitch/demo
@@ -168,7 +168,7 @@ if DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$deb" >"$work/ap
   check "man finds optswitch-cli(1)" test "$(man -w optswitch-cli)" = /usr/share/man/man1/optswitch-cli.1.gz
   check "the package's completion" completes /usr/share/bash-completion/completions/optswitch-cli \
     "$demo_profiles" /usr/bin/optswitch-cli --dir /usr/share/optswitch/demo show ''
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq --purge optswitch >/dev/null 2>&1
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq -o DPkg::Lock::Timeout=120 --purge optswitch >/dev/null 2>&1
   check "apt-get removes it again" test ! -e /usr/bin/optswitch
   package_installed=
 else
