@@ -78,6 +78,8 @@ std::string UserConfigFolder()
 
 std::string NotFoundText(const ConfigLocation& location)
 {
+    if (location.found || location.lookedIn.size() < 2)
+        return {};
     std::string text = "config.ini is in none of these folders:";
     for (std::size_t i = 0; i < location.lookedIn.size(); ++i)
         text += (i ? ", \"" : " \"") + location.lookedIn[i] + "\"";

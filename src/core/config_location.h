@@ -34,8 +34,9 @@ ConfigSearch DefaultConfigSearch(std::optional<std::string> dirOption);
 // (on Windows %APPDATA%\optswitch\). Empty when the environment names no such folder.
 std::string UserConfigFolder();
 
-// For standard error when no folder holds a "config.ini":
+// For standard error when no folder holds a "config.ini" and more than one was looked in:
 // config.ini is in none of these folders: "A", "B"
+// Empty when only one folder was looked in: the open error names its file already.
 std::string NotFoundText(const ConfigLocation& location);
 
 } // namespace optswitch

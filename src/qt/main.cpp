@@ -38,8 +38,8 @@ int main(int argc, char* argv[])
     }
 
     const ConfigLocation location = LocateConfig(DefaultConfigSearch(arguments.dir));
-    if (!location.found)
-        std::cerr << "optswitch: " << NotFoundText(location) << std::endl;
+    if (const std::string notFound = NotFoundText(location); !notFound.empty())
+        std::cerr << "optswitch: " << notFound << std::endl;
     TfMain fMain(location.folder);
     if (fMain.StartupFailed())
         return 1;
