@@ -145,6 +145,7 @@ check "--help without a display prints the help" grep -q -- "--dir FOLDER" <<<"$
 check "  and where config.ini is read from" grep -q "XDG_CONFIG_HOME/optswitch/" <<<"$help"
 env -u DISPLAY "$app/optswitch" --dir >/dev/null 2>"$work/stderr"
 check "--dir without a folder and without a display: status 2" test $? -eq 2
+check "  saying so" grep -q "^optswitch: --dir needs a folder" "$work/stderr"
 for arguments in "--bogus" "--dir" "stray-word" "--dir $work --bogus"; do
   "$app/optswitch" $arguments >/dev/null 2>"$work/stderr"
   status=$?

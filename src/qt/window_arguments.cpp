@@ -44,6 +44,8 @@ WindowArguments ParseWindowArguments(int argc, char* argv[], bool passUnknown)
     parser.add_flag("--version", arguments.version);
     try {
         parser.parse(argc, argv);
+    } catch (const CLI::ArgumentMismatch&) { // the one option that takes a value went without one
+        throw WindowUsageError("--dir needs a folder");
     } catch (const CLI::ParseError& error) {
         throw WindowUsageError(error.what());
     }
