@@ -2,12 +2,21 @@
 # keys of the folder in use (the one given with --dir, else the one the program itself reads),
 # read by asking the program as typed on the command line.
 
-_optswitch_cli_values() # WORD...: the words of COMPREPLY that begin with the current word
+_optswitch_cli_values() # WORD...: adds to COMPREPLY those that begin with the current word
 {
     local word
     for word in "$@"; do
         [[ $word == "$cur"* ]] && COMPREPLY+=("$word")
     done
+}
+
+_optswitch_cli_unquoted() # WORD: the word as the shell will pass it (backslashes and quotes taken off)
+{
+    local word=$1
+    [[ $word == \'*\' || $word == \"*\" ]] && word=${word:1:${#word}-2}
+    word=${word//\\\\/$'\x01'}
+    word=${word//\\/}
+    printf '%s' "${word//$'\x01'/\\}"
 }
 
 _optswitch_cli()
@@ -28,7 +37,7 @@ _optswitch_cli()
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         if [[ -z $options_ended && $word == --dir ]]; then
-            dir=${COMP_WORDS[i + 1]}
+            dir=$(_optswitch_cli_unquoted "${COMP_WORDS[i + 1]}")
             [[ $dir == "~/"* ]] && dir=$HOME/${dir#"~/"}
             ((i++))
         elif [[ -z $options_ended && $word == --all ]]; then
@@ -39,7 +48,7 @@ _optswitch_cli()
             if [[ -z $command ]]; then
                 command=$word
             elif [[ -z $profile && -z $all && $command != list ]]; then
-                profile=$word
+                profile=$(_optswitch_cli_unquoted "$word")
             fi
         fi
     done

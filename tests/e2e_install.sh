@@ -147,6 +147,13 @@ check "completion: the profile names of the --dir folder" completes "$completion
 check "completion: the option keys of the profile" completes "$completion" $'Sound=\nSubtitles=\nShowFPS=' \
   "$cli" --dir "$demo" set Anna S
 check "completion: on and off" completes "$completion" $'Music=on\nMusic=off' "$cli" --dir "$demo" set --all Music=
+spaced="$work/spaced"
+mkdir -p "$spaced/Profiles/Two words"
+printf 'ROOT="Profiles\\"\r\nOPTION="Sound,Hang"\r\n' > "$spaced/config.ini"
+printf 'Sound="1"\r\n' > "$spaced/Profiles/Two words/Two words.PLR"
+check "completion: a profile name with a space comes quoted for the shell" \
+  completes "$completion" 'Two\ words' "$cli" --dir "$spaced" show T
+check "  and its option keys complete after it" completes "$completion" 'Sound=' "$cli" --dir "$spaced" set 'Two\ words' S
 check "completion: the options of set" completes "$completion" $'--dry-run\n--dir' "$cli" set --d
 
 echo "== the Debian package"
