@@ -2,6 +2,7 @@
 #include "fields.h"
 #include "literal_rules.h"
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/line_list.h"
 #include "profiles.h"
 #include "test_files.h"
@@ -9,9 +10,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace optswitch;
@@ -63,6 +68,17 @@ std::string Joined(const LineList& lines)
     for (const auto& line : lines)
         bytes += line + "\r\n";
     return bytes;
+}
+
+// Up to three bytes that the field rules skip around a key: every byte up to 32 but the two line
+// breaks, NUL, tab and the other control bytes as well as the space.
+std::string Blanks(std::mt19937& random)
+{
+    static const std::string pool("   \t\t\0\x01\x0b\x0c\x1b\x1f", 12);
+    std::string blanks;
+    for (auto count = random() % 4; count > 0; --count)
+        blanks += pool[random() % pool.size()];
+    return blanks;
 }
 
 } // namespace
@@ -156,6 +172,12 @@ private slots:
         QTest::newRow("duplicate option keys both follow the file") << QByteArray("A=\"1\"") << Texts{"A", "A"}
                                                                     << QByteArray("--") << QByteArray("11");
         QTest::newRow("no options") << QByteArray("A=\"1\"") << Texts{} << QByteArray("") << QByteArray("");
+        QTest::newRow("tab and control bytes before a key") << QByteArray("\tA=\"1\"\n\x01\x1f B=\"1\"\n\x0b\x0c" "C=\"0\"")
+                                                             << Texts{"A", "B", "C"} << QByteArray("0-1") << QByteArray("110");
+        QTest::newRow("NUL and ESC around a key") << QByteArray("\0A\x1b=\"1\"\n", 8) << Texts{"A"} << QByteArray("-")
+                                                  << QByteArray("1");
+        QTest::newRow("a byte above 32 is part of the key") << QByteArray("\x7f" "A=\"1\"\n\xa0" "B=\"1\"") << Texts{"A", "B"}
+                                                             << QByteArray("--") << QByteArray("--");
     }
 
     void apply()
@@ -229,6 +251,11 @@ private slots:
         QTest::newRow("a file of only CRs") << QByteArray("\r\r\r") << Texts{"A"} << QByteArray("1")
                                             << QByteArray("\r\n\r\n\r\n");
         QTest::newRow("empty file stays empty") << QByteArray("") << Texts{"A"} << QByteArray("1") << QByteArray("");
+        QTest::newRow("tab and control bytes before a key are dropped with it")
+            << QByteArray("\tA=\"0\"\n\x01\x1f B=\"1\"\n\tOther=\"1\"\n") << Texts{"A", "B"} << QByteArray("10")
+            << QByteArray("A=\"1\"\r\nB=\"0\"\r\n\tOther=\"1\"\r\n");
+        QTest::newRow("NUL and ESC around a key") << QByteArray("\0A\x1b=\"0\"\n", 8) << Texts{"A"} << QByteArray("1")
+                                                  << QByteArray("A=\"1\"\r\n");
     }
 
     void save()
@@ -261,7 +288,7 @@ private slots:
             LineList lines;
             const int lineCount = static_cast<int>(random() % 12);
             for (int i = 0; i < lineCount; ++i)
-                lines.push_back(std::string(random() % 3, ' ') + keyPool[random() % keyPool.size()] + shapes[random() % shapes.size()]);
+                lines.push_back(Blanks(random) + keyPool[random() % keyPool.size()] + Blanks(random) + shapes[random() % shapes.size()]);
 
             QTemporaryDir dir;
             const std::string path = dir.path().toStdString() + "/p.PLR";
@@ -306,25 +333,22 @@ private slots:
     {
         const Texts keys {"A", "B", "C"};
         const OptionTable table = TableOf(keys);
+        // The lines are kept as they are made: the reference does not come from the reader under test.
         std::string bytes;
+        LineList original;
         const char* breaks[] = {"\r\n", "\n", "\r"};
         for (int i = 0; i < 40000; ++i) {
             if (i % 997 == 0)
-                bytes += keys[i % 3] + "=\"" + std::to_string(i % 2) + "\"";
+                original.push_back(keys[i % 3] + "=\"" + std::to_string(i % 2) + "\"");
             else
-                bytes += "Line" + std::to_string(i) + "=\"some value\"";
-            bytes += breaks[(i / 5000) % 3];
+                original.push_back("Line" + std::to_string(i) + "=\"some value\"");
+            bytes += original.back() + breaks[(i / 5000) % 3];
         }
         QTemporaryDir dir;
         const std::string path = dir.path().toStdString() + "/big.PLR";
         WriteBytes(path, bytes);
         const OptionStateList states = StatesFrom("10-");
         SaveProfileFile(path, table, states);
-        const LineList original = [&] {
-            const std::string copy = path + ".orig";
-            WriteBytes(copy, bytes);
-            return LoadLineList(copy);
-        }();
         QVERIFY(ReadBytes(path) == Joined(LiteralSave(original, table, states)));
     }
 
@@ -367,6 +391,84 @@ private slots:
         QCOMPARE(TextOf(states, 2), std::string("0-"));
         ExpectError([&] { SaveProfile(app.config, "Odd", states); },
             "Cannot open file \"" + app.ProfileFile("Odd") + "\". Is a directory");
+    }
+
+    void nonRegularProfileFileIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::newRow("FIFO") << QByteArray("fifo");
+        QTest::newRow("symlink to a character device") << QByteArray("device");
+    }
+
+    // Opening a FIFO for reading waits for a writer: a profile file that is not a regular file is
+    // refused at once, both by apply and by save, and nothing is written through it.
+    void nonRegularProfileFileIsRefused()
+    {
+        QFETCH(QByteArray, kind);
+        AppFolder app({"A"});
+        MakeFolder(app.appDir + "Profiles/Odd");
+        const std::string path = app.ProfileFile("Odd");
+        if (kind == "fifo")
+            QVERIFY(::mkfifo(path.c_str(), 0644) == 0);
+        else
+            QVERIFY(::symlink("/dev/null", path.c_str()) == 0);
+        const std::string expected = "Cannot open file \"" + path + "\". Not a regular file";
+        OptionStateList states = StatesFrom("1");
+        ::alarm(20); // a blocked open ends the test instead of hanging it
+        ExpectError([&] { ApplyProfile(app.config, "Odd", states); }, expected);
+        ExpectError([&] { SaveProfile(app.config, "Odd", states); }, expected);
+        ::alarm(0);
+        QCOMPARE(TextOf(states, 1), std::string("1"));
+        QCOMPARE(FolderEntries(app.appDir + "Profiles/Odd"), Texts{"Odd.PLR"});
+    }
+
+    // Another save holds the file's lock: a save waits its turn and goes on once the lock is let
+    // go, or gives up with a clear error after a few seconds, the file untouched.
+    void saveWaitsForTheFilesLock()
+    {
+        AppFolder app({"A"});
+        app.AddProfile("P", "A=\"0\"\n");
+        const std::string path = app.ProfileFile("P");
+        {
+            const FileLock held(path);
+            ExpectError([&] { SaveProfile(app.config, "P", StatesFrom("1")); },
+                "Cannot create file \"" + path + "\". Another program is saving this file");
+        }
+        QCOMPARE(ReadBytes(path), std::string("A=\"0\"\n"));
+        QCOMPARE(FolderEntries(app.appDir + "Profiles/P"), Texts{"P.PLR"});
+
+        std::atomic<bool> locked = false;
+        std::thread other([&] {
+            const FileLock held(path);
+            locked = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            WriteBytes(path, "# written under the lock\nA=\"0\"\n");
+        });
+        while (!locked)
+            std::this_thread::yield();
+        SaveProfile(app.config, "P", StatesFrom("1"));
+        other.join();
+        QCOMPARE(ReadBytes(path), std::string("# written under the lock\r\nA=\"1\"\r\n"));
+    }
+
+    // Temporary files beside the profile file: one that a live save is writing (marked in use)
+    // stays, one that a killed save left behind goes.
+    void onlyAbandonedTemporaryFilesAreRemoved()
+    {
+        AppFolder app({"A"});
+        app.AddProfile("P", "A=\"0\"\n");
+        const std::string folder = app.appDir + "Profiles/P/";
+        WriteBytes(folder + ".P.PLR.optswitch-live01", "being written");
+        WriteBytes(folder + ".P.PLR.optswitch-dead01", "left behind");
+        const int live = ::open((folder + ".P.PLR.optswitch-live01").c_str(), O_RDWR);
+        QVERIFY(live >= 0);
+        files::MarkInUse(live);
+        SaveProfile(app.config, "P", StatesFrom("1"));
+        QCOMPARE(FolderEntries(folder), (Texts{".P.PLR.optswitch-live01", "P.PLR"}));
+        QCOMPARE(ReadBytes(app.ProfileFile("P")), std::string("A=\"1\"\r\n"));
+        ::close(live);
+        SaveProfile(app.config, "P", StatesFrom("0"));
+        QCOMPARE(FolderEntries(folder), Texts{"P.PLR"});
     }
 
     void readOnlyProfileIsRefused()

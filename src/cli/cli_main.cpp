@@ -259,33 +259,36 @@ void SetOne(const Configuration& config, const std::string& profile, const std::
 {
     const std::string path = ProfileFilePath(config, profile);
     const OptionTable& table = config.Options;
-    OptionStateList states(table.OptionCount);
-    const SlotsWithLine withLine = ApplyProfile(config, profile, states);
     // A save adds no line, so an option the file has no line for cannot be set: say so rather than
     // report a change that was not made.
-    std::vector<std::string> missing;
-    for (const auto& assignment : assignments)
-        for (int i = 0; i < table.OptionCount; ++i)
-            if (table.OptionKeys[i] == assignment.key) {
-                if (!withLine[static_cast<std::size_t>(i)]) {
-                    missing.push_back(assignment.key);
-                    break;
+    const auto assign = [&](OptionStates& states, const SlotsWithLine& withLine) {
+        std::vector<std::string> missing;
+        for (const auto& assignment : assignments)
+            for (int i = 0; i < table.OptionCount; ++i)
+                if (table.OptionKeys[i] == assignment.key) {
+                    if (!withLine[static_cast<std::size_t>(i)]) {
+                        missing.push_back(assignment.key);
+                        break;
+                    }
+                    if (assignment.on)
+                        states.SetOn(i);
+                    else
+                        states.SetOff(i);
                 }
-                if (assignment.on)
-                    states.SetOn(i);
-                else
-                    states.SetOff(i);
-            }
-    if (!missing.empty()) {
-        std::string keys;
-        for (const auto& key : missing)
-            keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
-        throw Error("Profile \"" + profile + "\" has no line for option" + (missing.size() > 1 ? "s " : " ") + keys);
-    }
+        if (!missing.empty()) {
+            std::string keys;
+            for (const auto& key : missing)
+                keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+            throw Error("Profile \"" + profile + "\" has no line for option" + (missing.size() > 1 ? "s " : " ") + keys);
+        }
+    };
+    OptionStateList states(table.OptionCount);
     if (!dryRun) {
-        SaveProfile(config, profile, states);
+        // Read, changed and saved under the file's save lock: another save in between would be lost.
+        UpdateProfile(config, profile, states, assign);
         return;
     }
+    assign(states, ApplyProfile(config, profile, states));
     std::ifstream file(std::filesystem::path(path), std::ios::binary);
     if (!file)
         throw Error("Cannot open file \"" + path + "\".");
@@ -348,6 +351,7 @@ int Run(const Arguments& arguments)
 
 int main(int argc, char* argv[])
 {
+    optswitch::files::KeepRunningPastFileSizeLimit(); // a write past the limit fails instead of ending us
     try {
         return Run(cli::ParseArguments(argc, argv));
     } catch (const UsageError& error) {

@@ -1,4 +1,5 @@
 #include "config_location.h"
+#include "platform/file_system.h"
 #include "uMain.h"
 #include "window_arguments.h"
 
@@ -10,6 +11,7 @@ using namespace optswitch;
 
 int main(int argc, char* argv[])
 {
+    optswitch::files::KeepRunningPastFileSizeLimit(); // a write past the limit fails instead of ending us
     // Read before the application object exists, so that --help and a usage error need no display;
     // options meant for Qt itself (-platform, -display ...) pass through to it.
     WindowArguments arguments;

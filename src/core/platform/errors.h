@@ -28,6 +28,7 @@ std::string Describe(const std::exception& error);
 std::string SystemReason(int errorNumber);
 
 [[noreturn]] void ThrowOpenError(const std::string& path, int errorNumber);
+[[noreturn]] void ThrowOpenError(const std::string& path, const std::string& reason);
 [[noreturn]] void ThrowCreateError(const std::string& path, int errorNumber);
 [[noreturn]] void ThrowCreateError(const std::string& path, const std::string& reason);
 [[noreturn]] void ThrowReadError(const std::string& path, int errorNumber);

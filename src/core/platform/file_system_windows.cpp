@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -24,6 +25,49 @@ std::string LastErrorText()
 }
 
 } // namespace
+
+std::FILE* OpenForReading(const std::string& path, std::string& reason)
+{
+    // Shared for deleting as well, so that a save can put a new file in place while the old one is
+    // open for reading (and for its save lock).
+    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            reason = std::strerror(EISDIR);
+        else if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME)
+            reason = std::strerror(ENOENT);
+        else if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
+            reason = std::strerror(EACCES);
+        else {
+            SetLastError(error);
+            reason = LastErrorText();
+        }
+        return nullptr;
+    }
+    // Only a disk file is a profile file: a device or a pipe under the name is refused.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        reason = "Not a regular file";
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        reason = std::strerror(errno);
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, "rb");
+    if (!file) {
+        reason = std::strerror(errno);
+        _close(descriptor);
+        return nullptr;
+    }
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    return file;
+}
 
 std::string FollowLinks(const std::string& path)
 {
@@ -68,17 +112,33 @@ int CreateUniqueFile(std::string& nameTemplate)
     return -1;
 }
 
-int OpenForRewrite(const std::string& path, unsigned)
+int OpenForOverwrite(const std::string& path)
 {
     int descriptor = -1;
-    if (_sopen_s(&descriptor, path.c_str(), _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYWR,
-            _S_IREAD | _S_IWRITE)
-        != 0)
+    if (_sopen_s(&descriptor, path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYWR, _S_IREAD | _S_IWRITE) != 0)
         return -1;
     return descriptor;
 }
 
-bool GivePermissions(int, unsigned, bool)
+bool ReserveRoom(int descriptor, unsigned long long size)
+{
+    // Growing the file allocates its room at once; a file that is long enough has it already.
+    const long long current = _filelengthi64(descriptor);
+    if (current < 0)
+        return false;
+    if (static_cast<unsigned long long>(current) >= size)
+        return true;
+    errno = _chsize_s(descriptor, static_cast<long long>(size));
+    return errno == 0;
+}
+
+bool CutToLength(int descriptor, unsigned long long size)
+{
+    errno = _chsize_s(descriptor, static_cast<long long>(size));
+    return errno == 0;
+}
+
+bool GiveOwnershipAndPermissions(int, const FileFacts&)
 {
     // The replacement takes the old file's attributes and access rights in PutInPlace.
     return true;

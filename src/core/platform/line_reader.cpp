@@ -1,6 +1,7 @@
 #include "platform/line_reader.h"
 
 #include "platform/errors.h"
+#include "platform/file_system.h"
 
 #include <cerrno>
 
@@ -8,7 +9,6 @@
 #define OPTSWITCH_X86_VECTORS 1
 #include <immintrin.h>
 #endif
-#include <sys/stat.h>
 
 namespace optswitch {
 
@@ -78,18 +78,10 @@ LineReader::LineReader(const std::string& path)
     , buffer_(std::make_unique_for_overwrite<char[]>(BufferSize))
     , breaks_(std::make_unique_for_overwrite<std::uint32_t[]>(BufferSize))
 {
-    file_ = std::fopen(path.c_str(), "rb");
+    std::string reason;
+    file_ = files::OpenForReading(path, reason);
     if (!file_)
-        ThrowOpenError(path, errno);
-    // fopen accepts a folder on some systems; a folder is never a text file.
-    struct stat info {};
-    if (::fstat(fileno(file_), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(file_);
-        file_ = nullptr;
-        ThrowOpenError(path, EISDIR);
-    }
-    // Our own buffer is the only one: the C library's would copy every byte once more.
-    std::setvbuf(file_, nullptr, _IONBF, 0);
+        ThrowOpenError(path, reason);
 }
 
 LineReader::~LineReader()
