@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds optswitch and runs every test: the core, the window offscreen and on a virtual X display,
-# the program end to end, the save under injected faults; then the whole suite again under
+# the program end to end, the save under injected faults; the programs as installed, from the Debian
+# package and from the portable folder; then the whole suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then a Windows cross build of the core; then short
 # fuzz runs of the parsers and the save.
 # Installs what it needs with apt when missing.
@@ -20,8 +21,8 @@ trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 # Every suite must be there: one that its tools were missing for would otherwise be left out quietly.
 expect_all_tests() { # BUILD_DIR
   local name missing=0
-  for name in tst_fields tst_line_list tst_line_breaks tst_key_index tst_config tst_profiles tst_profile_set \
-              tst_window tst_window_xvfb e2e_window e2e_cli e2e_accessibility fault_injection e2e_saves \
+  for name in tst_fields tst_line_list tst_line_breaks tst_key_index tst_config tst_config_location tst_profiles \
+              tst_profile_set tst_window tst_window_xvfb e2e_window e2e_cli e2e_accessibility fault_injection e2e_saves \
               tst_window_concurrency; do
     ctest --test-dir "$1" -N -R "^${name}\$" | grep -q "Total Tests: 1" || { echo "missing test: $name"; missing=1; }
   done
@@ -33,6 +34,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 expect_all_tests build
 ctest --test-dir build --output-on-failure
+
+echo "== the programs as installed: cmake --install, the .deb (lintian, apt-get), the portable .tar.gz"
+bash tests/e2e_install.sh build
 
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOPTSWITCH_SANITIZE=ON >/dev/null

@@ -29,6 +29,8 @@ check() { # check NAME COMMAND...
 source "$(dirname "$0")/xvfb_display.sh"
 start_xvfb || exit 1
 export QT_QPA_PLATFORM=xcb
+# A per-user configuration folder of the test's own, holding nothing: the user's real one must not count.
+export XDG_CONFIG_HOME="$work/config-home"
 
 # A program folder: the binary, its config.ini and two profiles.
 app="$work/app"
@@ -167,6 +169,40 @@ wait $app_pid
 status=$?
 check "dismissing it ends the program with a failure status" test $status -eq 1
 check "the cause is printed on standard error" grep -q "Cannot open file \".*config.ini\". No such file or directory" "$work/stderr"
+check "standard error names both folders looked in" \
+  grep -qF "config.ini is in none of these folders: \"$app/\", \"$XDG_CONFIG_HOME/optswitch/\"" "$work/stderr"
+
+# The command line: --help needs no display; a usage error ends the program before any window
+# (an unknown word is known to be one only once Qt has taken its own options); --dir names the
+# folder; Qt's own options still reach Qt.
+help=$(env -u DISPLAY "$app/optswitch" --help 2>&1)
+check "--help without a display prints the help" grep -q -- "--dir FOLDER" <<<"$help"
+check "  and where config.ini is read from" grep -q "XDG_CONFIG_HOME/optswitch/" <<<"$help"
+env -u DISPLAY "$app/optswitch" --dir >/dev/null 2>"$work/stderr"
+check "--dir without a folder and without a display: status 2" test $? -eq 2
+check "  saying so" grep -q "^optswitch: --dir needs a folder" "$work/stderr"
+for arguments in "--bogus" "--dir" "stray-word" "--dir $work --bogus"; do
+  "$app/optswitch" $arguments >/dev/null 2>"$work/stderr"
+  status=$?
+  check "usage error ($arguments): status 2" test $status -eq 2
+  check "  and the usage on standard error" grep -q "optswitch \[--dir FOLDER\]" "$work/stderr"
+done
+mkdir -p "$work/other/Profiles/Solo"
+printf 'ROOT="Profiles\\"\r\nOPTION="Sound,Hang"\r\n' > "$work/other/config.ini"
+printf 'Sound="1"\r\n' > "$work/other/Profiles/Solo/Solo.PLR"
+"$app/optswitch" -platform xcb --dir "$work/other" 2>"$work/stderr" &
+app_pid=$!
+pids+=($app_pid)
+window=$(wait_for_window Config)
+check "--dir FOLDER (beside Qt's -platform) opens FOLDER's config.ini" test -n "$window"
+if [ -n "$window" ]; then
+  click "$window" $ki_x $row0_y
+  click "$window" 496 18
+  check "  and saves into FOLDER's profiles" wait_for_bytes "$work/other/Profiles/Solo/Solo.PLR" 'Sound="0"\r\n'
+  "$close_window" "$window"
+fi
+wait_until_ended $app_pid || kill $app_pid
+wait $app_pid
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,5 +1,7 @@
 // optswitch-cli: the profiles of an optswitch folder from scripts: list them, show their options,
 // switch options in one profile or in all of them, with a dry run that shows the change as a diff.
+#include "cli_arguments.h"
+#include "config_location.h"
 #include "json_text.h"
 #include "shown_text.h"
 #include "unified_diff.h"
@@ -17,7 +19,9 @@
 #include <vector>
 
 using namespace optswitch;
+using cli::Arguments;
 using cli::JsonString;
+using cli::UsageError;
 using cli::ShownText;
 
 namespace {
@@ -34,8 +38,12 @@ begins with "-" (optswitch-cli show -- --all shows the profile named "--all").
 )";
 
 const char* const Help = R"(
-optswitch-cli reads "config.ini" from its own folder (or from --dir FOLDER), like the optswitch
-window, and works on the profiles under the profile root that it names.
+optswitch-cli reads "config.ini" as the optswitch window does, and works on the profiles under
+the profile root that it names: from --dir FOLDER alone when it is given; else from its own
+folder when that holds a "config.ini" (a portable copy); else from $XDG_CONFIG_HOME/optswitch/
+(by default ~/.config/optswitch/). When no folder holds one, standard error names every folder
+looked in. A ROOT that is an absolute path (/...) is used as it stands; anything else is taken
+below the folder that holds "config.ini".
 
   list              the profile names, one a line, in the window's order.
                       optswitch-cli list
@@ -71,7 +79,7 @@ window, and works on the profiles under the profile root that it names.
                     surrogate, never a real character; Python's "surrogateescape", so
                     os.fsencode(name) gives the folder name's bytes back).
                       optswitch-cli show --all --json
-  --dir FOLDER      the folder that holds "config.ini".
+  --dir FOLDER      read "config.ini" from FOLDER; no other place is looked in.
 
 Exit status: 0 done; 1 an error (one line on standard error, with the window's texts, such as
 "Cannot open file ..."); 2 a usage error. Unknown option keys, values other than on and off, and
@@ -84,62 +92,18 @@ for most others), as files made on Windows hold them. PROFILE is taken as bytes,
 name is written; use --json for names exactly as they are stored.
 )";
 
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-struct Arguments {
-    std::string dir;
-    bool json = false;
-    bool all = false;
-    bool dryRun = false;
-    bool help = false;
-    std::vector<std::string> words;
-    bool endOfOptions = false; // "--" was given: what follows is words only
-};
-
-Arguments Parse(int argc, char* argv[])
-{
-    Arguments arguments;
-    for (int i = 1; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (arguments.endOfOptions) {
-            arguments.words.push_back(word);
-        } else if (word == "--") {
-            arguments.endOfOptions = true;
-        } else if (word == "--dir") {
-            if (++i == argc)
-                throw UsageError("--dir needs a folder");
-            arguments.dir = argv[i];
-        } else if (word == "--json") {
-            arguments.json = true;
-        } else if (word == "--all") {
-            arguments.all = true;
-        } else if (word == "--dry-run") {
-            arguments.dryRun = true;
-        } else if (word == "--help" || word == "-h") {
-            arguments.help = true;
-        } else if (word.size() > 1 && word[0] == '-' && word[1] == '-') {
-            throw UsageError("unknown flag " + word);
-        } else {
-            arguments.words.push_back(word);
-        }
-    }
-    return arguments;
-}
-
 struct NoRows : OptionRowFactory {
     void CreateRow(int, const std::string&) override {}
 };
 
-Configuration LoadFrom(const std::string& dir)
+// Reads the config.ini of --dir FOLDER, else of the program's folder, else of the per-user folder.
+Configuration LoadFrom(const std::optional<std::string>& dir)
 {
-    std::string folder = dir.empty() ? ProgramFolder() : dir;
-    if (folder.back() != '/' && folder.back() != '\\')
-        folder += '/';
+    const ConfigLocation location = LocateConfig(DefaultConfigSearch(dir));
+    if (const std::string notFound = NotFoundText(location); !notFound.empty())
+        std::cerr << ShownText(notFound) << "\n";
     Configuration config;
-    LoadConfiguration(config, folder);
+    LoadConfiguration(config, location.folder);
     NoRows rows;
     ScanConfiguration(config, rows);
     return config;
@@ -154,7 +118,7 @@ void ReportError(const std::exception& error)
 // rather than an empty list.
 std::vector<std::string> ListExistingProfiles(const Configuration& config)
 {
-    const std::string pattern = NativePath(config.AppDir + config.RootDir + "*");
+    const std::string pattern = NativePath(ProfileRoot(config) + "*");
     const auto separator = pattern.find_last_of(files::PathSeparators);
     const std::string folder = separator == std::string::npos ? std::string("./") : pattern.substr(0, separator + 1);
     std::error_code error;
@@ -389,7 +353,7 @@ int main(int argc, char* argv[])
 {
     optswitch::files::KeepRunningPastFileSizeLimit(); // a write past the limit fails instead of ending us
     try {
-        return Run(Parse(argc, argv));
+        return Run(cli::ParseArguments(argc, argv));
     } catch (const UsageError& error) {
         std::cerr << "optswitch-cli: " << ShownText(error.what()) << "\n" << Usage;
         return 2;

@@ -12,6 +12,11 @@ void LoadConfiguration(Configuration& config, const std::string& appDir)
     config.OptionNames.clear();
 }
 
+std::string ProfileRoot(const Configuration& config)
+{
+    return IsAbsolutePath(config.RootDir) ? config.RootDir : config.AppDir + config.RootDir;
+}
+
 std::string OptionCaption(std::string_view optionLine)
 {
     return GetOptionCaption(optionLine) + " (" + GetOptionKey(optionLine) + ")";

@@ -25,6 +25,10 @@ void LoadConfiguration(Configuration& config, const std::string& appDir);
 // option's row as its line is read. OPTION lines beyond the table's capacity are ignored.
 void ScanConfiguration(Configuration& config, OptionRowFactory& rows);
 
+// The folder that holds the profiles: RootDir as it stands when it is an absolute path (a ROOT
+// elsewhere on the disk), else AppDir + RootDir, joined with nothing between them.
+std::string ProfileRoot(const Configuration& config);
+
 // The caption of an OPTION line's row: "CAPTION (KEY)".
 std::string OptionCaption(std::string_view optionLine);
 

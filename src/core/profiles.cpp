@@ -29,13 +29,13 @@ void CheckProfileName(const std::string& name)
 
 std::vector<std::string> ListProfiles(const Configuration& config)
 {
-    return SearchFolders(NativePath(config.AppDir + config.RootDir + "*"));
+    return SearchFolders(NativePath(ProfileRoot(config) + "*"));
 }
 
 std::string ProfileFilePath(const Configuration& config, const std::string& name)
 {
     CheckProfileName(name);
-    return NativePath(config.AppDir + config.RootDir + name + "\\" + name + ".PLR");
+    return NativePath(ProfileRoot(config) + name + "\\" + name + ".PLR");
 }
 
 SlotsWithLine ApplyProfile(const Configuration& config, const std::string& name, OptionStates& states)

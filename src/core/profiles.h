@@ -8,10 +8,10 @@
 
 namespace optswitch {
 
-// The profile names under the profile root (AppDir + RootDir), in a stable name order.
+// The profile names under the profile root (ProfileRoot), in a stable name order.
 std::vector<std::string> ListProfiles(const Configuration& config);
 
-// AppDir + RootDir + name + "\" + name + ".PLR", in the form the system opens. A name must be one
+// ProfileRoot + name + "\" + name + ".PLR", in the form the system opens. A name must be one
 // folder name: one holding "/", "\" or a NUL byte, or "." or "..", is refused with an error, so
 // no text typed or pasted as a name reaches a file outside the profile root.
 std::string ProfileFilePath(const Configuration& config, const std::string& name);

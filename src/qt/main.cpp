@@ -1,14 +1,48 @@
+#include "config_location.h"
 #include "platform/file_system.h"
-#include "platform/paths.h"
 #include "uMain.h"
+#include "window_arguments.h"
 
 #include <QApplication>
+
+#include <iostream>
+
+using namespace optswitch;
 
 int main(int argc, char* argv[])
 {
     optswitch::files::KeepRunningPastFileSizeLimit(); // a write past the limit fails instead of ending us
+    // Read before the application object exists, so that --help and a usage error need no display;
+    // options meant for Qt itself (-platform, -display ...) pass through to it.
+    WindowArguments arguments;
+    try {
+        arguments = ParseWindowArguments(argc, argv, true);
+    } catch (const WindowUsageError& error) {
+        std::cerr << "optswitch: " << error.what() << "\n" << WindowUsage;
+        return 2;
+    }
+    if (arguments.help) {
+        std::cout << WindowUsage << WindowHelp;
+        return 0;
+    }
+    if (arguments.version) {
+        std::cout << "optswitch " << OPTSWITCH_VERSION << "\n";
+        return 0;
+    }
+
     QApplication application(argc, argv);
-    TfMain fMain(optswitch::ProgramFolder());
+    // Qt has taken its own options out of argv; whatever else is left is not ours either.
+    try {
+        ParseWindowArguments(argc, argv, false);
+    } catch (const WindowUsageError& error) {
+        std::cerr << "optswitch: " << error.what() << "\n" << WindowUsage;
+        return 2;
+    }
+
+    const ConfigLocation location = LocateConfig(DefaultConfigSearch(arguments.dir));
+    if (const std::string notFound = NotFoundText(location); !notFound.empty())
+        std::cerr << "optswitch: " << notFound << std::endl;
+    TfMain fMain(location.folder);
     if (fMain.StartupFailed())
         return 1;
     fMain.show();

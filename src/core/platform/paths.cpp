@@ -33,4 +33,17 @@ std::string NativePath(std::string path)
     return path;
 }
 
+bool IsAbsolutePath(std::string_view path)
+{
+#ifdef _WIN32
+    const auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+    const bool drive = path.size() >= 2 && path[1] == ':'
+        && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    const bool unc = path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
+    return drive || unc;
+#else
+    return !path.empty() && path[0] == '/';
+#endif
+}
+
 } // namespace optswitch

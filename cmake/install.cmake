@@ -1,0 +1,71 @@
+# What `cmake --install` puts where (GNU directory names), and the packages CPack builds from it:
+# a Debian package for the system, and a portable .tar.gz that unpacks to one folder holding both
+# programs beside a config.ini and its profiles, ready to run where it lies.
+include(GNUInstallDirs)
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(OPTSWITCH_APP_ID org.optswitch.optswitch)
+set(packaging ${PROJECT_SOURCE_DIR}/packaging)
+
+# Manual pages, written from each program's --help at build time so that they say the same.
+add_executable(help_to_man ${packaging}/help_to_man.cpp)
+set_target_properties(help_to_man PROPERTIES AUTOMOC OFF)
+set(man_folder ${PROJECT_BINARY_DIR}/man)
+set(man_pages)
+foreach(page IN ITEMS
+    "optswitch|switch declared on/off options in per-profile text files"
+    "optswitch-cli|list, show and switch the options of optswitch profiles from scripts")
+  string(REPLACE "|" ";" page "${page}")
+  list(GET page 0 program)
+  list(GET page 1 summary)
+  add_custom_command(OUTPUT ${man_folder}/${program}.1.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${man_folder}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DTOOL=$<TARGET_FILE:help_to_man>
+            -DNAME=${program} -DVERSION=${PROJECT_VERSION} -DSUMMARY=${summary}
+            -DOUTPUT=${man_folder}/${program}.1 -P ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
+    DEPENDS ${program} help_to_man ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
+    COMMENT "Manual page ${program}(1)"
+    VERBATIM)
+  list(APPEND man_pages ${man_folder}/${program}.1.gz)
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${man_pages})
+
+# The Debian changelog, compressed as Debian keeps it.
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
+  COMMAND gzip -9 -n -c ${packaging}/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
+  DEPENDS ${packaging}/changelog
+  VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
+
+# The system install (the default component).
+install(TARGETS optswitch optswitch-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/optswitch/demo)
+install(FILES ${packaging}/${OPTSWITCH_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${packaging}/${OPTSWITCH_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${packaging}/optswitch.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${packaging}/optswitch-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME optswitch-cli)
+install(FILES ${packaging}/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The portable folder: only in the .tar.gz, never in a system install.
+install(TARGETS optswitch optswitch-cli RUNTIME DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/demo/ DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+
+set(OPTSWITCH_MAINTAINER "optswitch developers <optswitch@example.org>" CACHE STRING
+    "Maintainer named in the Debian package")
+set(CPACK_PACKAGE_NAME optswitch)
+set(CPACK_PACKAGE_VENDOR "optswitch developers")
+set(CPACK_PACKAGE_CONTACT "${OPTSWITCH_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "switch declared on/off options in per-profile text files")
+set(CPACK_PACKAGE_DESCRIPTION_FILE ${packaging}/description.txt)
+set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_generator.cmake)
+include(CPack)

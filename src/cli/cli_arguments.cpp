@@ -1,0 +1,52 @@
+#include "cli_arguments.h"
+
+#include <CLI/CLI.hpp>
+
+namespace optswitch::cli {
+
+Arguments ParseArguments(int argc, char* argv[])
+{
+    Arguments arguments;
+    CLI::App parser("", "optswitch-cli");
+    // The help is ours (--help prints the usage and the description of every command).
+    parser.set_help_flag();
+    std::string dir;
+    CLI::Option* dirOption = parser.add_option("--dir", dir);
+    parser.add_flag("--json", arguments.json);
+    parser.add_flag("--all", arguments.all);
+    parser.add_flag("--dry-run", arguments.dryRun);
+    parser.add_flag("-h,--help", arguments.help);
+
+    // Each command takes the words after it; its options fall through to the program's, so they
+    // may stand anywhere. Words that no command took ("--" before the command, or words after a
+    // command that takes none) are kept, in order, for the command's own check.
+    std::vector<std::string> commandWords;
+    std::vector<std::string> otherWords;
+    parser.add_option("words", otherWords);
+    for (const char* name : {"list", "show", "set"}) {
+        CLI::App* command = parser.add_subcommand(name);
+        command->fallthrough();
+        command->add_option("words", commandWords);
+    }
+    parser.require_subcommand(0, 1);
+
+    try {
+        parser.parse(argc, argv);
+    } catch (const CLI::ArgumentMismatch&) { // the one option that takes a value went without one
+        throw UsageError("--dir needs a folder");
+    } catch (const CLI::ParseError& error) {
+        throw UsageError(error.what());
+    }
+    if (dirOption->count() > 0) {
+        if (dir.empty())
+            throw UsageError("--dir needs a folder");
+        arguments.dir = dir;
+    }
+    for (const CLI::App* command : parser.get_subcommands())
+        arguments.words.push_back(command->get_name());
+    arguments.words.insert(arguments.words.end(), commandWords.begin(), commandWords.end());
+    arguments.words.insert(arguments.words.end(), otherWords.begin(), otherWords.end());
+    return arguments;
+}
+
+} // namespace optswitch::cli

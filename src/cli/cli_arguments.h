@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace optswitch::cli {
+
+// A command line that does not say what to do: the usage is printed and the exit status is 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// optswitch-cli's command line. The options may stand before or after the command; a "--" ends
+// them, so every word after it is a command, a profile or KEY=on|off, even one that begins with "-".
+struct Arguments {
+    std::optional<std::string> dir; // --dir FOLDER: the folder that holds "config.ini"
+    bool json = false;
+    bool all = false;
+    bool dryRun = false;
+    bool help = false;
+    std::vector<std::string> words; // the command first, then its profile and KEY=on|off words
+};
+
+// Throws UsageError for an unknown option or an option without its value. Whether the words fit
+// the command is for the command to check.
+Arguments ParseArguments(int argc, char* argv[]);
+
+} // namespace optswitch::cli

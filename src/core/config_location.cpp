@@ -1,0 +1,89 @@
+#include "config_location.h"
+
+#include "platform/file_system.h"
+#include "platform/paths.h"
+
+#include <cstdlib>
+
+namespace optswitch {
+
+namespace {
+
+std::string WithSeparator(std::string folder)
+{
+    if (folder.empty() || (folder.back() != '/' && folder.back() != '\\'))
+        folder += '/';
+    return folder;
+}
+
+bool HoldsConfig(const std::string& folder)
+{
+    const files::FileFacts facts = files::Inspect(NativePath(folder + "config.ini"));
+    return facts.exists && !facts.isFolder;
+}
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+} // namespace
+
+ConfigLocation LocateConfig(const ConfigSearch& search)
+{
+    ConfigLocation location;
+    if (search.dirOption) {
+        location.folder = WithSeparator(*search.dirOption);
+        location.lookedIn = {location.folder};
+        location.found = HoldsConfig(location.folder);
+        return location;
+    }
+    location.lookedIn.push_back(search.programFolder);
+    if (HoldsConfig(search.programFolder)) {
+        location.folder = search.programFolder;
+        location.found = true;
+        return location;
+    }
+    if (!search.userFolder.empty()) {
+        location.lookedIn.push_back(search.userFolder);
+        if (HoldsConfig(search.userFolder)) {
+            location.folder = search.userFolder;
+            location.found = true;
+            return location;
+        }
+    }
+    location.folder = search.programFolder;
+    return location;
+}
+
+ConfigSearch DefaultConfigSearch(std::optional<std::string> dirOption)
+{
+    return {std::move(dirOption), ProgramFolder(), UserConfigFolder()};
+}
+
+std::string UserConfigFolder()
+{
+#ifdef _WIN32
+    const std::string appData = Environment("APPDATA");
+    return appData.empty() ? std::string() : WithSeparator(appData) + "optswitch\\";
+#else
+    const std::string configHome = Environment("XDG_CONFIG_HOME");
+    if (IsAbsolutePath(configHome))
+        return WithSeparator(configHome) + "optswitch/";
+    const std::string home = Environment("HOME");
+    return home.empty() ? std::string() : WithSeparator(home) + ".config/optswitch/";
+#endif
+}
+
+std::string NotFoundText(const ConfigLocation& location)
+{
+    if (location.found || location.lookedIn.size() < 2)
+        return {};
+    std::string text = "config.ini is in none of these folders:";
+    for (std::size_t i = 0; i < location.lookedIn.size(); ++i)
+        text += (i ? ", \"" : " \"") + location.lookedIn[i] + "\"";
+    return text;
+}
+
+} // namespace optswitch

@@ -1,0 +1,60 @@
+#include "window_arguments.h"
+
+#include <CLI/CLI.hpp>
+
+namespace optswitch {
+
+const char* const WindowUsage = R"(usage:
+  optswitch [--dir FOLDER]
+  optswitch --help | --version
+)";
+
+const char* const WindowHelp = R"(
+optswitch shows the profiles of a folder in one window: choose a profile in the box, switch each
+declared option with "Be" (on) and "Ki" (off), and "Mentés" writes the choices into the profile's
+file, rewriting only the declared option lines.
+
+Options:
+  --dir FOLDER      read "config.ini" from FOLDER; no other place is looked in.
+  -h, --help        print this help and exit.
+  --version         print the version and exit.
+
+Where config.ini is read from:
+  Without --dir, from the program's own folder when it holds a "config.ini" (a portable copy
+  kept beside the files it switches), else from $XDG_CONFIG_HOME/optswitch/ (by default
+  ~/.config/optswitch/) when that holds one. When no folder holds one, the window says "A
+  config.ini fájl hiányzik, vagy nem olvasható!" and standard error names every folder looked
+  in.
+
+  The ROOT line of "config.ini" names the folder of the profiles: an absolute path (/...) is
+  used as it stands, anything else is taken below the folder that holds "config.ini".
+
+Exit status: 0 when the window was closed; 1 when start-up failed; 2 a usage error.
+)";
+
+WindowArguments ParseWindowArguments(int argc, char* argv[], bool passUnknown)
+{
+    WindowArguments arguments;
+    CLI::App parser("optswitch", "optswitch");
+    parser.set_help_flag();
+    parser.allow_extras(passUnknown);
+    std::string dir;
+    CLI::Option* dirOption = parser.add_option("--dir", dir);
+    parser.add_flag("-h,--help", arguments.help);
+    parser.add_flag("--version", arguments.version);
+    try {
+        parser.parse(argc, argv);
+    } catch (const CLI::ArgumentMismatch&) { // the one option that takes a value went without one
+        throw WindowUsageError("--dir needs a folder");
+    } catch (const CLI::ParseError& error) {
+        throw WindowUsageError(error.what());
+    }
+    if (dirOption->count() > 0) {
+        if (dir.empty())
+            throw WindowUsageError("--dir needs a folder");
+        arguments.dir = dir;
+    }
+    return arguments;
+}
+
+} // namespace optswitch

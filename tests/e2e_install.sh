@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# The programs as a user gets them: installed with `cmake --install` into a temporary prefix, as
+# the Debian package (checked with lintian, installed with apt-get, run, removed), and as the
+# portable .tar.gz unpacked into a temporary folder. Each installed program is run: the window's
+# start-up on a virtual display (Xvfb), optswitch-cli's list, show and set on real files.
+# Usage: e2e_install.sh BUILD_FOLDER (configured and built)
+set -u
+build=$(readlink -f "$1")
+tests=$(cd "$(dirname "$0")" && pwd)
+close_window="$build/tests/x11_close_window"
+work=$(mktemp -d)
+passed=0
+failed=0
+pids=()
+package_installed=
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  [ -n "$package_installed" ] && $sudo apt-get remove -y -qq -o DPkg::Lock::Timeout=120 --purge optswitch >/dev/null 2>&1
+  stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+check() { # NAME COMMAND...
+  local name=$1; shift
+  if "$@"; then passed=$((passed + 1)); echo "PASS: $name"
+  else failed=$((failed + 1)); echo "FAIL: $name"
+  fi
+}
+
+same_text() { # ACTUAL EXPECTED
+  [ "$1" = "$2" ] && return 0
+  echo "  expected: $(printf '%q' "$2")"; echo "  actual:   $(printf '%q' "$1")"
+  return 1
+}
+
+source "$tests/xvfb_display.sh"
+start_xvfb || exit 1
+export QT_QPA_PLATFORM=xcb
+# The per-user folder is the test's own: the user's real settings must not count.
+export XDG_CONFIG_HOME="$work/config-home"
+
+demo_profiles=$'Anna\nBence\nCsilla\nVend\xc3\xa9g'
+
+# The window's start-up: the window "Config" appears; closing it ends the program with status 0.
+window_starts() { # PROGRAM ARGUMENT...
+  "$@" 2>"$work/window-stderr" &
+  local pid=$! window=
+  pids+=($pid)
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --pid "$pid" --name '^Config$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    echo "  no window; standard error:"; sed 's/^/    /' "$work/window-stderr"
+    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+    return 1
+  fi
+  "$close_window" "$window"
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  wait "$pid"
+}
+
+# optswitch-cli on a copy of a demo folder: list, show, then set one option and compare the bytes.
+cli_works() { # CLI DEMO_FOLDER
+  local cli=$1 demo=$2 folder
+  folder=$(mktemp -d "$work/demo.XXXX")
+  cp -r "$demo/." "$folder/"
+  chmod -R u+w "$folder"
+  same_text "$("$cli" --dir "$folder" list)" "$demo_profiles" || return 1
+  same_text "$("$cli" --dir "$folder" show Anna | head -n 2)" $'AutoSave\toff\tAutomatikus ment\xc3\xa9s\nSound\toff\tHangok' \
+    || return 1
+  "$cli" --dir "$folder" set Anna AutoSave=on Music=off || return 1
+  same_text "$(diff "$demo/Profiles/Anna/Anna.PLR" "$folder/Profiles/Anna/Anna.PLR" | tr -d '\r')" \
+    $'5c5\n< AutoSave="0"\n---\n> AutoSave="1"\n7c7\n< Music="1"\n---\n> Music="0"'
+}
+
+# Every option that --help names appears in the rendered manual page.
+man_page_matches_help() { # PROGRAM PAGE
+  local page option missing=0
+  page=$(MANWIDTH=200 man --warnings -l "$2" 2>"$work/man-warnings") || return 1
+  [ -s "$work/man-warnings" ] && { echo "  man warns:"; cat "$work/man-warnings"; return 1; }
+  for option in $("$1" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+    grep -q -- "$option" <<<"$page" || { echo "  $2 lacks $option"; missing=1; }
+  done
+  grep -q "^SYNOPSIS" <<<"$page" && [ $missing -eq 0 ]
+}
+
+# Completion as bash asks for it: the words on the line, the last one being completed.
+completes() { # COMPLETION_FILE EXPECTED WORD...
+  local file=$1 expected=$2; shift 2
+  same_text "$(bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _optswitch_cli
+                        printf "%s\n" "${COMPREPLY[@]}"' - "$file" "$@")" "$expected"
+}
+
+echo "== cmake --install into a temporary prefix"
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for file in bin/optswitch bin/optswitch-cli share/applications/org.optswitch.optswitch.desktop \
+            share/metainfo/org.optswitch.optswitch.metainfo.xml share/icons/hicolor/scalable/apps/optswitch.svg \
+            share/man/man1/optswitch.1.gz share/man/man1/optswitch-cli.1.gz \
+            share/bash-completion/completions/optswitch-cli share/optswitch/demo/config.ini \
+            share/doc/optswitch/copyright; do
+  check "installed: $file" test -s "$prefix/$file"
+done
+check "desktop-file-validate accepts the desktop entry" \
+  desktop-file-validate "$prefix/share/applications/org.optswitch.optswitch.desktop"
+check "appstreamcli accepts the metainfo" \
+  appstreamcli validate --no-net --pedantic --no-color "$prefix/share/metainfo/org.optswitch.optswitch.metainfo.xml" >/dev/null
+check "the desktop entry starts the installed program" \
+  grep -qx "Exec=optswitch" "$prefix/share/applications/org.optswitch.optswitch.desktop"
+for program in optswitch optswitch-cli; do
+  check "man page $program(1) renders and names every option of --help" \
+    man_page_matches_help "$prefix/bin/$program" "$prefix/share/man/man1/$program.1.gz"
+done
+
+check "installed optswitch-cli: list, show and set on the installed demo" \
+  cli_works "$prefix/bin/optswitch-cli" "$prefix/share/optswitch/demo"
+check "installed optswitch --dir: the window starts on the installed demo" \
+  window_starts "$prefix/bin/optswitch" --dir "$prefix/share/optswitch/demo"
+
+# Installed, the program's folder holds no config.ini: the per-user one is read. Its ROOT is an
+# absolute path, used as it stands.
+mkdir -p "$XDG_CONFIG_HOME/optswitch" "$work/elsewhere"
+cp -r "$prefix/share/optswitch/demo/Profiles" "$work/elsewhere/"
+sed "s|^ROOT=.*|ROOT=\"$work/elsewhere/Profiles/\"|" "$prefix/share/optswitch/demo/config.ini" \
+  > "$XDG_CONFIG_HOME/optswitch/config.ini"
+check "without --dir, optswitch-cli reads the per-user config.ini and its absolute ROOT" \
+  same_text "$("$prefix/bin/optswitch-cli" list)" "$demo_profiles"
+check "without --dir, the window reads the per-user config.ini" window_starts "$prefix/bin/optswitch"
+rm -r "$XDG_CONFIG_HOME/optswitch"
+"$prefix/bin/optswitch-cli" list >/dev/null 2>"$work/stderr"
+check "no config.ini anywhere: optswitch-cli fails" test $? -eq 1
+check "  and standard error names both folders looked in" grep -qF \
+  "config.ini is in none of these folders: \"$prefix/bin/\", \"$XDG_CONFIG_HOME/optswitch/\"" "$work/stderr"
+
+completion="$prefix/share/bash-completion/completions/optswitch-cli"
+cli="$prefix/bin/optswitch-cli"
+demo="$prefix/share/optswitch/demo"
+check "completion: the commands" completes "$completion" $'show\nset' "$cli" s
+check "completion: the profile names of the --dir folder" completes "$completion" "$demo_profiles" "$cli" --dir "$demo" show ''
+check "completion: the option keys of the profile" completes "$completion" $'Sound=\nSubtitles=\nShowFPS=' \
+  "$cli" --dir "$demo" set Anna S
+check "completion: on and off" completes "$completion" $'Music=on\nMusic=off' "$cli" --dir "$demo" set --all Music=
+spaced="$work/spaced"
+mkdir -p "$spaced/Profiles/Two words"
+printf 'ROOT="Profiles\\"\r\nOPTION="Sound,Hang"\r\n' > "$spaced/config.ini"
+printf 'Sound="1"\r\n' > "$spaced/Profiles/Two words/Two words.PLR"
+check "completion: a profile name with a space comes quoted for the shell" \
+  completes "$completion" 'Two\ words' "$cli" --dir "$spaced" show T
+check "  and its option keys complete after it" completes "$completion" 'Sound=' "$cli" --dir "$spaced" set 'Two\ words' S
+check "completion: the options of set" completes "$completion" $'--dry-run\n--dir' "$cli" set --d
+
+echo "== the Debian package"
+packages="$work/packages"
+(cd "$build" && cpack -G DEB -B "$packages" >"$work/cpack-deb.log" 2>&1) || { cat "$work/cpack-deb.log"; exit 1; }
+deb=$(ls "$packages"/optswitch_*.deb)
+check "cpack built the .deb" test -s "$deb"
+check "its dependencies are computed (dpkg-shlibdeps)" \
+  bash -c 'dpkg-deb -f "$1" Depends | grep -q "libqt6widgets6" && dpkg-deb -f "$1" Depends | grep -q "libc6"' - "$deb"
+lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1
+check "lintian finds no error" test $? -eq 0
+grep -E '^[EW]:' "$work/lintian.log" | sed 's/^/  lintian: /'
+
+if DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq -o DPkg::Lock::Timeout=120 "$deb" >"$work/apt.log" 2>&1; then
+  package_installed=1
+  check "apt-get installs the package" test -x /usr/bin/optswitch
+  check "the package's optswitch-cli: list, show and set" cli_works /usr/bin/optswitch-cli /usr/share/optswitch/demo
+  check "the package's window starts" window_starts /usr/bin/optswitch --dir /usr/share/optswitch/demo
+  check "man finds optswitch-cli(1)" test "$(man -w optswitch-cli)" = /usr/share/man/man1/optswitch-cli.1.gz
+  check "the package's completion" completes /usr/share/bash-completion/completions/optswitch-cli \
+    "$demo_profiles" /usr/bin/optswitch-cli --dir /usr/share/optswitch/demo show ''
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq -o DPkg::Lock::Timeout=120 --purge optswitch >/dev/null 2>&1
+  check "apt-get removes it again" test ! -e /usr/bin/optswitch
+  package_installed=
+else
+  check "apt-get installs the package" false
+  cat "$work/apt.log"
+fi
+
+echo "== the portable .tar.gz"
+(cd "$build" && cpack -G TGZ -B "$packages" >"$work/cpack-tgz.log" 2>&1) || { cat "$work/cpack-tgz.log"; exit 1; }
+mkdir "$work/unpacked"
+tar -xzf "$packages"/optswitch-*-portable-*.tar.gz -C "$work/unpacked"
+check "it unpacks to one folder" test "$(ls "$work/unpacked" | wc -l)" -eq 1
+portable=$(echo "$work/unpacked"/*)
+check "holding both programs, config.ini and Profiles" \
+  same_text "$(ls "$portable")" $'Profiles\nconfig.ini\noptswitch\noptswitch-cli'
+check "its optswitch-cli reads the config.ini beside it" same_text "$(cd / && "$portable/optswitch-cli" list)" "$demo_profiles"
+"$portable/optswitch-cli" set Bence Music=on && grep -q 'Music="1"' "$portable/Profiles/Bence/Bence.PLR"
+check "  and sets an option in its own Profiles" test $? -eq 0
+check "its window starts there" window_starts "$portable/optswitch"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
