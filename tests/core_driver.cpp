@@ -377,6 +377,10 @@ void NamesOutsideAsciiListApplyAndSave()
         SaveStates(profile.config, name);
         CHECK_EQUAL(ReadBytes(profile.file), std::string("Sound=\"1\"\r\nMusic=\"0\"\r\n"));
         CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {name + ".PLR"});
+        // A save that was killed left its temporary file: the next save removes it.
+        WriteBytes(profile.ProfileFolder() + "." + name + ".PLR.optswitch-123456", "Sound=\"0\"\r\n");
+        SaveStates(profile.config, name);
+        CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {name + ".PLR"});
     }
     checks::context.clear();
 }

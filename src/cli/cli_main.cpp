@@ -4,6 +4,7 @@
 #include "unified_diff.h"
 #include "config.h"
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/program_arguments.h"
 #include "profiles.h"
@@ -255,19 +256,24 @@ void SetOne(const Configuration& config, const std::string& profile, const std::
 {
     const std::string path = ProfileFilePath(config, profile);
     const OptionTable& table = config.Options;
-    OptionStateList states = ReadStates(config, profile);
-    for (const auto& assignment : assignments)
-        for (int i = 0; i < table.OptionCount; ++i)
-            if (table.OptionKeys[i] == assignment.key) {
-                if (assignment.on)
-                    states.SetOn(i);
-                else
-                    states.SetOff(i);
-            }
+    const auto assign = [&](OptionStates& states) {
+        for (const auto& assignment : assignments)
+            for (int i = 0; i < table.OptionCount; ++i)
+                if (table.OptionKeys[i] == assignment.key) {
+                    if (assignment.on)
+                        states.SetOn(i);
+                    else
+                        states.SetOff(i);
+                }
+    };
+    OptionStateList states(table.OptionCount);
     if (!dryRun) {
-        SaveProfile(config, profile, states);
+        // Read and saved under the file's save lock: another save in between would be lost.
+        UpdateProfile(config, profile, states, assign);
         return;
     }
+    ApplyProfile(config, profile, states);
+    assign(states);
     const LineList before = LoadLineList(path);
     const LineList after = RewrittenProfile(path, table, states);
     const std::string diff = cli::UnifiedDiff(before, after, path);
@@ -338,6 +344,7 @@ int Run(const Arguments& arguments)
 
 int main(int argc, char* argv[])
 {
+    optswitch::files::KeepRunningPastFileSizeLimit(); // a write past the limit fails instead of ending us
     ProgramArguments utf8Arguments(argc, argv);
     try {
         return Run(Parse(utf8Arguments.Count(), utf8Arguments.Values()));
