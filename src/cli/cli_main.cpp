@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/program_arguments.h"
+#include "platform/console_text.h"
 #include "profiles.h"
 
 #include <fstream>
@@ -346,6 +347,7 @@ int main(int argc, char* argv[])
 {
     optswitch::files::KeepRunningPastFileSizeLimit(); // a write past the limit fails instead of ending us
     ProgramArguments utf8Arguments(argc, argv);
+    ShowUtf8OnConsole();
     try {
         return Run(Parse(utf8Arguments.Count(), utf8Arguments.Values()));
     } catch (const UsageError& error) {
