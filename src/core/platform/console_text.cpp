@@ -4,6 +4,9 @@
 #include "platform/wide_text.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #include <iostream>
 #include <streambuf>
 #include <string>
@@ -72,12 +75,18 @@ private:
     std::string pending_;
 };
 
-void UseConsole(std::ostream& stream, DWORD which)
+void UseConsole(std::ostream& stream, DWORD which, std::FILE* file)
 {
     const HANDLE handle = GetStdHandle(which);
     DWORD mode = 0;
-    if (handle == INVALID_HANDLE_VALUE || handle == nullptr || !GetConsoleMode(handle, &mode))
-        return; // a file or a pipe: the bytes as they are
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr || !GetConsoleMode(handle, &mode)) {
+        // A file or a pipe takes the bytes as they are, "\n" not turned into CR LF: a diff
+        // written there applies to the file's exact bytes, as on every other system.
+        stream.flush();
+        std::fflush(file);
+        _setmode(_fileno(file), _O_BINARY);
+        return;
+    }
     stream.flush();
     stream.rdbuf(new ConsoleBuffer(handle)); // lives as long as the program, to flush at its end
 }
@@ -86,8 +95,8 @@ void UseConsole(std::ostream& stream, DWORD which)
 
 void ShowUtf8OnConsole()
 {
-    UseConsole(std::cout, STD_OUTPUT_HANDLE);
-    UseConsole(std::cerr, STD_ERROR_HANDLE);
+    UseConsole(std::cout, STD_OUTPUT_HANDLE, stdout);
+    UseConsole(std::cerr, STD_ERROR_HANDLE, stderr);
 }
 
 #else
