@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include "platform/errors.h"
+#include "platform/half_replacement_windows.h"
 #include "platform/wide_text.h"
 
 #include <cerrno>
@@ -283,14 +284,20 @@ bool PutInPlace(const std::string& temporary, const std::string& target, std::st
     if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
         return false; // both files keep their names (ERROR_UNABLE_TO_MOVE_REPLACEMENT included, given a backup name)
 
-    // The old file is under the backup name and the new one still under its temporary name: the
-    // new one is put in place, or failing that the old one is put back.
+    return FinishHalfReplacement(replaced, replacement, backup, reason);
+}
+
+bool FinishHalfReplacement(const std::wstring& replaced, const std::wstring& replacement, const std::wstring& backup,
+    std::string& reason)
+{
     if (Move(replacement, replaced)) {
         DeleteFileW(backup.c_str());
         return true;
     }
-    if (!Move(backup, replaced))
-        reason += "; the old content is in \"" + FolderOf(target) + Utf8Text(backup.substr(backup.find_last_of(L'\\') + 1)) + "\"";
+    if (!Move(backup, replaced)) {
+        std::wstring shown = backup.rfind(L"\\\\?\\", 0) == 0 ? backup.substr(4) : backup;
+        reason += "; the old content is in \"" + Utf8Text(shown) + "\"";
+    }
     return false;
 }
 
