@@ -12,11 +12,17 @@ source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 jobs=$(nproc)
 
+# A private runtime folder for the programs under test (Qt and D-Bus want one), made fresh each run.
+XDG_RUNTIME_DIR=$(mktemp -d)
+chmod 700 "$XDG_RUNTIME_DIR"
+export XDG_RUNTIME_DIR
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+
 # Every suite must be there: one that its tools were missing for would otherwise be left out quietly.
 expect_all_tests() { # BUILD_DIR
   local name missing=0
   for name in tst_fields tst_line_list tst_config tst_profiles core_driver tst_window tst_window_xvfb e2e_window e2e_cli \
-              e2e_accessibility fault_injection; do
+              e2e_accessibility fault_injection e2e_saves tst_window_concurrency; do
     ctest --test-dir "$1" -N -R "^${name}\$" | grep -q "Total Tests: 1" || { echo "missing test: $name"; missing=1; }
   done
   return $missing
@@ -32,7 +38,8 @@ echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOPTSWITCH_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 expect_all_tests build-asan
-ctest --test-dir build-asan --output-on-failure
+# Leaks that system libraries keep until exit are not ours to fix; the file names them one by one.
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan_suppressions.txt:print_suppressions=0" ctest --test-dir build-asan --output-on-failure
 
 echo "== the core and optswitch-cli for Windows (MinGW-w64 cross compiler), tested under Wine"
 cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DOPTSWITCH_CORE_ONLY=ON \
@@ -45,14 +52,14 @@ wineserver -k 2>/dev/null || true
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 wine wineboot --init >/dev/null 2>&1
 for name in core_driver e2e_cli; do
   ctest --test-dir build-windows -N -R "^${name}\$" | grep -q "Total Tests: 1" || { echo "missing Windows test: $name"; exit 1; }
 done
 ctest --test-dir build-windows --output-on-failure
 wineserver -k 2>/dev/null || true
-trap - EXIT
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
 echo "== fuzz"
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-20}"

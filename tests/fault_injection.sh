@@ -141,19 +141,29 @@ expect_success
 [ "$(stat -c %i "$file")" = "$inode" ] || fail "the file was replaced, not written in place"
 
 # Written in place on a disk without room for the longer content (every LF becomes CR LF): the
-# room is reserved before a byte is overwritten, so the save fails with the old bytes intact.
-case_name="a read-only folder with a writable file on a full disk keeps the old bytes"
-mkdir -p "$work/small"
-if mount -t tmpfs -o size=1m,mode=755 tmpfs "$work/small" 2>/dev/null; then
+# room is reserved before a byte is overwritten, so the save fails with the old bytes intact, and
+# the file is not left longer either. On a small tmpfs, and on a small ext4 in a loop file.
+full_disk_case() { # TYPE MOUNT_COMMAND...
+  local type=$1; shift
+  case_name="a read-only folder with a writable file on a full $type disk keeps the old bytes"
+  mkdir -p "$work/small"
+  if ! "$@" "$work/small" 2>/dev/null; then
+    fail "cannot mount a small $type file system here (needs the superuser)"
+    return
+  fi
   folder="$work/small/profile"; mkdir -p "$folder"; cp "$original" "$folder/profile.PLR"; file="$folder/profile.PLR"
   dd if=/dev/zero of="$work/small/filler" bs=4k 2>/dev/null  # until the disk is full
+  sync
   chown -R nobody "$folder"; chmod 555 "$folder"; run_as nobody
   chmod 755 "$folder"
   expect_failure "No space left on device"
   umount "$work/small"
-else
-  fail "cannot mount a small tmpfs here (needs the superuser)"
-fi
+}
+full_disk_case tmpfs mount -t tmpfs -o size=1m,mode=755 tmpfs
+dd if=/dev/zero of="$work/ext4.img" bs=1M count=4 2>/dev/null
+mkfs.ext4 -q -F "$work/ext4.img" 2>/dev/null
+full_disk_case ext4 mount -o loop "$work/ext4.img"
+rm -f "$work/ext4.img"
 
 case_name="a read-only folder with a read-only file"
 fresh_folder; chown -R nobody "$folder"; chmod 444 "$file"; chmod 555 "$folder"; run_as nobody

@@ -70,6 +70,17 @@ std::string Joined(const LineList& lines)
     return bytes;
 }
 
+// Up to three bytes that the field rules skip around a key: every byte up to 32 but the two line
+// breaks, NUL, tab and the other control bytes as well as the space.
+std::string Blanks(std::mt19937& random)
+{
+    static const std::string pool("   \t\t\0\x01\x0b\x0c\x1b\x1f", 12);
+    std::string blanks;
+    for (auto count = random() % 4; count > 0; --count)
+        blanks += pool[random() % pool.size()];
+    return blanks;
+}
+
 } // namespace
 
 class TestProfiles : public QObject {
@@ -161,6 +172,12 @@ private slots:
         QTest::newRow("duplicate option keys both follow the file") << QByteArray("A=\"1\"") << Texts{"A", "A"}
                                                                     << QByteArray("--") << QByteArray("11");
         QTest::newRow("no options") << QByteArray("A=\"1\"") << Texts{} << QByteArray("") << QByteArray("");
+        QTest::newRow("tab and control bytes before a key") << QByteArray("\tA=\"1\"\n\x01\x1f B=\"1\"\n\x0b\x0c" "C=\"0\"")
+                                                             << Texts{"A", "B", "C"} << QByteArray("0-1") << QByteArray("110");
+        QTest::newRow("NUL and ESC around a key") << QByteArray("\0A\x1b=\"1\"\n", 8) << Texts{"A"} << QByteArray("-")
+                                                  << QByteArray("1");
+        QTest::newRow("a byte above 32 is part of the key") << QByteArray("\x7f" "A=\"1\"\n\xa0" "B=\"1\"") << Texts{"A", "B"}
+                                                             << QByteArray("--") << QByteArray("--");
     }
 
     void apply()
@@ -234,6 +251,11 @@ private slots:
         QTest::newRow("a file of only CRs") << QByteArray("\r\r\r") << Texts{"A"} << QByteArray("1")
                                             << QByteArray("\r\n\r\n\r\n");
         QTest::newRow("empty file stays empty") << QByteArray("") << Texts{"A"} << QByteArray("1") << QByteArray("");
+        QTest::newRow("tab and control bytes before a key are dropped with it")
+            << QByteArray("\tA=\"0\"\n\x01\x1f B=\"1\"\n\tOther=\"1\"\n") << Texts{"A", "B"} << QByteArray("10")
+            << QByteArray("A=\"1\"\r\nB=\"0\"\r\n\tOther=\"1\"\r\n");
+        QTest::newRow("NUL and ESC around a key") << QByteArray("\0A\x1b=\"0\"\n", 8) << Texts{"A"} << QByteArray("1")
+                                                  << QByteArray("A=\"1\"\r\n");
     }
 
     void save()
@@ -266,7 +288,7 @@ private slots:
             LineList lines;
             const int lineCount = static_cast<int>(random() % 12);
             for (int i = 0; i < lineCount; ++i)
-                lines.push_back(std::string(random() % 3, ' ') + keyPool[random() % keyPool.size()] + shapes[random() % shapes.size()]);
+                lines.push_back(Blanks(random) + keyPool[random() % keyPool.size()] + Blanks(random) + shapes[random() % shapes.size()]);
 
             QTemporaryDir dir;
             const std::string path = dir.path().toStdString() + "/p.PLR";
@@ -311,25 +333,22 @@ private slots:
     {
         const Texts keys {"A", "B", "C"};
         const OptionTable table = TableOf(keys);
+        // The lines are kept as they are made: the reference does not come from the reader under test.
         std::string bytes;
+        LineList original;
         const char* breaks[] = {"\r\n", "\n", "\r"};
         for (int i = 0; i < 40000; ++i) {
             if (i % 997 == 0)
-                bytes += keys[i % 3] + "=\"" + std::to_string(i % 2) + "\"";
+                original.push_back(keys[i % 3] + "=\"" + std::to_string(i % 2) + "\"");
             else
-                bytes += "Line" + std::to_string(i) + "=\"some value\"";
-            bytes += breaks[(i / 5000) % 3];
+                original.push_back("Line" + std::to_string(i) + "=\"some value\"");
+            bytes += original.back() + breaks[(i / 5000) % 3];
         }
         QTemporaryDir dir;
         const std::string path = dir.path().toStdString() + "/big.PLR";
         WriteBytes(path, bytes);
         const OptionStateList states = StatesFrom("10-");
         SaveProfileFile(path, table, states);
-        const LineList original = [&] {
-            const std::string copy = path + ".orig";
-            WriteBytes(copy, bytes);
-            return LoadLineList(copy);
-        }();
         QVERIFY(ReadBytes(path) == Joined(LiteralSave(original, table, states)));
     }
 

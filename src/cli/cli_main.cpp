@@ -297,16 +297,14 @@ void SetOne(const Configuration& config, const std::string& profile, const std::
 {
     const std::string path = ProfileFilePath(config, profile);
     const OptionTable& table = config.Options;
-    // Every slot starts without a state; reading the file gives one to the slots it has a line for.
-    OptionStateList states(table.OptionCount);
-    const auto assign = [&](OptionStates&) {
-        // A save adds no line, so an option the file has no line for cannot be set: say so rather
-        // than report a change that was not made.
+    // A save adds no line, so an option the file has no line for cannot be set: say so rather than
+    // report a change that was not made.
+    const auto assign = [&](OptionStates& states, const SlotsWithLine& withLine) {
         std::vector<std::string> missing;
         for (const auto& assignment : assignments)
             for (int i = 0; i < table.OptionCount; ++i)
                 if (table.OptionKeys[i] == assignment.key) {
-                    if (states.StateOf(i) == OptionStateList::State::None) {
+                    if (!withLine[static_cast<std::size_t>(i)]) {
                         missing.push_back(assignment.key);
                         break;
                     }
@@ -322,13 +320,13 @@ void SetOne(const Configuration& config, const std::string& profile, const std::
             throw Error("Profile \"" + profile + "\" has no line for option" + (missing.size() > 1 ? "s " : " ") + keys);
         }
     };
+    OptionStateList states(table.OptionCount);
     if (!dryRun) {
-        // Read and saved under the file's save lock: another save in between would be lost.
+        // Read, changed and saved under the file's save lock: another save in between would be lost.
         UpdateProfile(config, profile, states, assign);
         return;
     }
-    ApplyProfile(config, profile, states);
-    assign(states);
+    assign(states, ApplyProfile(config, profile, states));
     std::ifstream file(FileSystemPath(path), std::ios::binary);
     if (!file)
         throw Error("Cannot open file \"" + path + "\".");

@@ -92,9 +92,19 @@ bool ReserveRoom(int descriptor, unsigned long long size)
 {
     if (size == 0)
         return true;
+    struct stat before {};
+    if (::fstat(descriptor, &before) != 0)
+        return false;
     const int error = ::posix_fallocate(descriptor, 0, static_cast<off_t>(size));
+    if (error == 0)
+        return true;
+    // Some file systems keep what they managed to add before running out: the file goes back to
+    // its old length (its old bytes were never touched).
+    struct stat after {};
+    if (::fstat(descriptor, &after) == 0 && after.st_size > before.st_size)
+        ::ftruncate(descriptor, before.st_size);
     errno = error;
-    return error == 0;
+    return false;
 }
 
 bool CutToLength(int descriptor, unsigned long long size)
