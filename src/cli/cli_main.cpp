@@ -9,6 +9,8 @@
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
+#include "platform/program_arguments.h"
+#include "platform/console_text.h"
 #include "profiles.h"
 
 #include <filesystem>
@@ -122,7 +124,7 @@ std::vector<std::string> ListExistingProfiles(const Configuration& config)
     const auto separator = pattern.find_last_of(files::PathSeparators);
     const std::string folder = separator == std::string::npos ? std::string("./") : pattern.substr(0, separator + 1);
     std::error_code error;
-    if (!std::filesystem::is_directory(std::filesystem::path(folder), error))
+    if (!std::filesystem::is_directory(FileSystemPath(folder), error))
         throw Error("Cannot open file \"" + folder + "\". " + (error ? error.message() : std::string("Not a directory")));
     return ListProfiles(config);
 }
@@ -289,7 +291,7 @@ void SetOne(const Configuration& config, const std::string& profile, const std::
         return;
     }
     assign(states, ApplyProfile(config, profile, states));
-    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    std::ifstream file(FileSystemPath(path), std::ios::binary);
     if (!file)
         throw Error("Cannot open file \"" + path + "\".");
     const std::string before((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -352,8 +354,10 @@ int Run(const Arguments& arguments)
 int main(int argc, char* argv[])
 {
     optswitch::files::KeepRunningPastFileSizeLimit(); // a write past the limit fails instead of ending us
+    ProgramArguments utf8Arguments(argc, argv);
+    ShowUtf8OnConsole();
     try {
-        return Run(cli::ParseArguments(argc, argv));
+        return Run(cli::ParseArguments(utf8Arguments.Count(), utf8Arguments.Values()));
     } catch (const UsageError& error) {
         std::cerr << "optswitch-cli: " << ShownText(error.what()) << "\n" << Usage;
         return 2;

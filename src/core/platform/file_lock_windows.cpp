@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/wide_text.h"
 
 #include <algorithm>
 #include <io.h>
@@ -24,7 +25,7 @@ HANDLE HandleOf(std::FILE* file)
 // Whether `path` still names the file open on `handle`.
 bool StillNamed(HANDLE handle, const std::string& path)
 {
-    const HANDLE named = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const HANDLE named = CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (named == INVALID_HANDLE_VALUE)
         return false;

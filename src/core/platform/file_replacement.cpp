@@ -3,9 +3,9 @@
 #include "platform/file_lock.h"
 #include "platform/file_sync.h"
 #include "platform/file_system.h"
+#include "platform/folder_search.h"
 
 #include <cerrno>
-#include <filesystem>
 
 namespace optswitch {
 
@@ -28,9 +28,7 @@ void RemoveLeftovers(const std::string& prefix)
 {
     const std::string folder = FolderOf(prefix);
     const std::string namePrefix = prefix.substr(folder.size());
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
+    for (const std::string& name : EntryNames(folder)) {
         if (name.size() == namePrefix.size() + 6 && name.compare(0, namePrefix.size(), namePrefix) == 0
             && files::IsAbandoned(folder + name))
             files::RemoveFile(folder + name);

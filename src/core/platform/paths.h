@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,14 @@ std::string NativePath(std::string path);
 // Whether a path stands on its own rather than below another folder: on POSIX one that begins
 // with "/"; on Windows one with a drive ("C:\...", "C:/...") or a UNC path ("\\server\share").
 bool IsAbsolutePath(std::string_view path);
+
+// A path as std::filesystem and the standard streams take it. On Windows they would read a
+// narrow string in the ANSI code page, which holds few names; the path is given to them in UTF-16.
+std::filesystem::path FileSystemPath(const std::string& path);
+
+// Whether the system would take a name, used as one folder or file name, for something other than
+// an ordinary entry of that folder: on Windows a name holding ":" (a stream of another file) or a
+// device name such as "NUL", "CON" or "COM1", with or without an extension. Never on POSIX.
+bool IsDeviceOrStreamName(const std::string& name);
 
 } // namespace optswitch
