@@ -29,7 +29,11 @@ std::vector<std::string> SearchFolders(const std::string& pattern)
     std::string base = pattern;
     if (!base.empty() && base.back() == '*')
         base.pop_back();
+#ifdef _WIN32
+    const auto slash = base.find_last_of("\\/:");
+#else
     const auto slash = base.find_last_of('/');
+#endif
     const std::string folder = slash == std::string::npos ? std::string(".") : base.substr(0, slash + 1);
     const std::string prefix = slash == std::string::npos ? base : base.substr(slash + 1);
 
