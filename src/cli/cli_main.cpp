@@ -5,6 +5,7 @@
 #include "config.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/program_arguments.h"
 #include "profiles.h"
 
 #include <fstream>
@@ -337,8 +338,9 @@ int Run(const Arguments& arguments)
 
 int main(int argc, char* argv[])
 {
+    ProgramArguments utf8Arguments(argc, argv);
     try {
-        return Run(Parse(argc, argv));
+        return Run(Parse(utf8Arguments.Count(), utf8Arguments.Values()));
     } catch (const UsageError& error) {
         std::cerr << "optswitch-cli: " << error.what() << "\n" << Usage;
         return 2;

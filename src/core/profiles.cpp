@@ -61,7 +61,8 @@ private:
 
 void CheckProfileName(const std::string& name)
 {
-    if (name == "." || name == ".." || name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
+    if (name == "." || name == ".." || name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos
+        || IsDeviceOrStreamName(name)) {
         std::string shown;
         for (const char c : name)
             shown += c == '\0' ? std::string("\\0") : std::string(1, c);

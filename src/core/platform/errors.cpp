@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+#ifdef _WIN32
+#include "platform/wide_text.h"
+
+#include <windows.h>
+#endif
+
 namespace optswitch {
 
 std::string Describe(const std::exception& error)
@@ -12,9 +18,41 @@ std::string Describe(const std::exception& error)
     return error.what();
 }
 
+#ifdef _WIN32
+
+int FromSystemError(unsigned long systemError)
+{
+    return -static_cast<int>(systemError & 0x7FFFFFFF);
+}
+
+namespace {
+
+// The system's message for an error code, in the user's language.
+std::string SystemMessage(DWORD code)
+{
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = length > 0 ? Utf8Text(std::wstring_view(text, length)) : "System error " + std::to_string(code);
+    LocalFree(text);
+    return message;
+}
+
+} // namespace
+
+#endif
+
 std::string SystemReason(int errorNumber)
 {
-    return std::strerror(errorNumber);
+#ifdef _WIN32
+    std::string reason = errorNumber < 0 ? SystemMessage(static_cast<DWORD>(-errorNumber)) : std::strerror(errorNumber);
+#else
+    std::string reason = std::strerror(errorNumber);
+#endif
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' || reason.back() == '.'))
+        reason.pop_back();
+    return reason;
 }
 
 void ThrowOpenError(const std::string& path, int errorNumber)

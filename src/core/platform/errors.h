@@ -24,7 +24,13 @@ private:
 // The text of any exception with its cause, if it has one: "Stream write error (PATH: REASON)".
 std::string Describe(const std::exception& error);
 
-// The system's own text for an errno value ("No such file or directory").
+// An error number is a C runtime errno value or, on Windows, a system error code (GetLastError)
+// stored negated, so that both travel the same way and each is told in the system's own words.
+#ifdef _WIN32
+int FromSystemError(unsigned long systemError);
+#endif
+
+// The system's own text for an error number ("No such file or directory"), without a final ".".
 std::string SystemReason(int errorNumber);
 
 [[noreturn]] void ThrowOpenError(const std::string& path, int errorNumber);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 // The few file system calls that a safe save needs and that differ between systems.
@@ -26,6 +27,12 @@ struct FileFacts {
     int refusal = 0;              // an errno value when the file must not be written, else 0
     unsigned permissions = 0666;  // the permission bits a replacement keeps
 };
+
+#ifdef _WIN32
+// Opens a file for reading in binary mode, sharing it with every other use, a replacement included;
+// nullptr with errno set on failure (a folder is refused with EISDIR).
+std::FILE* OpenForReading(const std::string& path);
+#endif
 
 // The file that a chain of symlinks finally names, which need not exist yet.
 std::string FollowLinks(const std::string& path);

@@ -1,29 +1,128 @@
 #include "platform/file_system.h"
 
+#include "platform/errors.h"
+#include "platform/wide_text.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
-#include <share.h>
-#include <sys/stat.h>
 #include <windows.h>
 
+// Every name goes to the system through the wide functions, as a "\\?\" path (see WidePath): any
+// name that Windows can hold, of any length, is opened and saved. Failures leave errno set to the
+// system's error code (FromSystemError), so the user reads the system's own words.
 namespace optswitch::files {
 
 namespace {
 
-std::string LastErrorText()
+int FailWith(DWORD systemError)
 {
-    char text[512] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(),
-        0, text, sizeof text, nullptr);
-    std::string reason(text, length);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' || reason.back() == '.'))
-        reason.pop_back();
-    return reason;
+    errno = FromSystemError(systemError);
+    return -1;
+}
+
+// Whether an error may be another program holding the file for a moment: an editor saving, a
+// virus scanner or a sync tool reading it, a deletion that is still pending.
+bool MayPassSoon(DWORD error, bool accessDeniedMayPass)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
+        || (accessDeniedMayPass && error == ERROR_ACCESS_DENIED);
+}
+
+// Runs `attempt` (true on success, GetLastError set otherwise) until it succeeds, fails for good,
+// or about a second has passed while the file was busy.
+template <class Attempt>
+bool RetryWhileBusy(Attempt attempt, bool accessDeniedMayPass)
+{
+    DWORD pause = 10;
+    for (DWORD waited = 0;; waited += pause, pause *= 2) {
+        if (attempt())
+            return true;
+        const DWORD error = GetLastError();
+        if (!MayPassSoon(error, accessDeniedMayPass) || waited >= 1000)
+            return false;
+        Sleep(pause);
+        SetLastError(error);
+    }
+}
+
+int DescriptorOf(HANDLE handle, int flags)
+{
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY | _O_NOINHERIT);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        errno = EMFILE;
+    }
+    return descriptor;
+}
+
+// A pseudo-random number for temporary names: the process, the clock and a counter mixed.
+unsigned long long NameSalt()
+{
+    static unsigned long long counter = 0;
+    LARGE_INTEGER ticks;
+    QueryPerformanceCounter(&ticks);
+    unsigned long long x = static_cast<unsigned long long>(ticks.QuadPart) ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32)
+        ^ (++counter * 0x9E3779B97F4A7C15ULL);
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+bool Exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Whether nothing at all is there under the name, not even a file whose deletion is pending.
+bool NothingThere(const std::wstring& path)
+{
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool Move(const std::wstring& from, const std::wstring& to)
+{
+    return RetryWhileBusy([&] { return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0; },
+        true);
 }
 
 } // namespace
+
+std::FILE* OpenForReading(const std::string& path)
+{
+    const std::wstring name = WidePath(path);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    // Every kind of sharing is granted: while the file is read it may still be read, written or
+    // replaced by others, and by the save that reads it.
+    const bool opened = RetryWhileBusy(
+        [&] {
+            handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+            return handle != INVALID_HANDLE_VALUE;
+        },
+        false);
+    if (!opened) {
+        FailWith(GetLastError());
+        return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileInformationByHandle(handle, &information) && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(handle);
+        errno = EISDIR;
+        return nullptr;
+    }
+    const int descriptor = DescriptorOf(handle, _O_RDONLY);
+    if (descriptor < 0)
+        return nullptr;
+    std::FILE* file = _fdopen(descriptor, "rb");
+    if (!file)
+        _close(descriptor);
+    return file;
+}
 
 std::string FollowLinks(const std::string& path)
 {
@@ -34,7 +133,7 @@ std::string FollowLinks(const std::string& path)
 FileFacts Inspect(const std::string& path)
 {
     FileFacts facts;
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return facts;
     facts.exists = true;
@@ -42,7 +141,7 @@ FileFacts Inspect(const std::string& path)
     if (facts.isFolder)
         facts.refusal = EISDIR;
     else if (attributes & FILE_ATTRIBUTE_READONLY)
-        facts.refusal = EACCES;
+        facts.refusal = FromSystemError(ERROR_ACCESS_DENIED);
     return facts;
 }
 
@@ -50,32 +149,44 @@ int CreateUniqueFile(std::string& nameTemplate)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = nameTemplate;
-        const unsigned long long salt = GetTickCount64() * 7919ULL + static_cast<unsigned long long>(attempt) * 104729ULL
-            + GetCurrentProcessId();
         char digits[8];
-        std::snprintf(digits, sizeof digits, "%06llu", salt % 1000000ULL);
+        std::snprintf(digits, sizeof digits, "%06llu", NameSalt() % 1000000ULL);
         name.replace(name.size() - 6, 6, digits);
-        int descriptor = -1;
-        if (_sopen_s(&descriptor, name.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYRW,
-                _S_IREAD | _S_IWRITE)
-            == 0) {
+        const std::wstring wide = WidePath(name);
+        const HANDLE handle
+            = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
             nameTemplate = name;
-            return descriptor;
+            return DescriptorOf(handle, _O_WRONLY);
         }
-        if (errno != EEXIST)
-            return -1;
+        const DWORD error = GetLastError();
+        // A name that is taken, or held by a file whose deletion is pending, is passed over; an
+        // access denial for a free name is the folder refusing new files.
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS || (error == ERROR_ACCESS_DENIED && !NothingThere(wide)))
+            continue;
+        return FailWith(error);
     }
-    return -1;
+    return FailWith(ERROR_FILE_EXISTS);
 }
 
 int OpenForRewrite(const std::string& path, unsigned)
 {
-    int descriptor = -1;
-    if (_sopen_s(&descriptor, path.c_str(), _O_CREAT | _O_TRUNC | _O_WRONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYWR,
-            _S_IREAD | _S_IWRITE)
-        != 0)
-        return -1;
-    return descriptor;
+    const std::wstring name = WidePath(path);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const bool opened = RetryWhileBusy(
+        [&] {
+            handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            return handle != INVALID_HANDLE_VALUE;
+        },
+        false);
+    if (!opened)
+        return FailWith(GetLastError());
+    if (!SetEndOfFile(handle)) {
+        const DWORD error = GetLastError();
+        CloseHandle(handle);
+        return FailWith(error);
+    }
+    return DescriptorOf(handle, _O_WRONLY);
 }
 
 bool GivePermissions(int, unsigned, bool)
@@ -106,25 +217,55 @@ int CloseFile(int descriptor)
 
 void RemoveFile(const std::string& path)
 {
-    DeleteFileA(path.c_str());
+    const std::wstring name = WidePath(path);
+    RetryWhileBusy([&] { return DeleteFileW(name.c_str()) != 0; }, true);
 }
 
 bool PutInPlace(const std::string& temporary, const std::string& target, std::string& reason)
 {
-    // ReplaceFile keeps the old file's attributes and access rights; a new file is simply moved.
-    if (GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        if (ReplaceFileA(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+    const std::wstring replacement = WidePath(temporary);
+    const std::wstring replaced = WidePath(target);
+    if (!Exists(replaced)) {
+        if (Move(replacement, replaced))
             return true;
-    } else if (MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        reason = SystemReason(FromSystemError(GetLastError()));
+        return false;
+    }
+
+    // ReplaceFile keeps the old file's attributes, access rights and streams. The old file goes to
+    // a backup name, so that every documented failure leaves a known file under each name: the
+    // backup's last character is not a digit, so it is never another save's temporary name.
+    const std::wstring backup = replacement.substr(0, replacement.size() - 1) + L"~";
+    const bool replacedNow = RetryWhileBusy(
+        [&] {
+            return ReplaceFileW(replaced.c_str(), replacement.c_str(), backup.c_str(),
+                       REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)
+                != 0;
+        },
+        true);
+    if (replacedNow) {
+        DeleteFileW(backup.c_str());
         return true;
     }
-    reason = LastErrorText();
+    const DWORD error = GetLastError();
+    reason = SystemReason(FromSystemError(error));
+    if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
+        return false; // both files keep their names (ERROR_UNABLE_TO_MOVE_REPLACEMENT included, given a backup name)
+
+    // The old file is under the backup name and the new one still under its temporary name: the
+    // new one is put in place, or failing that the old one is put back.
+    if (Move(replacement, replaced)) {
+        DeleteFileW(backup.c_str());
+        return true;
+    }
+    if (!Move(backup, replaced))
+        reason += "; the old content is in \"" + FolderOf(target) + Utf8Text(backup.substr(backup.find_last_of(L'\\') + 1)) + "\"";
     return false;
 }
 
 bool MeansFolderIsClosed(int error)
 {
-    return error == EACCES || error == EPERM;
+    return error == FromSystemError(ERROR_ACCESS_DENIED);
 }
 
 void KeepRunningPastFileSizeLimit()

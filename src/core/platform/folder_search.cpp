@@ -1,42 +1,76 @@
 #include "platform/folder_search.h"
 
+#include "platform/file_system.h"
+
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <system_error>
+
+#ifdef _WIN32
+#include "platform/wide_text.h"
+
+#include <windows.h>
+#else
+#include <filesystem>
+#endif
 
 namespace optswitch {
 
 namespace {
 
+unsigned char Lower(unsigned char c)
+{
+    return static_cast<unsigned char>(std::tolower(c));
+}
+
 bool LessIgnoringCase(const std::string& a, const std::string& b)
 {
-    const auto lower = [](unsigned char c) { return static_cast<unsigned char>(std::tolower(c)); };
     const auto mismatch = std::mismatch(a.begin(), a.end(), b.begin(), b.end(),
-        [&](char x, char y) { return lower(x) == lower(y); });
+        [&](char x, char y) { return Lower(x) == Lower(y); });
     if (mismatch.first == a.end() || mismatch.second == b.end()) {
         if (a.size() != b.size())
             return a.size() < b.size();
         return a < b;
     }
-    return lower(*mismatch.first) < lower(*mismatch.second);
+    return Lower(*mismatch.first) < Lower(*mismatch.second);
 }
 
-} // namespace
-
-std::vector<std::string> SearchFolders(const std::string& pattern)
-{
-    std::string base = pattern;
-    if (!base.empty() && base.back() == '*')
-        base.pop_back();
 #ifdef _WIN32
-    const auto slash = base.find_last_of("\\/:");
-#else
-    const auto slash = base.find_last_of('/');
-#endif
-    const std::string folder = slash == std::string::npos ? std::string(".") : base.substr(0, slash + 1);
-    const std::string prefix = slash == std::string::npos ? base : base.substr(slash + 1);
 
+// The system's own search matches names without regard to letter case; so does ours.
+bool StartsWith(const std::string& name, const std::string& prefix)
+{
+    return name.size() >= prefix.size()
+        && std::equal(prefix.begin(), prefix.end(), name.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+// The folders in `folder`: entries with the directory flag that are neither hidden nor system
+// entries. A link to a folder carries the directory flag as well and counts.
+std::vector<std::string> FoldersIn(const std::string& folder, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    const std::wstring pattern = WidePath(folder + "*");
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+        FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const DWORD attributes = entry.dwFileAttributes;
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+            continue;
+        std::string name = Utf8Text(entry.cFileName);
+        if (!name.empty() && name.front() != '.' && StartsWith(name, prefix))
+            names.push_back(std::move(name));
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return names;
+}
+
+#else
+
+std::vector<std::string> FoldersIn(const std::string& folder, const std::string& prefix)
+{
     std::vector<std::string> names;
     std::error_code error;
     std::filesystem::directory_iterator entries(folder, error);
@@ -51,6 +85,23 @@ std::vector<std::string> SearchFolders(const std::string& pattern)
         if (entry.is_directory(typeError))
             names.push_back(std::move(name));
     }
+    return names;
+}
+
+#endif
+
+} // namespace
+
+std::vector<std::string> SearchFolders(const std::string& pattern)
+{
+    std::string base = pattern;
+    if (!base.empty() && base.back() == '*')
+        base.pop_back();
+    const auto separator = base.find_last_of(files::PathSeparators);
+    const std::string folder = separator == std::string::npos ? std::string("./") : base.substr(0, separator + 1);
+    const std::string prefix = separator == std::string::npos ? base : base.substr(separator + 1);
+
+    std::vector<std::string> names = FoldersIn(folder, prefix);
     std::sort(names.begin(), names.end(), LessIgnoringCase);
     return names;
 }

@@ -1,6 +1,7 @@
 #include "platform/line_reader.h"
 
 #include "platform/errors.h"
+#include "platform/file_system.h"
 
 #include <cerrno>
 
@@ -78,7 +79,11 @@ LineReader::LineReader(const std::string& path)
     , buffer_(std::make_unique_for_overwrite<char[]>(BufferSize))
     , breaks_(std::make_unique_for_overwrite<std::uint32_t[]>(BufferSize))
 {
+#ifdef _WIN32
+    file_ = files::OpenForReading(path);
+#else
     file_ = std::fopen(path.c_str(), "rb");
+#endif
     if (!file_)
         ThrowOpenError(path, errno);
     // fopen accepts a folder on some systems; a folder is never a text file.
@@ -100,9 +105,16 @@ LineReader::~LineReader()
 
 std::size_t LineReader::ReadChunk()
 {
+    if (!file_)
+        return 0;
     const std::size_t count = std::fread(buffer_.get(), 1, BufferSize, file_);
     if (count == 0 && std::ferror(file_))
         ThrowReadError(path_, errno != 0 ? errno : EIO);
+    if (count == 0) {
+        // Read to the end: the file is let go at once, so that a save which read it can replace it.
+        std::fclose(file_);
+        file_ = nullptr;
+    }
     return count;
 }
 

@@ -12,4 +12,9 @@ std::string ProgramFolder();
 // ("Profiles\") works unchanged.
 std::string NativePath(std::string path);
 
+// Whether the system would take a name, used as one folder or file name, for something other than
+// an ordinary entry of that folder: on Windows a name holding ":" (a stream of another file) or a
+// device name such as "NUL", "CON" or "COM1", with or without an extension. Never on POSIX.
+bool IsDeviceOrStreamName(const std::string& name);
+
 } // namespace optswitch
