@@ -88,11 +88,27 @@ click() { # WINDOW X Y (in the window's client area)
   sleep 0.3
 }
 
-dismiss() { # BOX: presses its OK button with the keyboard
-  xdotool mousemove --window "$1" 10 10 click 1
-  sleep 0.2
-  xdotool key Return
+wait_for_no_window() { # NAME
+  for _ in $(seq 50); do no_window "$1" && return 0; sleep 0.1; done
+  return 1
+}
+
+dismiss() { # BOX: clicks its OK button, centred near its bottom edge
+  local WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
+  xdotool mousemove --window "$1" $((WIDTH / 2)) $((HEIGHT - 22)) click 1
   sleep 0.3
+}
+
+box_x=100; box_y=18   # the profile box's text field
+
+# The pixels of the profile box's text field, with the focus elsewhere (on the log list), so that
+# neither the caret nor a selection is drawn.
+profile_box_pixels() { # WINDOW FILE
+  click "$1" $box_x $box_y
+  xdotool key End   # no selection either
+  click "$1" 200 260
+  import -window "$1" -crop 400x17+10+10 +repage -depth 8 "rgb:$2" 2>/dev/null
 }
 
 (cd "$app" && exec wine ./optswitch.exe 2>"$work/stderr") &
@@ -109,7 +125,7 @@ check "the frame opens at 198, 199" test "$x,$y" = 201,221
 
 # Each row's frame is at 10, 10 + 40 n in the scroll box, which lies at 8, 40 with a 2-pixel edge;
 # "Be" is at 10, 20 in the frame and "Ki" at 200, 20.
-be_x=40; ki_x=242; row0_y=80; row1_y=120; save_x=496; save_y=18; box_x=100; box_y=18
+be_x=40; ki_x=242; row0_y=80; row1_y=120; save_x=496; save_y=18
 
 # "Ki" on the first row, then "Mentés": Alpha's AutoSave line becomes off, every other byte stays.
 click "$window" $ki_x $row0_y
@@ -125,12 +141,19 @@ click "$window" $save_x $save_y
 check "a pick of the shown entry applies it" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
 
 # The keyboard picks the next profile; typed letters, Backspace and Delete never reach the box.
+profile_box_pixels "$window" "$work/alpha.rgb"
 click "$window" $box_x $box_y
 xdotool key Down
 sleep 0.3
+profile_box_pixels "$window" "$work/beta.rgb"
+click "$window" $box_x $box_y
+xdotool key End
 xdotool type --delay 30 "Alpha"
-xdotool key BackSpace Delete ctrl+v
+xdotool key BackSpace Home Delete
 sleep 0.3
+profile_box_pixels "$window" "$work/typed.rgb"
+check "the box shows the picked name" bash -c "! cmp -s '$work/alpha.rgb' '$work/beta.rgb'"
+check "typed keys leave the box's text as it was" cmp -s "$work/beta.rgb" "$work/typed.rgb"
 click "$window" $be_x $row1_y
 click "$window" $save_x $save_y
 check "the next profile is picked and saved" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="1"\r\n'
@@ -144,13 +167,14 @@ xdotool key Down
 box=$(wait_for_window optswitch)
 check "a missing profile file shows an error box titled optswitch" test -n "$box"
 [ -n "$box" ] && dismiss "$box"
-check "the box is gone once dismissed" no_window optswitch
+check "the box is gone once dismissed" wait_for_no_window optswitch
 check "the window is still there" test -n "$(xdotool search --onlyvisible --name '^Config$')"
 check "the cause is on standard error" grep -q 'Cannot open file ".*Broken.PLR"' "$work/stderr"
 click "$window" $save_x $save_y
 box=$(wait_for_window optswitch)
 check "saving it shows the error again" test -n "$box"
 [ -n "$box" ] && dismiss "$box"
+check "which is gone once dismissed" wait_for_no_window optswitch
 check "and creates nothing" test -z "$(ls -A "$app/Profiles/Broken")"
 check "Beta's file is left alone" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="1"\r\n'
 
@@ -184,7 +208,7 @@ wait $app_pid
 status=$?
 check "dismissing it ends the program with status 1" test $status -eq 1
 check "the cause is printed on standard error" grep -q 'Cannot open file ".*config.ini"' "$work/stderr"
-check "the folder holds only what it held" test "$(cd "$app" && ls -A | tr '\n' ' ')" = "optswitch.exe Profiles "
+check "the folder holds only what it held" test "$(cd "$app" && ls -A | LC_ALL=C sort | tr '\n' ' ')" = "Profiles optswitch.exe "
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
