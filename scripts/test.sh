@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds optswitch and runs every test: the core, the window offscreen and on a virtual X display,
 # the program end to end, the save under injected faults; then the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer; then a Windows cross build of the core; then short
+# AddressSanitizer and UndefinedBehaviorSanitizer; then the Windows cross build, run under Wine; then short
 # fuzz runs of the parsers and the save.
 # Installs what it needs with apt when missing.
 # FUZZ_SECONDS sets the time of each fuzz target (default 20).
@@ -12,11 +12,13 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 jobs=$(nproc)
 
 # Every suite must be there: one that its tools were missing for would otherwise be left out quietly.
-expect_all_tests() { # BUILD_DIR
-  local name missing=0
-  for name in tst_fields tst_line_list tst_config tst_profiles tst_window tst_window_xvfb e2e_window e2e_cli \
-              e2e_accessibility fault_injection; do
-    ctest --test-dir "$1" -N -R "^${name}\$" | grep -q "Total Tests: 1" || { echo "missing test: $name"; missing=1; }
+expect_all_tests() { # BUILD_DIR [NAME...]: the suites of a Linux build, or the given ones
+  local name missing=0 dir=$1
+  shift
+  [ $# -gt 0 ] || set -- tst_fields tst_line_list tst_config tst_profiles tst_window_logic tst_window tst_window_xvfb \
+                         e2e_window e2e_cli e2e_accessibility fault_injection
+  for name in "$@"; do
+    ctest --test-dir "$dir" -N -R "^${name}\$" | grep -q "Total Tests: 1" || { echo "missing test: $name"; missing=1; }
   done
   return $missing
 }
@@ -33,10 +35,12 @@ cmake --build build-asan -j "$jobs"
 expect_all_tests build-asan
 ctest --test-dir build-asan --output-on-failure
 
-echo "== the core and optswitch-cli build for Windows (MinGW-w64 cross compiler)"
+echo "== the Windows programs (MinGW-w64 cross compiler): optswitch.exe and optswitch-cli.exe, tested under Wine"
 cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DOPTSWITCH_CORE_ONLY=ON \
       -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
 cmake --build build-windows -j "$jobs"
+expect_all_tests build-windows e2e_win32_window
+ctest --test-dir build-windows --output-on-failure
 
 echo "== fuzz"
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
