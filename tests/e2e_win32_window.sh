@@ -2,7 +2,7 @@
 # End to end on Windows' side: the cross-built optswitch.exe alone in a folder with its config.ini and
 # profiles, run under Wine on a virtual X display (Xvfb), driven by real X events (xdotool) and
 # checked through the bytes it writes and the window's geometry.
-# Wine runs in a fresh private prefix in the build folder, with one wineserver kept for the run.
+# Wine runs in the private prefix that tests/wine_prefix.sh made, with one wineserver kept for the run.
 # Usage: e2e_win32_window.sh PATH_TO_OPTSWITCH_EXE WINE_PREFIX_FOLDER [SCREENSHOT]
 set -u
 program=$(readlink -f "$1")
@@ -13,8 +13,6 @@ passed=0
 failed=0
 
 export WINEDEBUG=-all
-# No Mono or Gecko install prompts in a fresh prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml="
 
 cleanup() {
   wineserver -k 2>/dev/null
@@ -34,12 +32,9 @@ check() { # check NAME COMMAND...
 source "$(dirname "$0")/xvfb_display.sh"
 start_xvfb || exit 1
 
-# A fresh prefix of our own, and one wineserver for the whole run.
-rm -rf "$WINEPREFIX"
-mkdir -p "$WINEPREFIX"
-wine wineboot --init >/dev/null 2>&1
+# The prefix that wine_prefix.sh made, and one wineserver for the whole run.
+[ -f "$WINEPREFIX/system.reg" ] || { echo "no Wine prefix at $WINEPREFIX (tests/wine_prefix.sh makes one)"; exit 1; }
 wineserver -p
-wineserver -w
 
 # A program folder holding only the program, its config.ini and the profiles.
 app="$work/app"
@@ -209,6 +204,28 @@ status=$?
 check "dismissing it ends the program with status 1" test $status -eq 1
 check "the cause is printed on standard error" grep -q 'Cannot open file ".*config.ini"' "$work/stderr"
 check "the folder holds only what it held" test "$(cd "$app" && ls -A | LC_ALL=C sort | tr '\n' ' ')" = "Profiles optswitch.exe "
+
+# At 144 pixels per inch the window scales itself (it declares itself DPI aware in its manifest):
+# the client area grows by half, to 830 x 434.
+printf 'ROOT="Profiles\\"\r\nOPTION="AutoSave,Automatikus ment\xc3\xa9s"\r\n' > "$app/config.ini"
+set_dpi() { # PIXELS_PER_INCH
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
+    /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+set_dpi 144
+(cd "$app" && exec wine ./optswitch.exe 2>"$work/stderr") &
+app_pid=$!
+window=$(wait_for_window Config)
+check "the window opens at 144 pixels per inch" test -n "$window"
+if [ -n "$window" ]; then
+  eval "$(xwininfo -id "$window" | awk '/Width:/ {print "width=" $2} /Height:/ {print "height=" $2}')"
+  check "its client area is 830 x 434" test "${width}x${height}" = 830x434
+  xdotool key --window "$window" alt+F4
+fi
+wait_until_ended $app_pid || kill $app_pid
+wait $app_pid
+set_dpi 96
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
