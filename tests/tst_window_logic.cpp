@@ -83,9 +83,10 @@ public:
     }
     int PickedProfile() const override { return picked; }
     std::string ShownProfileText() const override { return shownText; }
-    void AddLogLine(const std::string& text) override
+    void AddLogLine(const std::string& timeStamp, const std::string& text) override
     {
-        log.push_back(text);
+        Check(!timeStamp.empty() && timeStamp.find(" : ") == std::string::npos, "a time stamp of its own", timeStamp);
+        log.push_back(timeStamp + text);
         Note("log");
     }
     void ShowDefaultError(const std::string& text) override

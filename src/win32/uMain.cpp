@@ -258,9 +258,10 @@ std::string TfMain::ShownProfileText() const
     return Utf8(text);
 }
 
-void TfMain::AddLogLine(const std::string& text)
+void TfMain::AddLogLine(const std::string& timeStamp, const std::string& text)
 {
-    SendMessageW(Log, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ShownText(text).c_str()));
+    const std::wstring line = ShownText(timeStamp) + ShownText(text);
+    SendMessageW(Log, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
 }
 
 void TfMain::ShowDefaultError(const std::string& text)

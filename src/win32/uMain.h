@@ -35,7 +35,7 @@ public:
     void FillProfiles(const std::vector<std::string>& names) override;
     int PickedProfile() const override;
     std::string ShownProfileText() const override;
-    void AddLogLine(const std::string& text) override;
+    void AddLogLine(const std::string& timeStamp, const std::string& text) override;
     void ShowDefaultError(const std::string& text) override;
     void ShowStartupError(const std::string& caption, const std::string& text) override;
 

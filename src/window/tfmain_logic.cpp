@@ -40,10 +40,11 @@ void TfMainLogic::InitOptions()
 {
     ScanConfiguration(config_, *this);
 
-    view_.AddLogLine(NowText() + " : Log Started");
-    view_.AddLogLine(NowText() + " : Root = \"" + config_.RootDir + "\"");
+    // Each entry takes its own time stamp.
+    view_.AddLogLine(NowText(), " : Log Started");
+    view_.AddLogLine(NowText(), " : Root = \"" + config_.RootDir + "\"");
     for (const auto& name : config_.OptionNames)
-        view_.AddLogLine(NowText() + " : New Option Added (\"" + name + "\")");
+        view_.AddLogLine(NowText(), " : New Option Added (\"" + name + "\")");
 
     profileNames_ = ListProfiles(config_);
     view_.FillProfiles(profileNames_);

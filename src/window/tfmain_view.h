@@ -34,8 +34,9 @@ public:
     // The box's text as bytes, for a text that was not set by picking an entry.
     virtual std::string ShownProfileText() const = 0;
 
-    // Appends a line to the log list.
-    virtual void AddLogLine(const std::string& text) = 0;
+    // Appends a line to the log list: a time stamp (in the locale's encoding), then `text` (bytes from
+    // "config.ini" among ASCII). Each is decoded for the screen on its own.
+    virtual void AddLogLine(const std::string& timeStamp, const std::string& text) = 0;
 
     // The application's default error display: a modal box owned by the window, with the error
     // icon, a single OK button, the application's title as caption and `text` as plain text.
