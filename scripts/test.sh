@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds optswitch and runs every test: the core, the window offscreen and on a virtual X display,
 # the program end to end, the save under injected faults; then the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer; then the Windows cross build, run under Wine; then short
+# AddressSanitizer and UndefinedBehaviorSanitizer; then the Windows cross build (the core, optswitch-cli
+# and the window optswitch.exe), whose tests run under Wine; then short
 # fuzz runs of the parsers and the save.
 # Installs what it needs with apt when missing.
 # FUZZ_SECONDS sets the time of each fuzz target (default 20).
@@ -15,7 +16,7 @@ jobs=$(nproc)
 expect_all_tests() { # BUILD_DIR [NAME...]: the suites of a Linux build, or the given ones
   local name missing=0 dir=$1
   shift
-  [ $# -gt 0 ] || set -- tst_fields tst_line_list tst_config tst_profiles tst_window_logic tst_window tst_window_xvfb \
+  [ $# -gt 0 ] || set -- tst_fields tst_line_list tst_config tst_profiles core_driver tst_window_logic tst_window tst_window_xvfb \
                          e2e_window e2e_cli e2e_accessibility fault_injection
   for name in "$@"; do
     ctest --test-dir "$dir" -N -R "^${name}\$" | grep -q "Total Tests: 1" || { echo "missing test: $name"; missing=1; }
@@ -35,12 +36,25 @@ cmake --build build-asan -j "$jobs"
 expect_all_tests build-asan
 ctest --test-dir build-asan --output-on-failure
 
-echo "== the Windows programs (MinGW-w64 cross compiler): optswitch.exe and optswitch-cli.exe, tested under Wine"
+echo "== the Windows programs (MinGW-w64 cross compiler): optswitch-cli.exe and optswitch.exe, tested under Wine"
 cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DOPTSWITCH_CORE_ONLY=ON \
       -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
 cmake --build build-windows -j "$jobs"
-expect_all_tests build-windows e2e_win32_window
+# A fresh Wine prefix of the run's own (no ~/.wine needed), one Wine server kept for the whole run
+# (a cold start costs most of a second a call), shut down at the end.
+export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver -k 2>/dev/null || true
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wine wineboot --init >/dev/null 2>&1
+for name in core_driver e2e_cli e2e_win32_window; do
+  ctest --test-dir build-windows -N -R "^${name}\$" | grep -q "Total Tests: 1" || { echo "missing Windows test: $name"; exit 1; }
+done
 ctest --test-dir build-windows --output-on-failure
+wineserver -k 2>/dev/null || true
+trap - EXIT
 
 echo "== fuzz"
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-20}"

@@ -1,0 +1,648 @@
+// The core on real files, without Qt: built for Linux (a ctest test) and for Windows, where it runs
+// under Wine. Line rules, listing profiles (backslash roots), apply, save (bytes, temporary file,
+// replacement), read-only files, names outside ASCII; on Windows also device names, long paths,
+// busy files and names in the ANSI code page.
+#include "checks.h"
+
+#include "config.h"
+#include "fields.h"
+#include "platform/line_list.h"
+#include "platform/wide_text.h"
+#include "profiles.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using namespace optswitch;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A literal's bytes, NUL bytes included.
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N])
+{
+    return std::string(literal, N - 1);
+}
+
+// Fixture paths are built with std::filesystem, not with the code under test: UTF-8 bytes on
+// Windows, the bytes as they are on POSIX.
+fs::path PathOf(const std::string& bytes)
+{
+#ifdef _WIN32
+    return fs::path(std::u8string(bytes.begin(), bytes.end()));
+#else
+    return fs::path(bytes);
+#endif
+}
+
+std::string BytesOf(const fs::path& path)
+{
+#ifdef _WIN32
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+#else
+    return path.string();
+#endif
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream file(PathOf(path), std::ios::binary | std::ios::trunc);
+    file << bytes;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream file(PathOf(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(PathOf(folder)))
+        names.push_back(BytesOf(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void MakeReadOnly(const std::string& path, bool readOnly)
+{
+#ifdef _WIN32
+    const std::wstring name = PathOf(path).wstring();
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    SetFileAttributesW(name.c_str(), readOnly ? (attributes | FILE_ATTRIBUTE_READONLY) : (attributes & ~FILE_ATTRIBUTE_READONLY));
+#else
+    ::chmod(path.c_str(), readOnly ? 0444 : 0644);
+#endif
+}
+
+#ifdef _WIN32
+// Closes a handle however the test ends: an open file would keep its folder from being removed.
+struct HandleCloser {
+    HANDLE handle;
+    ~HandleCloser() { CloseHandle(handle); }
+};
+#endif
+
+// A fresh folder of the test's own, ending in the separator; removed at the end.
+class Folder {
+public:
+    Folder()
+    {
+        static int counter = 0;
+#ifdef _WIN32
+        const auto process = GetCurrentProcessId();
+#else
+        const auto process = ::getpid();
+#endif
+        path_ = fs::temp_directory_path() / ("optswitch-driver-" + std::to_string(process) + "-" + std::to_string(++counter));
+        fs::create_directories(path_);
+    }
+    ~Folder()
+    {
+        // Whatever a failed test left behind, removing the folder never throws.
+        std::error_code ignored;
+        for (fs::recursive_directory_iterator entry(path_, ignored), end; !ignored && entry != end; entry.increment(ignored)) {
+            fs::permissions(entry->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+#ifdef _WIN32
+            SetFileAttributesW(entry->path().c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
+        }
+        fs::remove_all(path_, ignored);
+    }
+    // The folder as the program writes it: UTF-8 bytes ending in the system's separator.
+    std::string Path() const { return BytesOf(path_) + static_cast<char>(fs::path::preferred_separator); }
+    std::string Make(const std::string& relative) const
+    {
+        fs::create_directories(PathOf(Path() + relative));
+        return Path() + relative;
+    }
+
+private:
+    fs::path path_;
+};
+
+const std::string OptionsConfig = "OPTION=\"Sound,Hang\"\r\nOPTION=\"Music,Zene\"\r\nOPTION=\"Extra,Csak Alpha\"\r\n";
+
+struct NoRows : OptionRowFactory {
+    void CreateRow(int, const std::string&) override {}
+};
+
+Configuration Configure(const std::string& appDir, const std::string& root)
+{
+    WriteBytes(appDir + "config.ini", "ROOT=\"" + root + "\"\r\n" + OptionsConfig);
+    Configuration config;
+    LoadConfiguration(config, appDir);
+    NoRows rows;
+    ScanConfiguration(config, rows);
+    return config;
+}
+
+// A program folder with a profile root "Profiles" holding one profile, `name`, whose file holds
+// `bytes`.
+struct OneProfile {
+    Folder folder;
+    Configuration config;
+    std::string file;
+    OneProfile(const std::string& name, const std::string& bytes, const std::string& root = "Profiles\\")
+    {
+        folder.Make("Profiles/" + name);
+        config = Configure(folder.Path(), root);
+        file = folder.Path() + "Profiles" + static_cast<char>(fs::path::preferred_separator) + name
+            + static_cast<char>(fs::path::preferred_separator) + name + ".PLR";
+        WriteBytes(file, bytes);
+    }
+    std::string ProfileFolder() const { return file.substr(0, file.find_last_of("/\\") + 1); }
+};
+
+std::string StatesText(const OptionStateList& states, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        const auto state = states.StateOf(i);
+        text += state == OptionStateList::State::On ? '1' : state == OptionStateList::State::Off ? '0' : '-';
+    }
+    return text;
+}
+
+// --- line rules -----------------------------------------------------------------------------
+
+void LinesEndAtEveryKindOfBreak()
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"LF", "a\nb\n", {"a", "b"}},
+        {"lone CR", "a\rb\r", {"a", "b"}},
+        {"mixed, no final break", "a\r\n\nb\rc", {"a", "", "b", "c"}},
+        {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+        {"NUL is an ordinary byte", Bytes("a\0b\r\nc"), {Bytes("a\0b"), "c"}},
+        {"empty file", "", {}},
+        {"only a break", "\r\n", {""}},
+    };
+    for (const auto& c : cases) {
+        checks::context = c.name;
+        Folder folder;
+        WriteBytes(folder.Path() + "lines.txt", c.bytes);
+        CHECK_EQUAL(LoadLineList(folder.Path() + "lines.txt"), c.lines);
+    }
+    checks::context.clear();
+}
+
+void FieldsAreCutByTheLineRules()
+{
+    struct Case {
+        std::string line, key, value;
+    };
+    const Case cases[] = {
+        {"Sound=\"1\"", "Sound", "1"},
+        {" \tSound = \"0\" ; comment", "Sound", "0"},
+        {"Sound", "Sound", ""},
+        {"Sound=\"1", "Sound", "1"},
+        {"=\"x\"", "", "x"},
+        {"K\xc3\xa9y=\"\xc3\xa9\"", "K\xc3\xa9y", "\xc3\xa9"},
+    };
+    for (const auto& c : cases) {
+        checks::context = c.line;
+        CHECK_EQUAL(GetKey(c.line), c.key);
+        CHECK_EQUAL(GetValue(c.line), c.value);
+    }
+    checks::context.clear();
+    CHECK_EQUAL(GetOptionKey("OPTION=\"Sound,Hang\""), std::string("Sound"));
+    CHECK_EQUAL(GetOptionCaption("OPTION=\"Sound,Hang\""), std::string("Hang"));
+}
+
+// --- listing --------------------------------------------------------------------------------
+
+void ListsTheProfileFoldersUnderEveryFormOfRoot()
+{
+    Folder folder;
+    for (const char* name : {"Alpha", "beta", "Gamma", ".hidden", "N\xc3\xa9v", "\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1",
+             "Sub/Inner", "Sub/Other"})
+        folder.Make(std::string("Profiles/") + name);
+    WriteBytes(folder.Path() + "Profiles/notes.txt", "not a profile");
+    const std::vector<std::string> all
+        = {"Alpha", "beta", "Gamma", "N\xc3\xa9v", "Sub", "\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1"};
+    struct Case {
+        const char* root;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"Profiles\\", all},
+        {"Profiles/", all},
+        {"Profiles\\Sub\\", {"Inner", "Other"}},
+        {"Profiles/Sub\\", {"Inner", "Other"}},
+        {"Profiles\\G", {"Gamma"}},
+        {"Missing\\", {}},
+    };
+    for (const auto& c : cases) {
+        checks::context = c.root;
+        CHECK_EQUAL(ListProfiles(Configure(folder.Path(), c.root)), c.names);
+    }
+    checks::context.clear();
+}
+
+// --- apply and save -------------------------------------------------------------------------
+
+void AppliesTheLastLineOfEachOption()
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string states; // Sound, Music, Extra: 1 on, 0 off, - no line
+    };
+    const Case cases[] = {
+        {"plain", "Sound=\"1\"\r\nMusic=\"0\"\r\n", "10-"},
+        {"last line wins", "Sound=\"1\"\nSound=\"0\"\nExtra=\"1\"", "0-1"},
+        {"only 1 is on", "Sound=\" 1\"\rMusic=\"2\"\rExtra=\"\"", "000"},
+        {"case matters", "sound=\"1\"\r\nMUSIC=\"1\"\r\n", "---"},
+        {"key alone", "Sound\r\n", "0--"},
+    };
+    for (const auto& c : cases) {
+        checks::context = c.name;
+        OneProfile profile("Alpha", c.bytes);
+        OptionStateList states(3);
+        ApplyProfile(profile.config, "Alpha", states);
+        CHECK_EQUAL(StatesText(states, 3), c.states);
+    }
+    checks::context.clear();
+}
+
+// Saves Sound on, Music off, Extra as none.
+void SaveStates(const Configuration& config, const std::string& name)
+{
+    OptionStateList states(3);
+    states.SetOn(0);
+    states.SetOff(1);
+    SaveProfile(config, name, states);
+}
+
+void SavesExactlyTheDeclaredLinesAndReplacesTheFile()
+{
+    struct Case {
+        const char* name;
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {"LF breaks, comment, other lines", "; top\nSound=\"0\" ; c\nName=\"A\"\nMusic=\"1\"\nExtra=\"1\"",
+            "; top\r\nSound=\"1\"\r\nName=\"A\"\r\nMusic=\"0\"\r\nExtra=\"0\"\r\n"},
+        {"CR breaks, spaces around =", "Music = \"1\"\rOther=\"x\"\r", "Music=\"0\"\r\nOther=\"x\"\r\n"},
+        {"no option line", "A=\"1\"\nB", "A=\"1\"\r\nB\r\n"},
+        {"NUL kept", Bytes("X=\"\0\"\r\nSound=\"0\"\r\n"), Bytes("X=\"\0\"\r\nSound=\"1\"\r\n")},
+    };
+    for (const auto& c : cases) {
+        checks::context = c.name;
+        OneProfile profile("Alpha", c.before);
+        SaveStates(profile.config, "Alpha");
+        CHECK_EQUAL(ReadBytes(profile.file), c.after);
+        // The temporary file is gone: the folder holds the profile file alone.
+        CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {"Alpha.PLR"});
+    }
+    checks::context.clear();
+}
+
+// Another reader that lets the file be replaced, as ours does (a viewer keeping the file open):
+// the save goes ahead.
+void SavesWhileAnotherProgramReadsTheFile()
+{
+    OneProfile profile("Alpha", "Sound=\"0\"\nMusic=\"1\"\n");
+#ifdef _WIN32
+    const HandleCloser reader {CreateFileW(PathOf(profile.file).c_str(), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr)};
+    CHECK(reader.handle != INVALID_HANDLE_VALUE);
+    SaveStates(profile.config, "Alpha");
+#else
+    std::ifstream reader(PathOf(profile.file), std::ios::binary);
+    CHECK(reader.is_open());
+    SaveStates(profile.config, "Alpha");
+#endif
+    CHECK_EQUAL(ReadBytes(profile.file), std::string("Sound=\"1\"\r\nMusic=\"0\"\r\n"));
+}
+
+void RefusesAReadOnlyFileAndKeepsIt()
+{
+    const std::string before = "Sound=\"0\"\nMusic=\"1\"\n";
+    OneProfile profile("Alpha", before);
+    MakeReadOnly(profile.file, true);
+    CHECK_THROWS(SaveStates(profile.config, "Alpha"), "Cannot create file \"" + profile.file + "\". ");
+    CHECK_EQUAL(ReadBytes(profile.file), before);
+    CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {"Alpha.PLR"});
+    MakeReadOnly(profile.file, false);
+}
+
+void MissingFileIsTheOpenError()
+{
+    OneProfile profile("Alpha", "");
+    fs::create_directories(PathOf(profile.folder.Path() + "Profiles/Gamma"));
+    OptionStateList states(3);
+    const std::string path = profile.folder.Path() + "Profiles" + static_cast<char>(fs::path::preferred_separator) + "Gamma"
+        + static_cast<char>(fs::path::preferred_separator) + "Gamma.PLR";
+    CHECK_THROWS(ApplyProfile(profile.config, "Gamma", states), "Cannot open file \"" + path + "\". ");
+    CHECK_THROWS(SaveStates(profile.config, "Gamma"), "Cannot open file \"" + path + "\". ");
+    CHECK(!fs::exists(PathOf(path)));
+}
+
+void NamesOutsideAsciiListApplyAndSave()
+{
+    std::vector<std::string> names = {"N\xc3\xa9v", "\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1", "\xe6\x9d\xb1\xe4\xba\xac",
+        "\xf0\x9f\x8e\x9b"}; // Név, Ωμέγα, 東京, and one outside the Basic Multilingual Plane
+#ifndef _WIN32
+    names.push_back("N\xe9v"); // not UTF-8: a name written by a system in a legacy code page
+#endif
+    for (const auto& name : names) {
+        checks::context = checks::Shown(name);
+        OneProfile profile(name, "Sound=\"0\"\nMusic=\"1\"\n");
+        CHECK_EQUAL(ListProfiles(profile.config), std::vector<std::string> {name});
+        OptionStateList states(3);
+        ApplyProfile(profile.config, name, states);
+        CHECK_EQUAL(StatesText(states, 3), std::string("01-"));
+        SaveStates(profile.config, name);
+        CHECK_EQUAL(ReadBytes(profile.file), std::string("Sound=\"1\"\r\nMusic=\"0\"\r\n"));
+        CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {name + ".PLR"});
+    }
+    checks::context.clear();
+}
+
+void RefusesNamesThatLeaveTheProfileRoot()
+{
+    OneProfile profile("Alpha", "Sound=\"0\"\n");
+    std::vector<std::string> names = {"..", ".", "../Alpha", "..\\Alpha", Bytes("A\0b")};
+#ifdef _WIN32
+    // Devices and streams: a save to NUL would succeed and keep nothing; "A:x" is a stream of A.
+    for (const char* name : {"NUL", "nul", "CON", "con.txt", "AUX", "PRN", "COM1", "com9.PLR", "LPT1", "NUL .x", "CONIN$",
+             "Alpha:Zone", "C:x", "COM\xc2\xb9"})
+        names.push_back(name);
+#endif
+    for (const auto& name : names) {
+        checks::context = checks::Shown(name);
+        OptionStateList states(3);
+        CHECK_THROWS(ApplyProfile(profile.config, name, states), "Invalid profile name \"");
+        CHECK_THROWS(SaveStates(profile.config, name), "Invalid profile name \"");
+    }
+    checks::context.clear();
+    // Names that only look like devices are ordinary names.
+    for (const char* name : {"CONSOLE", "COM10", "NULL", "LPT", "Alpha"}) {
+        checks::context = name;
+        OneProfile other(name, "Sound=\"0\"\n");
+        SaveStates(other.config, name);
+        CHECK_EQUAL(ReadBytes(other.file), std::string("Sound=\"1\"\r\n"));
+    }
+    checks::context.clear();
+    CHECK_EQUAL(ReadBytes(profile.file), std::string("Sound=\"0\"\n"));
+}
+
+// --- text conversions ----------------------------------------------------------------------
+
+// A stand-in for a legacy code page: Latin-1, with 0x81 to 0x9F leading two-byte characters that
+// decode to U+4E00 + the second byte.
+class TestCodePage : public LegacyCodePage {
+public:
+    bool IsLeadByte(unsigned char byte) const override { return byte >= 0x81 && byte <= 0x9F; }
+    std::u16string Decode(std::string_view bytes) const override
+    {
+        std::u16string text;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            if (IsLeadByte(byte) && i + 1 < bytes.size())
+                text += static_cast<char16_t>(0x4E00 + static_cast<unsigned char>(bytes[++i]));
+            else
+                text += static_cast<char16_t>(byte);
+        }
+        return text;
+    }
+};
+
+std::string Hex16(const std::u16string& text)
+{
+    std::string shown;
+    char unit[8];
+    for (const char16_t c : text) {
+        std::snprintf(unit, sizeof unit, "%04x ", static_cast<unsigned>(c));
+        shown += unit;
+    }
+    return shown;
+}
+
+void ConvertsBetweenUtf8AndUtf16WithoutLoss()
+{
+    struct Case {
+        const char* name;
+        std::u16string wide;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"ASCII", u"Alpha", "Alpha"},
+        {"two and three bytes", u"N\u00e9v \u6771", "N\xc3\xa9v \xe6\x9d\xb1"},
+        {"a surrogate pair", u"\U0001F39B", "\xf0\x9f\x8e\x9b"},
+        {"a lone high surrogate", std::u16string {u'a', char16_t(0xD83C), u'b'}, "a\xed\xa0\xbc" "b"},
+        {"a lone low surrogate at the end", std::u16string {u'a', char16_t(0xDF9B)}, "a\xed\xbe\x9b"},
+    };
+    for (const auto& c : cases) {
+        checks::context = c.name;
+        CHECK_EQUAL(Utf8FromUtf16(c.wide), c.utf8);
+        CHECK_EQUAL(Hex16(Utf16FromBytes(c.utf8, TestCodePage())), Hex16(c.wide));
+    }
+    checks::context.clear();
+}
+
+void ReadsBytesThatAreNotUtf8InTheLegacyCodePage()
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::u16string wide;
+    };
+    const Case cases[] = {
+        {"a single byte", "Profil\xe9s\\", u"Profil\u00e9s\\"},
+        {"UTF-8 then legacy", "\xc3\xa9-\xe9", u"\u00e9-\u00e9"},
+        {"a truncated sequence", "a\xc3", u"a\u00c3"},
+        {"an overlong form", "\xc0\xaf", u"\u00c0\u00af"},
+        {"a two-byte character whose second byte is ASCII", "x\x83" "A", u"x\u4e41"},
+        {"a lead byte at the very end", "x\x83", u"x\u0083"},
+    };
+    for (const auto& c : cases) {
+        checks::context = c.name;
+        CHECK_EQUAL(Hex16(Utf16FromBytes(c.bytes, TestCodePage())), Hex16(c.wide));
+    }
+    checks::context.clear();
+}
+
+#ifdef _WIN32
+
+// --- Windows only ---------------------------------------------------------------------------
+
+std::wstring Long(const std::string& path)
+{
+    return L"\\\\?\\" + PathOf(path).wstring();
+}
+
+// Plain wide-function file access, for names std::filesystem cannot take.
+void WriteWide(const std::wstring& path, const std::string& bytes)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::string ReadWide(const std::wstring& path)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    char bytes[256];
+    DWORD read = 0;
+    ReadFile(file, bytes, sizeof bytes, &read, nullptr);
+    CloseHandle(file);
+    return std::string(bytes, read);
+}
+
+void PathsLongerThan260CharactersWork()
+{
+    Folder folder;
+    std::string deep = folder.Path();
+    for (int i = 0; i < 12; ++i) {
+        deep += "a-folder-name-of-some-length-" + std::to_string(i) + "\\";
+        CreateDirectoryW(Long(deep).c_str(), nullptr);
+    }
+    CHECK(deep.size() > 300);
+    CreateDirectoryW(Long(deep + "Profiles").c_str(), nullptr);
+    CreateDirectoryW(Long(deep + "Profiles\\Alpha").c_str(), nullptr);
+    WriteWide(Long(deep + "config.ini"), "ROOT=\"Profiles\\\"\r\n" + OptionsConfig);
+    WriteWide(Long(deep + "Profiles\\Alpha\\Alpha.PLR"), "Sound=\"0\"\nMusic=\"1\"\n");
+
+    Configuration config;
+    LoadConfiguration(config, deep);
+    NoRows rows;
+    ScanConfiguration(config, rows);
+    CHECK_EQUAL(ListProfiles(config), std::vector<std::string> {"Alpha"});
+    OptionStateList states(3);
+    ApplyProfile(config, "Alpha", states);
+    CHECK_EQUAL(StatesText(states, 3), std::string("01-"));
+    SaveStates(config, "Alpha");
+
+    CHECK_EQUAL(ReadWide(Long(deep + "Profiles\\Alpha\\Alpha.PLR")), std::string("Sound=\"1\"\r\nMusic=\"0\"\r\n"));
+    // Clean up from the deepest folder outwards: the fixture's own removal has no long paths.
+    DeleteFileW(Long(deep + "Profiles\\Alpha\\Alpha.PLR").c_str());
+    DeleteFileW(Long(deep + "config.ini").c_str());
+    RemoveDirectoryW(Long(deep + "Profiles\\Alpha").c_str());
+    RemoveDirectoryW(Long(deep + "Profiles").c_str());
+    while (deep.size() > folder.Path().size()) {
+        RemoveDirectoryW(Long(deep).c_str());
+        deep.erase(deep.find_last_of('\\', deep.size() - 2) + 1);
+    }
+}
+
+// A name that Windows holds but that is not valid UTF-16: a lone surrogate.
+void NameWithALoneSurrogateListsAndSaves()
+{
+    Folder folder;
+    const std::wstring wideName = std::wstring(L"Lone") + wchar_t(0xD83C);
+    const std::wstring root = PathOf(folder.Path()).wstring() + L"Profiles\\";
+    CreateDirectoryW(root.c_str(), nullptr);
+    if (!CreateDirectoryW((root + wideName).c_str(), nullptr)) {
+        std::cout << "NameWithALoneSurrogateListsAndSaves: skipped, this system holds no such name (error "
+                  << GetLastError() << ")\n";
+        return;
+    }
+    const std::wstring file = root + wideName + L"\\" + wideName + L".PLR";
+    WriteWide(file, "Sound=\"0\"\n");
+
+    const Configuration config = Configure(folder.Path(), "Profiles\\");
+    const auto names = ListProfiles(config);
+    CHECK_EQUAL(names, std::vector<std::string> {"Lone\xed\xa0\xbc"});
+    if (names.size() != 1)
+        return;
+    SaveStates(config, names[0]);
+    CHECK_EQUAL(ReadWide(file), std::string("Sound=\"1\"\r\n"));
+    DeleteFileW(file.c_str());
+    RemoveDirectoryW((root + wideName).c_str());
+}
+
+// A configuration written by an older program in the ANSI code page names its root in those bytes.
+void RootInTheAnsiCodePageIsFound()
+{
+    Folder folder;
+    folder.Make("Profil\xc3\xa9s/Alpha");
+    WriteBytes(folder.Path() + "Profil\xc3\xa9s/Alpha/Alpha.PLR", "Sound=\"0\"\n");
+    char ansi[32] = {};
+    const int length = WideCharToMultiByte(CP_ACP, 0, L"Profil\u00e9s\\", -1, ansi, sizeof ansi, nullptr, nullptr);
+    CHECK(length > 0 && std::string(ansi) != "Profil\xc3\xa9s\\");
+    const Configuration config = Configure(folder.Path(), ansi);
+    CHECK_EQUAL(ListProfiles(config), std::vector<std::string> {"Alpha"});
+    SaveStates(config, "Alpha");
+    CHECK_EQUAL(ReadBytes(folder.Path() + "Profil\xc3\xa9s/Alpha/Alpha.PLR"), std::string("Sound=\"1\"\r\n"));
+}
+
+// Another program holds the file open without letting it be replaced (an editor saving, a virus
+// scanner): the save waits a moment for it, and fails cleanly when it does not let go.
+void SaveWaitsBrieflyForABusyFile()
+{
+    OneProfile profile("Alpha", "Sound=\"0\"\n");
+    const std::wstring name = PathOf(profile.file).wstring();
+    HANDLE holder = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    CHECK(holder != INVALID_HANDLE_VALUE);
+    std::thread release([holder] {
+        Sleep(250);
+        CloseHandle(holder);
+    });
+    try {
+        SaveStates(profile.config, "Alpha");
+    } catch (...) {
+        release.join();
+        throw;
+    }
+    release.join();
+    CHECK_EQUAL(ReadBytes(profile.file), std::string("Sound=\"1\"\r\n"));
+    CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {"Alpha.PLR"});
+
+    {
+        const HandleCloser busy {CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
+        CHECK_THROWS(SaveStates(profile.config, "Alpha"), "Cannot create file \"" + profile.file + "\". ");
+    }
+    CHECK_EQUAL(ReadBytes(profile.file), std::string("Sound=\"1\"\r\n"));
+    CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {"Alpha.PLR"});
+}
+
+#endif
+
+} // namespace
+
+int main()
+{
+    checks::Run("LinesEndAtEveryKindOfBreak", LinesEndAtEveryKindOfBreak);
+    checks::Run("FieldsAreCutByTheLineRules", FieldsAreCutByTheLineRules);
+    checks::Run("ListsTheProfileFoldersUnderEveryFormOfRoot", ListsTheProfileFoldersUnderEveryFormOfRoot);
+    checks::Run("AppliesTheLastLineOfEachOption", AppliesTheLastLineOfEachOption);
+    checks::Run("SavesExactlyTheDeclaredLinesAndReplacesTheFile", SavesExactlyTheDeclaredLinesAndReplacesTheFile);
+    checks::Run("SavesWhileAnotherProgramReadsTheFile", SavesWhileAnotherProgramReadsTheFile);
+    checks::Run("RefusesAReadOnlyFileAndKeepsIt", RefusesAReadOnlyFileAndKeepsIt);
+    checks::Run("MissingFileIsTheOpenError", MissingFileIsTheOpenError);
+    checks::Run("NamesOutsideAsciiListApplyAndSave", NamesOutsideAsciiListApplyAndSave);
+    checks::Run("RefusesNamesThatLeaveTheProfileRoot", RefusesNamesThatLeaveTheProfileRoot);
+    checks::Run("ConvertsBetweenUtf8AndUtf16WithoutLoss", ConvertsBetweenUtf8AndUtf16WithoutLoss);
+    checks::Run("ReadsBytesThatAreNotUtf8InTheLegacyCodePage", ReadsBytesThatAreNotUtf8InTheLegacyCodePage);
+#ifdef _WIN32
+    checks::Run("PathsLongerThan260CharactersWork", PathsLongerThan260CharactersWork);
+    checks::Run("NameWithALoneSurrogateListsAndSaves", NameWithALoneSurrogateListsAndSaves);
+    checks::Run("RootInTheAnsiCodePageIsFound", RootInTheAnsiCodePageIsFound);
+    checks::Run("SaveWaitsBrieflyForABusyFile", SaveWaitsBrieflyForABusyFile);
+#endif
+    return checks::Finish("core_driver");
+}
