@@ -36,7 +36,8 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/n
   demo=$(mktemp -d)
   cp -r examples/demo/. "$demo/"
   cp build-windows/optswitch.exe "$demo/"
-  WINEPREFIX="$PWD/build-windows/wine-demo" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+  export WINEPREFIX="$PWD/build-windows/wine-demo" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  [ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1
   xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     cd "$2" && wine ./optswitch.exe & app=$!
     for _ in $(seq 600); do xwininfo -name Config 2>/dev/null | grep -q IsViewable && break; sleep 0.1; done
