@@ -11,13 +11,6 @@ namespace optswitch {
 const char* const TfMainLogic::StartupErrorCaption = "Hiba";
 const char* const TfMainLogic::StartupErrorText = "A config.ini f\xc3\xa1jl hi\xc3\xa1nyzik, vagy nem olvashat\xc3\xb3!";
 
-std::string DefaultErrorText(const std::string& errorText)
-{
-    if (!errorText.empty() && static_cast<unsigned char>(errorText.back()) > '.')
-        return errorText + ".";
-    return errorText;
-}
-
 TfMainLogic::TfMainLogic(TfMainView& view)
     : view_(view)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config.h"
+#include "default_error_text.h"
 #include "option_table.h"
 #include "tfmain_view.h"
 
@@ -59,9 +60,5 @@ private:
     Configuration config_;
     std::vector<std::string> profileNames_;
 };
-
-// The text the default error display shows for an error's text: a "." is added when the last
-// character sorts after ".".
-std::string DefaultErrorText(const std::string& errorText);
 
 } // namespace optswitch
