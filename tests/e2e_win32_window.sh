@@ -40,9 +40,9 @@ wineserver -p
 app="$work/app"
 mkdir -p "$app/Profiles/Alpha" "$app/Profiles/Beta" "$app/Profiles/Broken"
 cp "$program" "$app/optswitch.exe"
-printf 'ROOT="Profiles\\"\r\nOPTION="AutoSave,Automatikus ment\xc3\xa9s"\r\nOPTION="Sound,Hang"\r\n' > "$app/config.ini"
+printf 'ROOT="Profiles\\"\r\nOPTION="AutoSave,Automatikus ment\xc3\xa9s"\r\nOPTION="Sound,Hang"\r\nOPTION="Music,Zene"\r\n' > "$app/config.ini"
 printf '; Alpha\nAutoSave="1"\nSound="1"\nName="x"' > "$app/Profiles/Alpha/Alpha.PLR"
-printf 'AutoSave="0"\r\nSound="0"\r\n' > "$app/Profiles/Beta/Beta.PLR"
+printf 'AutoSave="0"\r\nSound="0"\r\nMusic="0"\r\n' > "$app/Profiles/Beta/Beta.PLR"
 
 wait_for_window() { # NAME -> window id on stdout
   for _ in $(seq 150); do
@@ -122,6 +122,16 @@ check "the frame opens at 198, 199" test "$x,$y" = 201,221
 # "Be" is at 10, 20 in the frame and "Ki" at 200, 20.
 be_x=40; ki_x=242; row0_y=80; row1_y=120; save_x=496; save_y=18
 
+# The pixels of a row's "Be" caption: greyed when the row is disabled.
+be_caption_pixels() { # WINDOW ROW FILE
+  import -window "$1" -crop 14x13+47+$((74 + 40 * $2)) +repage -depth 8 "rgb:$3" 2>/dev/null
+}
+
+# Alpha has no Music line: that row is disabled, the others are not.
+be_caption_pixels "$window" 0 "$work/row0.rgb"
+be_caption_pixels "$window" 2 "$work/row2.rgb"
+check "a row without a line in the profile is greyed" bash -c "! cmp -s '$work/row0.rgb' '$work/row2.rgb'"
+
 # "Ki" on the first row, then "Mentés": Alpha's AutoSave line becomes off, every other byte stays.
 click "$window" $ki_x $row0_y
 click "$window" $save_x $save_y
@@ -149,9 +159,13 @@ sleep 0.3
 profile_box_pixels "$window" "$work/typed.rgb"
 check "the box shows the picked name" bash -c "! cmp -s '$work/alpha.rgb' '$work/beta.rgb'"
 check "typed keys leave the box's text as it was" cmp -s "$work/beta.rgb" "$work/typed.rgb"
+# Beta has a Music line: its row is enabled again.
+be_caption_pixels "$window" 1 "$work/row1.rgb"
+be_caption_pixels "$window" 2 "$work/row2.rgb"
+check "the row is enabled for a profile with its line" cmp -s "$work/row1.rgb" "$work/row2.rgb"
 click "$window" $be_x $row1_y
 click "$window" $save_x $save_y
-check "the next profile is picked and saved" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="1"\r\n'
+check "the next profile is picked and saved" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="1"\r\nMusic="0"\r\n'
 check "the first profile is untouched since" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
 check "no error was shown" no_window optswitch
 
@@ -171,7 +185,7 @@ check "saving it shows the error again" test -n "$box"
 [ -n "$box" ] && dismiss "$box"
 check "which is gone once dismissed" wait_for_no_window optswitch
 check "and creates nothing" test -z "$(ls -A "$app/Profiles/Broken")"
-check "Beta's file is left alone" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="1"\r\n'
+check "Beta's file is left alone" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="1"\r\nMusic="0"\r\n'
 
 if [ -n "$screenshot" ]; then
   click "$window" $box_x $box_y
