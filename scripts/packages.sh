@@ -15,4 +15,4 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core)
-TEST_PACKAGES=(strace clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine wine64 librsvg2-bin xvfb xauth xdotool x11-utils libx11-dev imagemagick dbus-daemon at-spi2-core python3-pyatspi)
+TEST_PACKAGES=(patch git strace clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine wine64 librsvg2-bin xvfb xauth xdotool x11-utils libx11-dev imagemagick dbus-daemon at-spi2-core python3-pyatspi)

@@ -14,7 +14,8 @@ def walk(node, depth, out):
     try:
         states = node.getState()
         flags = [name for name, state in (("checked", pyatspi.STATE_CHECKED), ("focusable", pyatspi.STATE_FOCUSABLE),
-                                          ("showing", pyatspi.STATE_SHOWING)) if states.contains(state)]
+                                          ("showing", pyatspi.STATE_SHOWING),
+                                          ("sensitive", pyatspi.STATE_SENSITIVE)) if states.contains(state)]
         out.append("%s%s | %s | %s" % ("  " * depth, node.getRoleName(), node.name, ",".join(flags)))
         for child in node:
             if child is not None:

@@ -11,7 +11,7 @@ trap 'rm -rf "$work"' EXIT
 app="$work/app"
 mkdir -p "$app/Profiles/Alpha"
 cp "$program" "$app/optswitch"
-printf 'ROOT="Profiles\\"\r\nOPTION="AutoSave,Automatikus ment\xc3\xa9s"\r\nOPTION="Sound,Hang"\r\n' > "$app/config.ini"
+printf 'ROOT="Profiles\\"\r\nOPTION="AutoSave,Automatikus ment\xc3\xa9s"\r\nOPTION="Sound,Hang"\r\nOPTION="Music,Zene"\r\n' > "$app/config.ini"
 printf 'AutoSave="1"\r\nSound="0"\r\n' > "$app/Profiles/Alpha/Alpha.PLR"
 
 cat > "$work/session.sh" <<'SESSION'
@@ -39,8 +39,8 @@ expect() { # NAME FILE PATTERN (a grep -z pattern over the whole tree)
 row() { # CAPTION BE_STATE KI_STATE: the panel and its two radio buttons, in order
   printf 'panel \\| %s \\| [^\\n]*\\n\\s*radio button \\| Be \\| %s\\n\\s*radio button \\| Ki \\| %s\\n' "$1" "$2" "$3"
 }
-on='checked,focusable,showing'
-off='focusable,showing'
+on='checked,focusable,showing,sensitive'
+off='focusable,showing,sensitive'
 
 expect "the window is named" "$work/before.txt" 'filler \| Config \|'
 expect "the profile box reads out the chosen profile" "$work/before.txt" 'combo box \| Alpha \|[^\n]*\n\s+list \|[^\n]*\n\s+list item \| Alpha'
@@ -48,6 +48,7 @@ expect "the save button carries its caption" "$work/before.txt" 'push button \| 
 expect "the log lists its entries" "$work/before.txt" 'list \| LOG \|[^\n]*\n\s+list item \| [^\n]* : Log Started'
 expect "each row is a named group with checked states" "$work/before.txt" "$(row 'Automatikus ment\x{e9}s \(AutoSave\)' "$on" "$off")"
 expect "the second row is off" "$work/before.txt" "$(row 'Hang \(Sound\)' "$off" "$on")"
+expect "a row without a line in the profile is not enabled and has no state" "$work/before.txt" "$(row 'Zene \(Music\)' '(?!checked)(?![^\n]*sensitive)[^\n]*' '(?!checked)(?![^\n]*sensitive)[^\n]*')"
 expect "pressing Be through the interface checks it" "$work/after.txt" "$(row 'Hang \(Sound\)' "$on" "$off")"
 if [ "$failed" -ne 0 ]; then
   echo "--- tree:"; cat "$work/before.txt"; echo "--- after:"; cat "$work/after.txt"; echo "--- log:"; cat "$work/log"

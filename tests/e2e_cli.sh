@@ -62,32 +62,99 @@ check_that "  with the window's error text" stderr_is "Cannot open file \"$app/P
 
 check "set writes nothing on stdout" 0 "" "$cli" set Alpha Sound=off Extra=on
 check_that "  and the file as the window saves it" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nSound="0"\r\nName="A"\r\nMusic="0"\r\nExtra="1"\r\n'
-check "set does not add a missing line" 0 "" "$cli" set beta Extra=on Music=off
-check_that "  (beta)" bytes_are "$app/Profiles/beta/beta.PLR" 'Sound="0"\r\nMusic="0"\r\n'
+check "an option without a line cannot be set" 1 "" "$cli" set beta Music=off Extra=on
+check_that "  naming the option and the profile" stderr_is 'Profile "beta" has no line for option "Extra"'
+check_that "  and the file is untouched" bytes_are "$app/Profiles/beta/beta.PLR" 'Sound="0"\r\nMusic="1"\r\n'
+check "the dry run says the same" 1 "" "$cli" set --dry-run beta Extra=on Music=off
+check_that "  (the same error)" stderr_is 'Profile "beta" has no line for option "Extra"'
 
 setup
 before=$(fingerprint)
-check "dry run prints the diff" 0 "--- $app/Profiles/Alpha/Alpha.PLR
+cr=$'\r'
+check "dry run prints the diff, line breaks included" 0 "--- $app/Profiles/Alpha/Alpha.PLR
 +++ $app/Profiles/Alpha/Alpha.PLR
 @@ -1,5 +1,5 @@
- ; Alpha
+-; Alpha
++; Alpha$cr
 -Sound=\"1\"
-+Sound=\"0\"
- Name=\"A\"
++Sound=\"0\"$cr
+-Name=\"A\"
++Name=\"A\"$cr
 -Music=\"0\" ; comment
-+Music=\"0\"
++Music=\"0\"$cr
 -Extra=\"2\"
-+Extra=\"0\"" "$cli" set --dry-run Alpha Sound=off
+\\ No newline at end of file
++Extra=\"0\"$cr" "$cli" set --dry-run Alpha Sound=off
 check_that "  and writes nothing" test "$(fingerprint)" = "$before"
-check "dry run of a file that keeps its lines" 0 "" "$cli" set --dry-run beta Sound=off
-printf 'Sound="0"\nMusic="1"\n' > "$app/Profiles/beta/beta.PLR"
-check "dry run says when only the breaks change" 0 "# $app/Profiles/beta/beta.PLR: only the line breaks would change (to CR LF)" "$cli" set --dry-run beta Sound=off
+check "dry run of a file that keeps its bytes" 0 "" "$cli" set --dry-run beta Sound=off
+check "dry run of a CR LF file shows only the changed lines" 0 "--- $app/Profiles/beta/beta.PLR
++++ $app/Profiles/beta/beta.PLR
+@@ -1,2 +1,2 @@
+ Sound=\"0\"$cr
+-Music=\"1\"$cr
++Music=\"0\"$cr" "$cli" set --dry-run beta Music=off
+
+# The dry run's diff, applied to a copy by patch and by git apply, gives exactly the bytes that
+# set writes, whatever the file's line breaks.
+mkdir -p "$work/patched"
+for shape in 'CR LF:Sound="1"\r\nName="A"\r\nMusic="1"\r\n' 'LF:Sound="1"\nName="A"\nMusic="1"\n' \
+  'CR:Sound="1"\rName="A"\rMusic="1"\r' 'mixed:; x\r\nSound="1"\rName="A"\nMusic="1"\r\nTail="1"\r' \
+  'no final break:Sound="1"\r\nName="A"\r\nMusic="1"' 'no final break, LF:Sound="1"\nMusic="1"' \
+  'NUL bytes:A\0B\r\nSound="1"\0\r\nMusic="1"\r\nC\0' 'blank lines:\r\n\nSound="1"\n\n\r\rMusic="0"\n' \
+  'lines apart:Sound="1"\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\nMusic="1"\n9\r\n'; do
+  name=${shape%%:*}
+  setup
+  printf "${shape#*:}" > "$app/Profiles/Alpha/Alpha.PLR"
+  cp "$app/Profiles/Alpha/Alpha.PLR" "$work/patched/by-patch"
+  cp "$app/Profiles/Alpha/Alpha.PLR" "$work/patched/by-git"
+  "$cli" set --dry-run Alpha Sound=off Music=off > "$work/diff"
+  patch --quiet "$work/patched/by-patch" < "$work/diff" > "$work/patch-output" 2>&1
+  sed -e "1s|.*|--- a/by-git|" -e "2s|.*|+++ b/by-git|" "$work/diff" > "$work/git-diff"
+  (cd "$work/patched" && git apply --whitespace=nowarn "$work/git-diff") > "$work/git-output" 2>&1
+  "$cli" set Alpha Sound=off Music=off
+  check_that "the diff patches a copy into what set writes: $name" cmp "$work/patched/by-patch" "$app/Profiles/Alpha/Alpha.PLR"
+  if [ "$name" != "NUL bytes" ]; then # git apply takes a file holding NUL for a binary one
+    check_that "  and git apply does the same" cmp "$work/patched/by-git" "$app/Profiles/Alpha/Alpha.PLR"
+  fi
+done
 
 setup
 check "set --all goes on past a broken profile" 1 "" "$cli" set --all Music=on
 check_that "  Alpha is saved" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nSound="1"\r\nName="A"\r\nMusic="1"\r\nExtra="0"\r\n'
 check_that "  beta is saved" bytes_are "$app/Profiles/beta/beta.PLR" 'Sound="0"\r\nMusic="1"\r\n'
 check_that "  Gamma is reported" stderr_is "Cannot open file \"$app/Profiles/Gamma/Gamma.PLR\". No such file or directory"
+
+setup
+check "set --all reports each profile without the line and goes on" 1 "" "$cli" set --all Extra=on Sound=off
+check_that "  Alpha is saved" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nSound="0"\r\nName="A"\r\nMusic="0"\r\nExtra="1"\r\n'
+check_that "  beta is left as it was" bytes_are "$app/Profiles/beta/beta.PLR" 'Sound="0"\r\nMusic="1"\r\n'
+check_that "  beta and Gamma are reported" stderr_is "Profile \"beta\" has no line for option \"Extra\"
+Cannot open file \"$app/Profiles/Gamma/Gamma.PLR\". No such file or directory"
+
+setup
+before=$(fingerprint)
+check "set --all --dry-run prints every diff" 1 "--- $app/Profiles/Alpha/Alpha.PLR
++++ $app/Profiles/Alpha/Alpha.PLR
+@@ -1,5 +1,5 @@
+-; Alpha
++; Alpha$cr
+-Sound=\"1\"
++Sound=\"0\"$cr
+-Name=\"A\"
++Name=\"A\"$cr
+-Music=\"0\" ; comment
++Music=\"0\"$cr
+-Extra=\"2\"
+\\ No newline at end of file
++Extra=\"0\"$cr
+--- $app/Profiles/beta/beta.PLR
++++ $app/Profiles/beta/beta.PLR
+@@ -1,2 +1,2 @@
+ Sound=\"0\"$cr
+-Music=\"1\"$cr
++Music=\"0\"$cr" "$cli" set --all --dry-run Sound=off Music=off
+check_that "  writes no file" test "$(fingerprint)" = "$before"
+check_that "  and reports the broken profile" stderr_is "Cannot open file \"$app/Profiles/Gamma/Gamma.PLR\". No such file or directory"
 
 setup
 before=$(fingerprint)
@@ -99,14 +166,35 @@ check "a name that leaves the profile root is refused" 1 "" "$cli" set ../Profil
 check_that "  as the window refuses it" stderr_is 'Invalid profile name "../Profiles/Alpha"'
 check_that "  and no file was touched" test "$(fingerprint)" = "$before"
 check "a missing profile is the open error" 1 "" "$cli" show Nobody
+check_that "  naming the file" stderr_is "Cannot open file \"$app/Profiles/Nobody/Nobody.PLR\". No such file or directory"
 check "a missing config.ini is the open error" 1 "" "$cli" --dir "$work" list
 check_that "  naming the file" stderr_is "Cannot open file \"$work/config.ini\". No such file or directory"
 
-for usage in "" "frob" "show" "show a b" "set Alpha" "set --all" "set Alpha Sound" "list --all" "set --json Alpha Sound=on" "--bogus list"; do
+for usage in "" "frob" "show" "show a b" "set Alpha" "set --all" "set Alpha Sound" "list --all" "set --json Alpha Sound=on" "--bogus list" "show -- --bogus x"; do
   # shellcheck disable=SC2086
   check "usage error: '$usage'" 2 "" "$cli" $usage
+  check_that "  prints the usage" grep -q "^usage:" "$work/stderr"
 done
-check_that "  prints the usage" grep -q "^usage:" "$work/stderr"
+
+# A mistyped ROOT is the open error, as in the window, not an empty list.
+setup
+printf 'ROOT="Profile\\"\r\nOPTION="Sound,Hang"\r\n' > "$app/config.ini"
+for command in "list" "list --json" "show --all" "set --all Sound=on" "set --all --dry-run Sound=on"; do
+  # shellcheck disable=SC2086
+  check "an unknown profile root: $command" 1 "" "$cli" $command
+  check_that "  is the open error" stderr_is "Cannot open file \"$app/Profile/\". No such file or directory"
+done
+
+# "--" ends the options: profiles named like options can be reached.
+setup
+for name in --all -h --json; do
+  mkdir -p "$app/Profiles/$name"
+  printf 'Sound="1"\r\n' > "$app/Profiles/$name/$name.PLR"
+done
+check "-- ends the options" 0 $'Sound\ton\tHang\nMusic\t-\t Zene\nExtra\t-\tCsak Alphában' "$cli" show -- --all
+check "  for set too" 0 "" "$cli" set -- -h Sound=off
+check_that "  (its file)" bytes_are "$app/Profiles/-h/-h.PLR" 'Sound="0"\r\n'
+check "  with options before it" 0 '{"profile":"--json","options":[{"key":"Sound","state":"on","caption":"Hang"},{"key":"Music","state":null,"caption":" Zene"},{"key":"Extra","state":null,"caption":"Csak Alphában"}]}' "$cli" show --json -- --json
 
 help=$("$cli" --help); status=$?
 check_that "--help exits 0" test $status -eq 0
@@ -117,7 +205,19 @@ done
 setup
 mkdir -p "$app/Profiles/$(printf 'N\xe9v')"
 printf 'Sound="1"\r\n' > "$app/Profiles/$(printf 'N\xe9v')/$(printf 'N\xe9v').PLR"
-check "JSON keeps a name that is not UTF-8" 0 '["Alpha","beta","Gamma","N\u00e9v"]' "$cli" list --json
+mkdir -p "$app/Profiles/Név"
+printf 'Sound="0"\r\n' > "$app/Profiles/Név/Név.PLR"
+check "JSON keeps a name that is not UTF-8 apart from its look-alike" 0 '["Alpha","beta","Gamma","Név","N\udce9v"]' "$cli" list --json
+if command -v python3 >/dev/null; then
+  check "  and gives its bytes back" 0 "4ee976" python3 -c 'import json, os, sys; print(os.fsencode(json.load(sys.stdin)[4]).hex())' < <("$cli" list --json)
+fi
+# People read names, keys and captions made on Windows in the code page of their language.
+printf 'ROOT="Profiles\\"\r\nOPTION="Sound,Hang er\xf5s"\r\nOPTION="Music, Zene"\r\n' > "$app/config.ini"
+check "names made on Windows show in Windows-1250 for Hungarian" 0 $'Alpha\nbeta\nGamma\nNév\nNév' env LC_ALL= LANG=hu_HU.UTF-8 "$cli" list
+check "  captions too" 0 $'Sound\ton\tHang erős\nMusic\t-\t Zene' env LC_ALL= LANG=hu_HU.UTF-8 "$cli" show "$(printf 'N\xe9v')"
+check "  and in Windows-1252 for German" 0 $'Sound\ton\tHang erõs\nMusic\t-\t Zene' env LC_ALL=de_DE.UTF-8 "$cli" show "$(printf 'N\xe9v')"
+check "  in errors as well" 1 "" env LC_ALL=hu_HU.UTF-8 "$cli" show "$(printf 'Erd\xf5')"
+check_that "  (the path)" stderr_is "Cannot open file \"$app/Profiles/Erdő/Erdő.PLR\". No such file or directory"
 check "such a profile can be set" 0 "" "$cli" set "$(printf 'N\xe9v')" Sound=off
 check_that "  (its file)" bytes_are "$app/Profiles/$(printf 'N\xe9v')/$(printf 'N\xe9v').PLR" 'Sound="0"\r\n'
 

@@ -37,6 +37,13 @@ cp "$program" "$app/optswitch"
 printf 'ROOT="Profiles\\"\r\nOPTION="AutoSave,Automatikus ment\xc3\xa9s"\r\nOPTION="Sound,Hang"\r\n' > "$app/config.ini"
 printf '; Alpha\nAutoSave="1"\nSound="1"\nName="x"' > "$app/Profiles/Alpha/Alpha.PLR"
 printf 'AutoSave="0"\r\nSound="0"\r\n' > "$app/Profiles/Beta/Beta.PLR"
+# Three names that may show alike: "Zo\u00e9" in UTF-8, and "Zo\u00e9" and "Zo\u00eb" made on Windows.
+for name in 'Zo\xc3\xa9' 'Zo\xe9' 'Zo\xeb'; do
+  folder="$app/Profiles/$(printf "$name")"
+  mkdir -p "$folder"
+  printf 'AutoSave="0"\r\nSound="0"\r\n' > "$folder/$(printf "$name").PLR"
+done
+profile_file() { local name; name=$(printf "$1"); echo "$app/Profiles/$name/$name.PLR"; }
 
 wait_for_window() { # NAME -> window id on stdout
   for _ in $(seq 100); do
@@ -107,6 +114,34 @@ click "$window" 496 18
 check "the next profile is chosen and saved" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="1"\r\n'
 check "the first profile is untouched since" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
 check "no error was shown" test -z "$(xdotool search --onlyvisible --name '^optswitch$' 2>/dev/null)"
+
+pick() { # KEYS...: opens the profile list with its arrow, moves in it with KEYS, picks with Return
+  click "$window" 432 18
+  sleep 0.3
+  for key in "$@"; do xdotool key "$key"; done
+  xdotool key Return
+  sleep 0.3
+}
+
+# Picking the profile already shown applies it again: the click that was not saved is dropped,
+# and the file is read anew.
+click "$window" $ki_x $row1_y
+printf 'AutoSave="0"\nSound="1"\n# new\n' > "$app/Profiles/Beta/Beta.PLR"
+pick
+click "$window" 496 18
+check "picking the shown profile again drops unsaved clicks" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="1"\r\n# new\r\n'
+
+# The entry picked is the folder written, whatever other entry looks like it.
+pick End
+click "$window" $be_x $row0_y
+click "$window" 496 18
+check "the last look-alike entry is the file saved" wait_for_bytes "$(profile_file 'Zo\xeb')" 'AutoSave="1"\r\nSound="0"\r\n'
+pick Up
+click "$window" $be_x $row1_y
+click "$window" 496 18
+check "the entry above it is the next file saved" wait_for_bytes "$(profile_file 'Zo\xe9')" 'AutoSave="0"\r\nSound="1"\r\n'
+check "  and the UTF-8 name's file is untouched" wait_for_bytes "$(profile_file 'Zo\xc3\xa9')" 'AutoSave="0"\r\nSound="0"\r\n'
+check "still no error was shown" test -z "$(xdotool search --onlyvisible --name '^optswitch$' 2>/dev/null)"
 
 "$close_window" "$window"
 check "closing the window ends the program" wait_until_ended $app_pid

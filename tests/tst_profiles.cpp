@@ -171,6 +171,35 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(TextOf(states, static_cast<int>(keys.size()))), after);
     }
 
+    // The apply tells which slots its file had a line for, whatever state they held before.
+    void applyTellsWhichSlotsHaveALine_data()
+    {
+        QTest::addColumn<QByteArray>("profile");
+        QTest::addColumn<Texts>("keys");
+        QTest::addColumn<QByteArray>("withLine");
+        QTest::newRow("on, off and missing") << QByteArray("A=\"1\"\r\nB=\"0\"\r\n") << Texts{"A", "B", "C"} << QByteArray("110");
+        QTest::newRow("bare key and odd value are lines") << QByteArray("A\nB=2") << Texts{"A", "B"} << QByteArray("11");
+        QTest::newRow("shared key: every slot of it") << QByteArray("A=\"0\"") << Texts{"A", "B", "A"} << QByteArray("101");
+        QTest::newRow("letter case and outer space differ") << QByteArray("a=\"1\"\n A=\"1\"") << Texts{"a ", " A"}
+                                                            << QByteArray("00");
+        QTest::newRow("empty file") << QByteArray("") << Texts{"A"} << QByteArray("0");
+    }
+
+    void applyTellsWhichSlotsHaveALine()
+    {
+        QFETCH(QByteArray, profile);
+        QFETCH(Texts, keys);
+        QFETCH(QByteArray, withLine);
+        AppFolder app(keys);
+        app.AddProfile("P", profile.toStdString());
+        OptionStateList states = StatesFrom(std::string(keys.size(), '1'));
+        const SlotsWithLine found = ApplyProfile(app.config, "P", states);
+        std::string text;
+        for (const bool has : found)
+            text += has ? '1' : '0';
+        QCOMPARE(QByteArray::fromStdString(text), withLine);
+    }
+
     void save_data()
     {
         QTest::addColumn<QByteArray>("profile");

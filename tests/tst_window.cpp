@@ -2,18 +2,23 @@
 #include "test_files.h"
 #include "uMain.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <filesystem>
@@ -36,6 +41,12 @@ struct ProgramFolder {
 
     void Config(const std::string& bytes) const { WriteBytes(appDir + "config.ini", bytes); }
     std::string ProfileFile(const std::string& name) const { return appDir + "Profiles/" + name + "/" + name + ".PLR"; }
+    // Folder names that are not UTF-8 are beyond QTemporaryDir's reach.
+    ~ProgramFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(appDir + "Profiles", ignored);
+    }
     void Profile(const std::string& name, const std::string& bytes) const
     {
         MakeFolder(appDir + "Profiles/" + name);
@@ -75,11 +86,43 @@ private:
         QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, widget->height() / 2));
     }
 
+    // Which rows can be used: '1' enabled, '0' disabled (greyed, as accessibility clients see it).
+    static QString Enabled(TfMain& w)
+    {
+        QString text;
+        for (int i = 0; i < w.Config().Options.OptionCount; ++i) {
+            const bool enabled = w.OnButton(i)->isEnabled() && w.OffButton(i)->isEnabled();
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface(w.OnButton(i));
+            if (button->state().disabled == enabled)
+                return "accessibility disagrees at row " + QString::number(i);
+            text += enabled ? '1' : '0';
+        }
+        return text;
+    }
+
+    // Picks an entry from the box's open list with the mouse, as a user does.
+    static void Pick(TfMain& w, int entry)
+    {
+        QComboBox* box = Profiles(w);
+        QCoreApplication::processEvents(); // a user's pick comes after the event loop turned
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        const QRect item = list->visualRect(box->model()->index(entry, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+        QTRY_VERIFY(!list->isVisible());
+    }
+
 private slots:
     void init()
     {
         shown_.clear();
         SetErrorBoxRecorder([this](const QString& caption, const QString& text) { shown_.push_back({caption, text}); });
+    }
+
+    void cleanup()
+    {
+        qunsetenv("LC_ALL");
     }
 
     void designOfTheWindow()
@@ -232,6 +275,220 @@ private slots:
         QCOMPARE(States(w), QString("111"));
         Profiles(w)->setCurrentIndex(1);
         QCOMPARE(States(w), QString("011"));
+    }
+
+    // A row whose key has no line in the applied profile shows no state and cannot be used, so it
+    // never shows a state the file does not hold; a save still adds no line.
+    void rowsWithoutALineShowNoStateAndAreDisabled()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"0\"\r\n");
+        folder.Profile("B", "Sound=\"0\"\r\nOther=\"1\"\r\n");
+        MakeFolder(folder.appDir + "Profiles/Broken");
+        TfMain w(folder.appDir);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(States(w), QString("110"));
+        QCOMPARE(Enabled(w), QString("111"));
+
+        Profiles(w)->setCurrentIndex(1); // B
+        QCOMPARE(States(w), QString("-0-"));
+        QCOMPARE(Enabled(w), QString("010"));
+        Click(w.OnButton(0));
+        Click(w.OffButton(2));
+        QCOMPARE(States(w), QString("-0-"));
+        Click(w.OnButton(1));
+        Click(Button1(w));
+        QVERIFY(shown_.empty());
+        QCOMPARE(ReadBytes(folder.ProfileFile("B")), std::string("Sound=\"1\"\r\nOther=\"1\"\r\n"));
+
+        // A failed apply changes no row, neither its state nor whether it can be used.
+        Profiles(w)->setCurrentIndex(2); // Broken
+        QCOMPARE(shown_.size(), std::size_t(1));
+        QCOMPARE(States(w), QString("-1-"));
+        QCOMPARE(Enabled(w), QString("010"));
+
+        // A profile with the lines gives the rows back.
+        Profiles(w)->setCurrentIndex(0);
+        QCOMPARE(States(w), QString("110"));
+        QCOMPARE(Enabled(w), QString("111"));
+    }
+
+    // Every pick applies the picked profile, the one already shown included: clicks that were not
+    // saved are dropped, and a file changed on disk is read again. One pick applies once.
+    void everyPickApplies()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n");
+        MakeFolder(folder.appDir + "Profiles/Broken");
+        TfMain w(folder.appDir);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(States(w), QString("111"));
+
+        Click(w.OffButton(0));
+        QCOMPARE(States(w), QString("011"));
+        Pick(w, 0);
+        QCOMPARE(States(w), QString("111"));
+
+        WriteBytes(folder.ProfileFile("A"), "AutoSave=\"0\"\r\nSound=\"1\"\r\n");
+        Pick(w, 0);
+        QCOMPARE(States(w), QString("01-"));
+
+        Pick(w, 1);
+        QCOMPARE(Profiles(w)->currentText(), QString("Broken"));
+        QCOMPARE(shown_.size(), std::size_t(1));
+        Pick(w, 1);
+        QCOMPARE(shown_.size(), std::size_t(2));
+    }
+
+    // Two folder names that show alike: the entry picked is the folder read and written.
+    // (Made on Linux in UTF-8, and on Windows: both show as "Zo\u00e9".)
+    void lookAlikeNamesMapByTheEntry()
+    {
+        const QByteArray first("Zo\xc3\xa9");
+        const QByteArray second("Zo\xe9");
+        qputenv("LC_ALL", "de_DE.UTF-8");
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        folder.Profile("A", "AutoSave=\"1\"\r\n");
+        folder.Profile(first.toStdString(), "AutoSave=\"1\"\r\nSound=\"1\"\r\n");
+        folder.Profile(second.toStdString(), "AutoSave=\"0\"\r\nSound=\"0\"\r\n");
+        TfMain w(folder.appDir);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(Profiles(w)->itemText(1), Profiles(w)->itemText(2));
+        QCOMPARE(Profiles(w)->itemData(1).toByteArray(), first);
+
+        Pick(w, 2);
+        QCOMPARE(States(w), QString("00-"));
+        Click(w.OnButton(1));
+        Click(Button1(w));
+        QVERIFY(shown_.empty());
+        QCOMPARE(ReadBytes(folder.ProfileFile(second.toStdString())), std::string("AutoSave=\"0\"\r\nSound=\"1\"\r\n"));
+        QCOMPARE(ReadBytes(folder.ProfileFile(first.toStdString())), std::string("AutoSave=\"1\"\r\nSound=\"1\"\r\n"));
+
+        Pick(w, 1);
+        QCOMPARE(States(w), QString("11-"));
+        Pick(w, 2);
+        QCOMPARE(States(w), QString("01-"));
+
+        // Pasted, the shown text cannot tell the two apart: refused, no row changes.
+        QLineEdit* edit = Profiles(w)->lineEdit();
+        Pick(w, 0);
+        QCOMPARE(States(w), QString("1--"));
+        edit->selectAll();
+        QGuiApplication::clipboard()->setText(Profiles(w)->itemText(1));
+        edit->paste();
+        QCOMPARE(shown_.size(), std::size_t(1));
+        QVERIFY2(shown_[0].text.startsWith("Ambiguous profile name"), qPrintable(shown_[0].text));
+        QCOMPARE(States(w), QString("1--"));
+    }
+
+    // A pasted name is taken from its text only where no other folder name could show as it.
+    void pastedNamesThatCannotBeMistaken()
+    {
+        qputenv("LC_ALL", "hu_HU.UTF-8");
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        folder.Profile("A", "AutoSave=\"1\"\r\n");
+        folder.Profile("Erd\xc5\x91", "AutoSave=\"0\"\r\n");
+        folder.Profile("\xe6\x9d\xb1", "Sound=\"0\"\r\n");
+        folder.Profile(".hidden", "Sound=\"1\"\r\n");
+        TfMain w(folder.appDir);
+        QLineEdit* edit = Profiles(w)->lineEdit();
+        const auto paste = [&](const QString& text) {
+            edit->selectAll();
+            QGuiApplication::clipboard()->setText(text);
+            edit->paste();
+        };
+        paste(QString::fromUtf8("Erd\xc5\x91")); // listed once
+        QCOMPARE(States(w), QString("0--"));
+        paste(QString::fromUtf8("\xe6\x9d\xb1")); // listed, and no Windows-1250 text shows as it
+        QCOMPARE(States(w), QString("-0-"));
+        paste(".hidden"); // not listed, plain ASCII: one name only
+        QCOMPARE(States(w), QString("-1-"));
+        QVERIFY(shown_.empty());
+        paste(QString::fromUtf8("Erd\xc5\x91 2")); // not listed, and "Erd\xf5 2" would show alike
+        QCOMPARE(shown_.size(), std::size_t(1));
+        QCOMPARE(shown_[0].text, QString::fromUtf8("Ambiguous profile name \"Erd\xc5\x91 2\""));
+        QCOMPARE(States(w), QString("-1-"));
+    }
+
+    // Captions, log lines and profile names written on Windows show in the code page of the user's
+    // language; UTF-8 shows as UTF-8 whatever the language.
+    void windowsTextShowsInTheUsersCodePage_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Hungarian: Windows-1250") << QByteArray("hu_HU.UTF-8") << QString::fromUtf8("Automatikus ment\xc3\xa9s \xc5\x91")
+                                                << QString::fromUtf8("Erd\xc5\x91");
+        QTest::newRow("Czech: Windows-1250") << QByteArray("cs_CZ") << QString::fromUtf8("Automatikus ment\xc3\xa9s \xc5\x91")
+                                            << QString::fromUtf8("Erd\xc5\x91");
+        QTest::newRow("German: Windows-1252") << QByteArray("de_DE.UTF-8") << QString::fromUtf8("Automatikus ment\xc3\xa9s \xc3\xb5")
+                                             << QString::fromUtf8("Erd\xc3\xb5");
+    }
+
+    void windowsTextShowsInTheUsersCodePage()
+    {
+        QFETCH(QByteArray, locale);
+        QFETCH(QString, caption);
+        QFETCH(QString, name);
+        qputenv("LC_ALL", locale);
+        ProgramFolder folder;
+        folder.Config("ROOT=\"Profiles\\\"\r\nOPTION=\"AutoSave,Automatikus ment\xe9s \xf5\"\r\nOPTION=\"Sound,Hang \xc5\x91\"\r\n");
+        folder.Profile("Erd\xf5", "AutoSave=\"0\"\r\n");
+        folder.Profile("Z\xc5\x91", "AutoSave=\"1\"\r\n");
+        TfMain w(folder.appDir);
+        QVERIFY(!w.StartupFailed());
+        QCOMPARE(w.OptionGroup(0)->title(), caption + " (AutoSave)");
+        QCOMPARE(w.OptionGroup(1)->title(), QString::fromUtf8("Hang \xc5\x91 (Sound)"));
+        QVERIFY2(Log(w)->item(2)->text().endsWith("(\"AutoSave," + caption + "\")"), qPrintable(Log(w)->item(2)->text()));
+        QCOMPARE(Profiles(w)->itemText(0), name);
+        QCOMPARE(Profiles(w)->itemText(1), QString::fromUtf8("Z\xc5\x91"));
+        // The bytes still reach the file.
+        QCOMPARE(States(w), QString("0-"));
+        Click(w.OnButton(0));
+        Click(Button1(w));
+        QVERIFY(shown_.empty());
+        QCOMPARE(ReadBytes(folder.ProfileFile("Erd\xf5")), std::string("AutoSave=\"1\"\r\n"));
+    }
+
+    // An error box shows its text as the characters it is: a folder name that looks like markup
+    // is not rendered as a heading.
+    void errorBoxesShowPlainText()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        folder.Profile("A", "AutoSave=\"1\"\r\n");
+        MakeFolder(folder.appDir + "Profiles/Z<h1>Big <u>name");
+        TfMain w(folder.appDir);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        SetErrorBoxRecorder({});
+        QString labelText;
+        QString accessibleText;
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) {
+                labelText = label->text();
+                format = label->textFormat();
+                accessibleText = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+            }
+            box->done(QMessageBox::Ok);
+        });
+        Profiles(w)->setCurrentIndex(1);
+        const QString expected = QString::fromStdString("Cannot open file \"" + folder.ProfileFile("Z<h1>Big <u>name")
+            + "\". No such file or directory.");
+        QCOMPARE(labelText, expected);
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(accessibleText, expected);
     }
 
     void typedCharactersAreDiscarded()

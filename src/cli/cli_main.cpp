@@ -1,13 +1,16 @@
 // optswitch-cli: the profiles of an optswitch folder from scripts: list them, show their options,
 // switch options in one profile or in all of them, with a dry run that shows the change as a diff.
 #include "json_text.h"
+#include "shown_text.h"
 #include "unified_diff.h"
 #include "config.h"
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/program_arguments.h"
 #include "profiles.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -16,6 +19,7 @@
 
 using namespace optswitch;
 using cli::JsonString;
+using cli::ShownText;
 
 namespace {
 
@@ -26,6 +30,8 @@ const char* const Usage = R"(usage:
   optswitch-cli [--dir FOLDER] set [--dry-run] PROFILE KEY=on|off...
   optswitch-cli [--dir FOLDER] set [--dry-run] --all KEY=on|off...
   optswitch-cli --help
+A "--" ends the options: every word after it is a profile, command or KEY=on|off, even one that
+begins with "-" (optswitch-cli show -- --all shows the profile named "--all").
 )";
 
 const char* const Help = R"(
@@ -35,7 +41,8 @@ window, and works on the profiles under the profile root that it names.
   list              the profile names, one a line, in the window's order.
                       optswitch-cli list
   show PROFILE      one line per declared option: key, state and caption, separated by tabs.
-                    The state is "on", "off", or "-" where the profile has no line for the option.
+                    The state is "on", "off", or "-" where the profile has no line for the option
+                    (the window shows such an option greyed out, with neither button checked).
                       optswitch-cli show Anna
   show --all        a table of the options (rows) in every profile (columns): a header line
                     "KEY", the profile names and "CAPTION", then one line per option.
@@ -44,23 +51,38 @@ window, and works on the profiles under the profile root that it names.
                     switches the named options and writes the profile file exactly as the window's
                     "Mentés" does: only the declared option lines are rewritten (as KEY="1" or
                     KEY="0"), every line ends in CR LF, and the file is replaced atomically. Options
-                    not named keep the state the file gives them; an option without a line in the
-                    file is not added.
+                    not named keep the state the file gives them. An option without a line in the
+                    file is not added: naming one is an error (exit status 1, naming the option and
+                    the profile) and the file is left as it is.
                       optswitch-cli set Anna Sound=off Music=on
   set --all KEY=on|off...
-                    the same for every profile; a profile that fails is reported and the others
-                    still go ahead.
+                    the same for every profile; a profile that fails, or that has no line for a
+                    named option, is reported and left as it is, the others still go ahead, and
+                    the exit status is then 1.
                       optswitch-cli set --all Telemetry=off
 
-  --dry-run         with set: writes nothing and prints a unified diff of each file that would change.
+  --dry-run         with set: writes nothing and prints a unified diff of each file that would change,
+                    with the same errors as set. The diff is exact, line breaks included (a CR is
+                    part of its line, a last line without LF is marked "\ No newline at end of
+                    file"): patch or git apply turns a copy of the file into the bytes set writes.
                       optswitch-cli set --dry-run --all Telemetry=off
   --json            with list and show: JSON for programs. States are "on", "off" or null.
+                    Names, keys and captions are the files' bytes: valid UTF-8 as it is, and each
+                    byte that is not part of valid UTF-8 as \udcXX (XX its value: a lone low
+                    surrogate, never a real character; Python's "surrogateescape", so
+                    os.fsencode(name) gives the folder name's bytes back).
                       optswitch-cli show --all --json
   --dir FOLDER      the folder that holds "config.ini".
 
 Exit status: 0 done; 1 an error (one line on standard error, with the window's texts, such as
 "Cannot open file ..."); 2 a usage error. Unknown option keys, values other than on and off, and
-profile names that are not one folder name are refused before any file is touched.
+profile names that are not one folder name are refused before any file is touched. A profile
+root that does not exist (a mistyped ROOT) is the open error for list, show --all and set --all.
+
+Names and captions are shown as UTF-8 when they are valid UTF-8, and otherwise read in the legacy
+Windows code page of your language (Windows-1250 for Hungarian, Czech, Polish ..., Windows-1252
+for most others), as files made on Windows hold them. PROFILE is taken as bytes, as the folder
+name is written; use --json for names exactly as they are stored.
 )";
 
 class UsageError : public std::runtime_error {
@@ -75,6 +97,7 @@ struct Arguments {
     bool dryRun = false;
     bool help = false;
     std::vector<std::string> words;
+    bool endOfOptions = false; // "--" was given: what follows is words only
 };
 
 Arguments Parse(int argc, char* argv[])
@@ -82,7 +105,11 @@ Arguments Parse(int argc, char* argv[])
     Arguments arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word == "--dir") {
+        if (arguments.endOfOptions) {
+            arguments.words.push_back(word);
+        } else if (word == "--") {
+            arguments.endOfOptions = true;
+        } else if (word == "--dir") {
             if (++i == argc)
                 throw UsageError("--dir needs a folder");
             arguments.dir = argv[i];
@@ -121,7 +148,20 @@ Configuration LoadFrom(const std::string& dir)
 
 void ReportError(const std::exception& error)
 {
-    std::cerr << Describe(error) << "\n";
+    std::cerr << ShownText(Describe(error)) << "\n";
+}
+
+// The profiles under the profile root. A root that does not exist is an error, as in the window,
+// rather than an empty list.
+std::vector<std::string> ListExistingProfiles(const Configuration& config)
+{
+    const std::string pattern = NativePath(config.AppDir + config.RootDir + "*");
+    const auto separator = pattern.find_last_of(files::PathSeparators);
+    const std::string folder = separator == std::string::npos ? std::string("./") : pattern.substr(0, separator + 1);
+    std::error_code error;
+    if (!std::filesystem::is_directory(std::filesystem::path(folder), error))
+        throw Error("Cannot open file \"" + folder + "\". " + (error ? error.message() : std::string("Not a directory")));
+    return ListProfiles(config);
 }
 
 const char* StateText(const OptionStateList& states, int slot)
@@ -148,7 +188,7 @@ OptionStateList ReadStates(const Configuration& config, const std::string& profi
 
 int List(const Configuration& config, const Arguments& arguments)
 {
-    const auto names = ListProfiles(config);
+    const auto names = ListExistingProfiles(config);
     if (arguments.json) {
         std::string json = "[";
         for (std::size_t i = 0; i < names.size(); ++i)
@@ -156,7 +196,7 @@ int List(const Configuration& config, const Arguments& arguments)
         std::cout << json << "]\n";
     } else {
         for (const auto& name : names)
-            std::cout << name << "\n";
+            std::cout << ShownText(name) << "\n";
     }
     return 0;
 }
@@ -173,7 +213,8 @@ int ShowOne(const Configuration& config, const Arguments& arguments, const std::
         std::cout << json << "]}\n";
     } else {
         for (int i = 0; i < table.OptionCount; ++i)
-            std::cout << table.OptionKeys[i] << "\t" << StateText(states, i) << "\t" << table.OptionCaptions[i] << "\n";
+            std::cout << ShownText(table.OptionKeys[i]) << "\t" << StateText(states, i) << "\t" << ShownText(table.OptionCaptions[i])
+                      << "\n";
     }
     return 0;
 }
@@ -181,7 +222,7 @@ int ShowOne(const Configuration& config, const Arguments& arguments, const std::
 int ShowAll(const Configuration& config, const Arguments& arguments)
 {
     const OptionTable& table = config.Options;
-    const auto names = ListProfiles(config);
+    const auto names = ListExistingProfiles(config);
     std::vector<OptionStateList> states;
     std::vector<bool> read;
     int status = 0;
@@ -212,13 +253,13 @@ int ShowAll(const Configuration& config, const Arguments& arguments)
     } else {
         std::cout << "KEY";
         for (const auto& name : names)
-            std::cout << "\t" << name;
+            std::cout << "\t" << ShownText(name);
         std::cout << "\tCAPTION\n";
         for (int i = 0; i < table.OptionCount; ++i) {
-            std::cout << table.OptionKeys[i];
+            std::cout << ShownText(table.OptionKeys[i]);
             for (std::size_t p = 0; p < names.size(); ++p)
                 std::cout << "\t" << (read[p] ? StateText(states[p], i) : "?");
-            std::cout << "\t" << table.OptionCaptions[i] << "\n";
+            std::cout << "\t" << ShownText(table.OptionCaptions[i]) << "\n";
         }
     }
     return status;
@@ -255,32 +296,38 @@ void SetOne(const Configuration& config, const std::string& profile, const std::
 {
     const std::string path = ProfileFilePath(config, profile);
     const OptionTable& table = config.Options;
-    OptionStateList states = ReadStates(config, profile);
+    OptionStateList states(table.OptionCount);
+    const SlotsWithLine withLine = ApplyProfile(config, profile, states);
+    // A save adds no line, so an option the file has no line for cannot be set: say so rather than
+    // report a change that was not made.
+    std::vector<std::string> missing;
     for (const auto& assignment : assignments)
         for (int i = 0; i < table.OptionCount; ++i)
             if (table.OptionKeys[i] == assignment.key) {
+                if (!withLine[static_cast<std::size_t>(i)]) {
+                    missing.push_back(assignment.key);
+                    break;
+                }
                 if (assignment.on)
                     states.SetOn(i);
                 else
                     states.SetOff(i);
             }
+    if (!missing.empty()) {
+        std::string keys;
+        for (const auto& key : missing)
+            keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+        throw Error("Profile \"" + profile + "\" has no line for option" + (missing.size() > 1 ? "s " : " ") + keys);
+    }
     if (!dryRun) {
         SaveProfile(config, profile, states);
         return;
     }
-    const LineList before = LoadLineList(path);
-    const LineList after = RewrittenProfile(path, table, states);
-    const std::string diff = cli::UnifiedDiff(before, after, path);
-    std::cout << diff;
-    if (diff.empty()) {
-        std::string bytes;
-        for (const auto& line : after)
-            bytes += line + "\r\n";
-        std::ifstream file(path, std::ios::binary);
-        const std::string old((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (old != bytes)
-            std::cout << "# " << path << ": only the line breaks would change (to CR LF)\n";
-    }
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    if (!file)
+        throw Error("Cannot open file \"" + path + "\".");
+    const std::string before((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::cout << cli::UnifiedDiff(before, RewrittenProfile(path, table, states), path);
 }
 
 int Set(const Configuration& config, const Arguments& arguments)
@@ -297,7 +344,7 @@ int Set(const Configuration& config, const Arguments& arguments)
         return 0;
     }
     int status = 0;
-    for (const auto& profile : ListProfiles(config)) {
+    for (const auto& profile : ListExistingProfiles(config)) {
         try {
             SetOne(config, profile, assignments, arguments.dryRun);
         } catch (const std::exception& error) {
@@ -342,7 +389,7 @@ int main(int argc, char* argv[])
     try {
         return Run(Parse(utf8Arguments.Count(), utf8Arguments.Values()));
     } catch (const UsageError& error) {
-        std::cerr << "optswitch-cli: " << error.what() << "\n" << Usage;
+        std::cerr << "optswitch-cli: " << ShownText(error.what()) << "\n" << Usage;
         return 2;
     } catch (const std::exception& error) {
         ReportError(error);

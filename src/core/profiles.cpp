@@ -145,9 +145,9 @@ std::string ProfileFilePath(const Configuration& config, const std::string& name
     return NativePath(config.AppDir + config.RootDir + name + "\\" + name + ".PLR");
 }
 
-void ApplyProfile(const Configuration& config, const std::string& name, OptionStates& states)
+SlotsWithLine ApplyProfile(const Configuration& config, const std::string& name, OptionStates& states)
 {
-    ApplyProfileFile(ProfileFilePath(config, name), config.Options, states);
+    return ApplyProfileFile(ProfileFilePath(config, name), config.Options, states);
 }
 
 void SaveProfile(const Configuration& config, const std::string& name, const OptionStates& states)
@@ -155,7 +155,7 @@ void SaveProfile(const Configuration& config, const std::string& name, const Opt
     SaveProfileFile(ProfileFilePath(config, name), config.Options, states);
 }
 
-void ApplyProfileFile(const std::string& path, const OptionTable& table, OptionStates& states)
+SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table, OptionStates& states)
 {
     const KeyIndex keys(table);
     enum : char { NoLine, On, Off };
@@ -169,14 +169,17 @@ void ApplyProfileFile(const std::string& path, const OptionTable& table, OptionS
     });
 
     // Only a file read to its end changes the states.
+    SlotsWithLine withLine(static_cast<std::size_t>(table.OptionCount), false);
     for (std::size_t key = 0; key < lastValue.size(); ++key) {
         for (const int slot : keys.Slots(static_cast<int>(key))) {
             if (lastValue[key] == On)
                 states.SetOn(slot);
             else if (lastValue[key] == Off)
                 states.SetOff(slot);
+            withLine[static_cast<std::size_t>(slot)] = lastValue[key] != NoLine;
         }
     }
+    return withLine;
 }
 
 // For each distinct option key, whether a save writes it on: a key shared by several slots takes

@@ -1,6 +1,7 @@
 #include "error_display.h"
 
 #include "platform/application_title.h"
+#include "shown_text.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -29,7 +30,11 @@ void ShowErrorBox(QWidget* owner, const QString& caption, const QString& text)
         Recorder()(caption, text);
         return;
     }
-    QMessageBox::critical(owner, caption, text, QMessageBox::Ok);
+    // The text often holds a folder name, which may look like markup ("Z<h1>Big"): it is shown
+    // as the characters it is, never as rich text.
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 std::string DefaultErrorText(const std::string& errorText)
@@ -43,7 +48,7 @@ void ShowDefaultError(QWidget* owner, const std::string& errorText)
 {
     const QString programFile = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const std::string title = ApplicationTitle(QFile::encodeName(programFile).toStdString());
-    ShowErrorBox(owner, QString::fromLocal8Bit(title), QString::fromLocal8Bit(DefaultErrorText(errorText)));
+    ShowErrorBox(owner, ShownText(title), ShownText(DefaultErrorText(errorText)));
 }
 
 } // namespace optswitch

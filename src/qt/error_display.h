@@ -9,7 +9,8 @@ class QWidget;
 
 namespace optswitch {
 
-// Shows a modal message box with the error icon and a single OK button, owned by `owner`.
+// Shows a modal message box with the error icon and a single OK button, owned by `owner`; the
+// text is shown as plain text.
 void ShowErrorBox(QWidget* owner, const QString& caption, const QString& text);
 
 // What the program shows for an error that ends an event handler: the error icon, the

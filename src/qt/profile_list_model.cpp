@@ -1,5 +1,7 @@
 #include "profile_list_model.h"
 
+#include "shown_text.h"
+
 void ProfileListModel::SetNames(std::vector<std::string> names)
 {
     beginResetModel();
@@ -18,7 +20,7 @@ QVariant ProfileListModel::data(const QModelIndex& index, int role) const
         return {};
     const std::string& name = names_[static_cast<std::size_t>(index.row())];
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()));
+        return ShownText(name);
     if (role == Qt::UserRole)
         return QByteArray::fromStdString(name);
     return {};

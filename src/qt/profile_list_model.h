@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-// The profile box's entries: the folder names as the file system gives them (Qt::UserRole, bytes)
-// and as the window shows them (the locale's reading of those bytes, made only when asked for).
+// The profile box's entries: the folder names as the file system gives them (NameAt, and
+// Qt::UserRole as bytes) and as the window shows them (ShownText of those bytes, made only when
+// asked for). Two names may show alike: the entry, never its shown text, says which folder it is.
 class ProfileListModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -14,6 +15,7 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void SetNames(std::vector<std::string> names);
+    const std::string& NameAt(int row) const { return names_.at(static_cast<std::size_t>(row)); }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 

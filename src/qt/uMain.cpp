@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "profile_list_model.h"
 #include "profiles.h"
+#include "shown_text.h"
 #include "ui_uMain.h"
 
 #include <QKeyEvent>
@@ -21,11 +22,6 @@ constexpr int RowLeft = 10;
 constexpr int RowTop = 10;
 constexpr int RowWidth = 400;
 constexpr int RowHeight = 40;
-
-QString Shown(const std::string& bytes)
-{
-    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 const QString StartupErrorCaption = QStringLiteral("Hiba");
 const QString StartupErrorText = QString::fromUtf8("A config.ini f\xc3\xa1jl hi\xc3\xa1nyzik, vagy nem olvashat\xc3\xb3!");
@@ -51,12 +47,22 @@ TfMain::TfMain(const std::string& appDir, QWidget* parent)
     ui_->Profiles->setModel(profileNames_);
     ui_->Profiles->installEventFilter(this);
     ui_->Profiles->lineEdit()->installEventFilter(this);
-    connect(ui_->Profiles, &QComboBox::editTextChanged, this, [this] { Guarded([this] { ProfilesChange(ui_->Profiles); }); });
+    // A profile is applied whenever the box's text changes by other means than typing (typed
+    // characters are dropped), when its entry changes, and on every pick from the list, even of
+    // the entry already shown: a user who picks a profile sees that profile's file.
+    const auto profilesChange = [this] {
+        Guarded([this] { ProfilesChange(ui_->Profiles); });
+        EndOfChange();
+    };
+    connect(ui_->Profiles, &QComboBox::editTextChanged, this, profilesChange);
+    connect(ui_->Profiles, &QComboBox::currentIndexChanged, this, profilesChange);
+    connect(ui_->Profiles, &QComboBox::activated, this, profilesChange);
     connect(ui_->Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(ui_->Button1); }); });
 
     config_.AppDir = appDir;
     try {
         FormCreate(this);
+        EndOfChange();
     } catch (const std::exception& error) {
         std::cerr << "optswitch: " << Describe(error) << std::endl;
         ShowErrorBox(this, StartupErrorCaption, StartupErrorText);
@@ -88,10 +94,12 @@ void TfMain::InitOptions()
     ScanConfiguration(config_, *this);
     ui_->SB->widget()->resize(RowLeft + RowWidth, config_.Options.OptionCount == 0 ? 0 : RowTop + RowHeight * config_.Options.OptionCount);
 
-    AddLogEntry(NowText() + " : Log Started");
-    AddLogEntry(NowText() + " : Root = \"" + config_.RootDir + "\"");
+    // Each piece is decoded on its own: a time stamp in the locale's encoding may stand beside
+    // a name written on Windows.
+    AddLogEntry(ShownText(NowText()) + " : Log Started");
+    AddLogEntry(ShownText(NowText()) + " : Root = \"" + ShownText(config_.RootDir) + "\"");
     for (const auto& name : config_.OptionNames)
-        AddLogEntry(NowText() + " : New Option Added (\"" + name + "\")");
+        AddLogEntry(ShownText(NowText()) + " : New Option Added (\"" + ShownText(name) + "\")");
 
     {
         const QSignalBlocker quiet(ui_->Profiles);
@@ -101,14 +109,14 @@ void TfMain::InitOptions()
     ProfilesChange(this);
 }
 
-void TfMain::AddLogEntry(const std::string& text)
+void TfMain::AddLogEntry(const QString& text)
 {
-    ui_->Log->addItem(Shown(text));
+    ui_->Log->addItem(text);
 }
 
 void TfMain::CreateRow(int slot, const std::string& caption)
 {
-    auto* frame = new QGroupBox(Shown(caption), ui_->SB->widget());
+    auto* frame = new QGroupBox(ShownText(caption), ui_->SB->widget());
     frame->setGeometry(RowLeft, RowTop + RowHeight * slot, RowWidth, RowHeight);
     OptionGroups[slot] = frame;
     auto* on = new QRadioButton(QStringLiteral("Be"), frame);
@@ -116,17 +124,33 @@ void TfMain::CreateRow(int slot, const std::string& caption)
     auto* off = new QRadioButton(QStringLiteral("Ki"), frame);
     off->setGeometry(200, 20, 113, 17);
     OptionButtons[slot] = {on, off};
+    // A click changes what the next save writes: a later pick of the same profile applies it again.
+    for (QRadioButton* button : OptionButtons[slot])
+        connect(button, &QRadioButton::clicked, this, [this] { justApplied_ = false; });
     // Rows are built before the window is first shown and appear with it.
 }
 
 void TfMain::SetOn(int slot)
 {
+    OptionGroups[slot]->setEnabled(true);
     OptionButtons[slot][0]->setChecked(true);
 }
 
 void TfMain::SetOff(int slot)
 {
+    OptionGroups[slot]->setEnabled(true);
     OptionButtons[slot][1]->setChecked(true);
+}
+
+void TfMain::ShowNoLine(int slot)
+{
+    // Exclusive radio buttons cannot be unchecked one by one.
+    for (QRadioButton* button : OptionButtons[slot]) {
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(true);
+    }
+    OptionGroups[slot]->setEnabled(false);
 }
 
 bool TfMain::IsOn(int slot) const
@@ -134,24 +158,66 @@ bool TfMain::IsOn(int slot) const
     return OptionButtons[slot][0]->isChecked();
 }
 
-std::string TfMain::CurrentProfileName() const
+TfMain::ProfileChoice TfMain::ChosenProfile() const
 {
-    // A listed profile keeps the exact bytes of its folder's name, whatever the locale makes of them.
+    // The entry shown as the box's current one is the folder it was listed from, whatever other
+    // entry shows the same text.
     const QString text = ui_->Profiles->currentText();
-    const int index = ui_->Profiles->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0)
-        return ui_->Profiles->itemData(index).toByteArray().toStdString();
-    return text.toLocal8Bit().toStdString();
+    const int current = ui_->Profiles->currentIndex();
+    if (current >= 0 && ui_->Profiles->itemText(current) == text)
+        return {current, {}};
+
+    // Text put in by other means (pasted, dropped, set through accessibility): it names the entry
+    // that shows exactly that text, when only one does.
+    int found = -1;
+    for (int entry = 0; entry < ui_->Profiles->count(); ++entry) {
+        if (ui_->Profiles->itemText(entry) != text)
+            continue;
+        if (found >= 0)
+            throw Error("Ambiguous profile name \"" + text.toStdString() + "\"");
+        found = entry;
+    }
+    if (found >= 0)
+        return {found, {}};
+
+    // A name that is not listed is taken as its UTF-8 bytes, unless other bytes would show as the
+    // same text (a name in the legacy code page, or one with a character that stands for
+    // undecodable bytes): then which folder it means cannot be told.
+    if (text.contains(QChar::ReplacementCharacter) || !LegacyBytesOf(text).empty())
+        throw Error("Ambiguous profile name \"" + text.toStdString() + "\"");
+    return {-1, text.toStdString()};
+}
+
+std::string TfMain::NameOf(const ProfileChoice& choice) const
+{
+    return choice.entry >= 0 ? profileNames_->NameAt(choice.entry) : choice.name;
 }
 
 void TfMain::ProfilesChange(QObject*)
 {
-    ApplyProfile(config_, CurrentProfileName(), *this);
+    const ProfileChoice choice = ChosenProfile();
+    if (justApplied_ && choice == applied_)
+        return; // the same change, seen through another of the box's signals
+    applied_ = choice;
+    justApplied_ = true;
+    const SlotsWithLine withLine = ApplyProfile(config_, NameOf(choice), *this);
+    for (int slot = 0; slot < config_.Options.OptionCount; ++slot)
+        if (!withLine[static_cast<std::size_t>(slot)])
+            ShowNoLine(slot);
+}
+
+void TfMain::EndOfChange()
+{
+    // The box's signals for one change come one after the other, before the event loop turns
+    // again; after that, a pick of the same entry is a new choice. (Posted only once the handler
+    // and any error box it showed are done: an error box runs an event loop of its own.)
+    if (justApplied_)
+        QMetaObject::invokeMethod(this, [this] { justApplied_ = false; }, Qt::QueuedConnection);
 }
 
 void TfMain::Button1Click(QObject*)
 {
-    SaveProfile(config_, CurrentProfileName(), *this);
+    SaveProfile(config_, NameOf(ChosenProfile()), *this);
 }
 
 bool TfMain::ProfilesKeyPress(QObject*, const QKeyEvent& key)

@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "option_table.h"
+#include "profiles.h"
 
 #include <QWidget>
 
@@ -36,10 +37,13 @@ public:
     QRadioButton* OnButton(int slot) const { return OptionButtons[slot][0]; }
     QRadioButton* OffButton(int slot) const { return OptionButtons[slot][1]; }
 
-    // The option states, held by each row's radio buttons.
+    // The option states, held by each row's radio buttons. Setting a state enables the row.
     void SetOn(int slot) override;
     void SetOff(int slot) override;
     bool IsOn(int slot) const override;
+    // The applied profile has no line for the slot: the row shows no state and is disabled, so
+    // that it neither claims a state the file does not hold nor takes a click a save would drop.
+    void ShowNoLine(int slot);
 
     // The handlers; each throws on failure, and the event connections report it.
     void FormCreate(QObject* sender);
@@ -53,8 +57,18 @@ protected:
 private:
     void CreateRow(int slot, const std::string& caption) override;
     void InitOptions();
-    void AddLogEntry(const std::string& text);
-    std::string CurrentProfileName() const;
+    void AddLogEntry(const QString& text);
+
+    // What the profile box names: one of its entries, or (text put in by other means than picking
+    // an entry) a name of its own.
+    struct ProfileChoice {
+        int entry = -1;
+        std::string name;
+        bool operator==(const ProfileChoice& other) const { return entry == other.entry && name == other.name; }
+    };
+    ProfileChoice ChosenProfile() const;
+    std::string NameOf(const ProfileChoice& choice) const;
+    void EndOfChange();
     // Runs a handler at the edge of Qt's event loop, reporting its error in the default way.
     template <class Handler>
     void Guarded(Handler&& handler);
@@ -65,4 +79,8 @@ private:
     std::array<QGroupBox*, optswitch::OptionTable::Capacity> OptionGroups {};
     std::array<std::array<QRadioButton*, 2>, optswitch::OptionTable::Capacity> OptionButtons {};
     bool startupFailed_ = false;
+    // One change of the box reaches ProfilesChange through up to three signals (its text, its
+    // entry, the pick): the choice applied last, and whether nothing has happened since.
+    ProfileChoice applied_;
+    bool justApplied_ = false;
 };
