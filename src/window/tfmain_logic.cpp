@@ -70,26 +70,16 @@ void TfMainLogic::Button1Click()
 
 void TfMainLogic::Apply()
 {
-    // The file is read into a list of its own first: only a profile read to its end changes rows,
-    // and the list tells which slots had a line.
-    OptionStateList found(config_.Options.OptionCount);
-    ApplyProfile(config_, CurrentProfileName(), found);
+    // The profile store sets the rows only once the file was read to its end, and tells which
+    // slots had a line.
+    const SlotsWithLine withLine = ApplyProfile(config_, CurrentProfileName(), *this);
     for (int slot = 0; slot < config_.Options.OptionCount; ++slot) {
-        switch (found.StateOf(slot)) {
-        case OptionStateList::State::On:
-            view_.SetOn(slot);
-            view_.EnableRow(slot, true);
-            break;
-        case OptionStateList::State::Off:
-            view_.SetOff(slot);
-            view_.EnableRow(slot, true);
-            break;
-        case OptionStateList::State::None:
-            // No line for this key: the row shows no state rather than another profile's.
+        const bool hasLine = withLine[static_cast<std::size_t>(slot)];
+        // No line for this key: the row shows no state rather than another profile's, and takes
+        // no click that a save would drop.
+        if (!hasLine)
             view_.SetNone(slot);
-            view_.EnableRow(slot, false);
-            break;
-        }
+        view_.EnableRow(slot, hasLine);
     }
 }
 
