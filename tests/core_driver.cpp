@@ -19,6 +19,8 @@
 #include <vector>
 
 #ifdef _WIN32
+#include "platform/half_replacement_windows.h"
+
 #include <windows.h>
 #else
 #include <sys/stat.h>
@@ -377,6 +379,10 @@ void NamesOutsideAsciiListApplyAndSave()
         SaveStates(profile.config, name);
         CHECK_EQUAL(ReadBytes(profile.file), std::string("Sound=\"1\"\r\nMusic=\"0\"\r\n"));
         CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {name + ".PLR"});
+        // A save that was killed left its temporary file: the next save removes it.
+        WriteBytes(profile.ProfileFolder() + "." + name + ".PLR.optswitch-123456", "Sound=\"0\"\r\n");
+        SaveStates(profile.config, name);
+        CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {name + ".PLR"});
     }
     checks::context.clear();
 }
@@ -620,6 +626,30 @@ void SaveWaitsBrieflyForABusyFile()
     CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {"Alpha.PLR"});
 }
 
+// ReplaceFile can stop half-way (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2): the old file under the
+// backup name, the new one under its temporary name, nothing under the file's own name. One of the
+// two always ends up under the file's name, the new one where it can be moved.
+void HalfReplacementLeavesOneVersionUnderTheName()
+{
+    OneProfile profile("Alpha", "old\r\n");
+    const std::wstring replaced = PathOf(profile.file).wstring();
+    const std::wstring replacement = PathOf(profile.ProfileFolder() + ".Alpha.PLR.optswitch-123456").wstring();
+    const std::wstring backup = PathOf(profile.ProfileFolder() + ".Alpha.PLR.optswitch-12345~").wstring();
+    WriteBytes(profile.ProfileFolder() + ".Alpha.PLR.optswitch-123456", "new\r\n");
+    MoveFileW(replaced.c_str(), backup.c_str());
+    std::string reason;
+    CHECK(files::FinishHalfReplacement(replaced, replacement, backup, reason));
+    CHECK_EQUAL(ReadBytes(profile.file), std::string("new\r\n"));
+    CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {"Alpha.PLR"});
+
+    // The new file cannot be moved (here: it is gone): the old one goes back.
+    WriteBytes(profile.file, "older\r\n");
+    MoveFileW(replaced.c_str(), backup.c_str());
+    CHECK(!files::FinishHalfReplacement(replaced, replacement, backup, reason));
+    CHECK_EQUAL(ReadBytes(profile.file), std::string("older\r\n"));
+    CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {"Alpha.PLR"});
+}
+
 #endif
 
 } // namespace
@@ -643,6 +673,7 @@ int main()
     checks::Run("NameWithALoneSurrogateListsAndSaves", NameWithALoneSurrogateListsAndSaves);
     checks::Run("RootInTheAnsiCodePageIsFound", RootInTheAnsiCodePageIsFound);
     checks::Run("SaveWaitsBrieflyForABusyFile", SaveWaitsBrieflyForABusyFile);
+    checks::Run("HalfReplacementLeavesOneVersionUnderTheName", HalfReplacementLeavesOneVersionUnderTheName);
 #endif
     return checks::Finish("core_driver");
 }

@@ -1,13 +1,39 @@
 #!/usr/bin/env bash
 # End to end: the built optswitch-cli on real files in a temporary folder.
 # Usage: e2e_cli.sh PATH_TO_OPTSWITCH_CLI
+# A Windows program (optswitch-cli.exe) runs under Wine through tests/wine_run.sh; the few checks
+# that differ there (the form of paths in messages, the system's words for a missing file, names
+# that are bytes rather than text) say so where they stand.
 set -u
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 app="$work/app"
 mkdir -p "$app"
-cp "$(readlink -f "$1")" "$app/optswitch-cli"
-cli="$app/optswitch-cli"
+windows=false
+case "$1" in *.exe) windows=true ;; esac
+
+install_cli() { # FOLDER: the program alone in FOLDER; prints the command that runs it
+  if $windows; then
+    # Nothing but the .exe goes into the folder: it must start without any runtime DLL beside it.
+    cp "$(readlink -f "$1")" "$2/optswitch-cli.exe"
+    local runner="$work/run-$(basename "$2")"
+    printf '#!/usr/bin/env bash\nexec bash %q %q "$@"\n' "$(dirname "$(readlink -f "$0")")/wine_run.sh" "$2/optswitch-cli.exe" > "$runner"
+    chmod +x "$runner"
+    echo "$runner"
+  else
+    cp "$(readlink -f "$1")" "$2/optswitch-cli"
+    echo "$2/optswitch-cli"
+  fi
+}
+cli=$(install_cli "$1" "$app")
+
+# A path under the program folder as the program writes it in messages: Wine shows the Linux
+# folders as drive Z: with backslashes.
+shown() {
+  if $windows; then local path="Z:$app/$1"; printf '%s' "${path//\//\\}"; else printf '%s' "$app/$1"; fi
+}
+# The system's words for a missing file and for a missing folder on the way to it.
+if $windows; then no_file="File not found"; no_path="Path not found"; else no_file="No such file or directory"; no_path=$no_file; fi
 passed=0
 failed=0
 
@@ -58,7 +84,7 @@ check "show" 0 $'Sound\ton\tHang\nMusic\toff\t Zene\nExtra\toff\tCsak Alphában'
 check "show marks missing lines" 0 $'Sound\toff\tHang\nMusic\ton\t Zene\nExtra\t-\tCsak Alphában' "$cli" show beta
 check "show --json" 0 '{"profile":"beta","options":[{"key":"Sound","state":"off","caption":"Hang"},{"key":"Music","state":"on","caption":" Zene"},{"key":"Extra","state":null,"caption":"Csak Alphában"}]}' "$cli" show beta --json
 check "show --all reports the broken profile" 1 $'KEY\tAlpha\tbeta\tGamma\tCAPTION\nSound\ton\toff\t?\tHang\nMusic\toff\ton\t?\t Zene\nExtra\toff\t-\t?\tCsak Alphában' "$cli" show --all
-check_that "  with the window's error text" stderr_is "Cannot open file \"$app/Profiles/Gamma/Gamma.PLR\". No such file or directory"
+check_that "  with the window's error text" stderr_is "Cannot open file \"$(shown Profiles/Gamma/Gamma.PLR)\". $no_file"
 
 check "set writes nothing on stdout" 0 "" "$cli" set Alpha Sound=off Extra=on
 check_that "  and the file as the window saves it" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nSound="0"\r\nName="A"\r\nMusic="0"\r\nExtra="1"\r\n'
@@ -71,8 +97,8 @@ check_that "  (the same error)" stderr_is 'Profile "beta" has no line for option
 setup
 before=$(fingerprint)
 cr=$'\r'
-check "dry run prints the diff, line breaks included" 0 "--- $app/Profiles/Alpha/Alpha.PLR
-+++ $app/Profiles/Alpha/Alpha.PLR
+check "dry run prints the diff, line breaks included" 0 "--- $(shown Profiles/Alpha/Alpha.PLR)
++++ $(shown Profiles/Alpha/Alpha.PLR)
 @@ -1,5 +1,5 @@
 -; Alpha
 +; Alpha$cr
@@ -87,8 +113,8 @@ check "dry run prints the diff, line breaks included" 0 "--- $app/Profiles/Alpha
 +Extra=\"0\"$cr" "$cli" set --dry-run Alpha Sound=off
 check_that "  and writes nothing" test "$(fingerprint)" = "$before"
 check "dry run of a file that keeps its bytes" 0 "" "$cli" set --dry-run beta Sound=off
-check "dry run of a CR LF file shows only the changed lines" 0 "--- $app/Profiles/beta/beta.PLR
-+++ $app/Profiles/beta/beta.PLR
+check "dry run of a CR LF file shows only the changed lines" 0 "--- $(shown Profiles/beta/beta.PLR)
++++ $(shown Profiles/beta/beta.PLR)
 @@ -1,2 +1,2 @@
  Sound=\"0\"$cr
 -Music=\"1\"$cr
@@ -119,22 +145,23 @@ for shape in 'CR LF:Sound="1"\r\nName="A"\r\nMusic="1"\r\n' 'LF:Sound="1"\nName=
 done
 
 setup
+printf 'Sound="0"\nMusic="0"\n' > "$app/Profiles/beta/beta.PLR" # differs from what the save writes
 check "set --all goes on past a broken profile" 1 "" "$cli" set --all Music=on
 check_that "  Alpha is saved" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nSound="1"\r\nName="A"\r\nMusic="1"\r\nExtra="0"\r\n'
 check_that "  beta is saved" bytes_are "$app/Profiles/beta/beta.PLR" 'Sound="0"\r\nMusic="1"\r\n'
-check_that "  Gamma is reported" stderr_is "Cannot open file \"$app/Profiles/Gamma/Gamma.PLR\". No such file or directory"
+check_that "  Gamma is reported" stderr_is "Cannot open file \"$(shown Profiles/Gamma/Gamma.PLR)\". $no_file"
 
 setup
 check "set --all reports each profile without the line and goes on" 1 "" "$cli" set --all Extra=on Sound=off
 check_that "  Alpha is saved" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nSound="0"\r\nName="A"\r\nMusic="0"\r\nExtra="1"\r\n'
 check_that "  beta is left as it was" bytes_are "$app/Profiles/beta/beta.PLR" 'Sound="0"\r\nMusic="1"\r\n'
 check_that "  beta and Gamma are reported" stderr_is "Profile \"beta\" has no line for option \"Extra\"
-Cannot open file \"$app/Profiles/Gamma/Gamma.PLR\". No such file or directory"
+Cannot open file \"$(shown Profiles/Gamma/Gamma.PLR)\". $no_file"
 
 setup
 before=$(fingerprint)
-check "set --all --dry-run prints every diff" 1 "--- $app/Profiles/Alpha/Alpha.PLR
-+++ $app/Profiles/Alpha/Alpha.PLR
+check "set --all --dry-run prints every diff" 1 "--- $(shown Profiles/Alpha/Alpha.PLR)
++++ $(shown Profiles/Alpha/Alpha.PLR)
 @@ -1,5 +1,5 @@
 -; Alpha
 +; Alpha$cr
@@ -147,14 +174,14 @@ check "set --all --dry-run prints every diff" 1 "--- $app/Profiles/Alpha/Alpha.P
 -Extra=\"2\"
 \\ No newline at end of file
 +Extra=\"0\"$cr
---- $app/Profiles/beta/beta.PLR
-+++ $app/Profiles/beta/beta.PLR
+--- $(shown Profiles/beta/beta.PLR)
++++ $(shown Profiles/beta/beta.PLR)
 @@ -1,2 +1,2 @@
  Sound=\"0\"$cr
 -Music=\"1\"$cr
 +Music=\"0\"$cr" "$cli" set --all --dry-run Sound=off Music=off
 check_that "  writes no file" test "$(fingerprint)" = "$before"
-check_that "  and reports the broken profile" stderr_is "Cannot open file \"$app/Profiles/Gamma/Gamma.PLR\". No such file or directory"
+check_that "  and reports the broken profile" stderr_is "Cannot open file \"$(shown Profiles/Gamma/Gamma.PLR)\". $no_file"
 
 setup
 before=$(fingerprint)
@@ -166,9 +193,9 @@ check "a name that leaves the profile root is refused" 1 "" "$cli" set ../Profil
 check_that "  as the window refuses it" stderr_is 'Invalid profile name "../Profiles/Alpha"'
 check_that "  and no file was touched" test "$(fingerprint)" = "$before"
 check "a missing profile is the open error" 1 "" "$cli" show Nobody
-check_that "  naming the file" stderr_is "Cannot open file \"$app/Profiles/Nobody/Nobody.PLR\". No such file or directory"
+check_that "  naming the file" stderr_is "Cannot open file \"$(shown Profiles/Nobody/Nobody.PLR)\". $no_path"
 check "a missing config.ini is the open error" 1 "" "$cli" --dir "$work" list
-check_that "  naming the file" stderr_is "Cannot open file \"$work/config.ini\". No such file or directory"
+check_that "  naming the file" stderr_is "Cannot open file \"$work/config.ini\". $no_file"
 
 for usage in "" "frob" "show" "show a b" "set Alpha" "set --all" "set Alpha Sound" "list --all" "set --json Alpha Sound=on" "--bogus list" "show -- --bogus x"; do
   # shellcheck disable=SC2086
@@ -182,7 +209,7 @@ printf 'ROOT="Profile\\"\r\nOPTION="Sound,Hang"\r\n' > "$app/config.ini"
 for command in "list" "list --json" "show --all" "set --all Sound=on" "set --all --dry-run Sound=on"; do
   # shellcheck disable=SC2086
   check "an unknown profile root: $command" 1 "" "$cli" $command
-  check_that "  is the open error" stderr_is "Cannot open file \"$app/Profile/\". No such file or directory"
+  check_that "  is the open error" stderr_is "Cannot open file \"$(shown Profile/)\". No such file or directory"
 done
 
 # "--" ends the options: profiles named like options can be reached.
@@ -202,24 +229,54 @@ for command in "list" "show PROFILE" "show --all" "set PROFILE KEY=on|off" "set 
   check_that "--help describes $command" grep -qF -- "$command" <<<"$help"
 done
 
-setup
-mkdir -p "$app/Profiles/$(printf 'N\xe9v')"
-printf 'Sound="1"\r\n' > "$app/Profiles/$(printf 'N\xe9v')/$(printf 'N\xe9v').PLR"
-mkdir -p "$app/Profiles/Név"
-printf 'Sound="0"\r\n' > "$app/Profiles/Név/Név.PLR"
-check "JSON keeps a name that is not UTF-8 apart from its look-alike" 0 '["Alpha","beta","Gamma","Név","N\udce9v"]' "$cli" list --json
-if command -v python3 >/dev/null; then
-  check "  and gives its bytes back" 0 "4ee976" python3 -c 'import json, os, sys; print(os.fsencode(json.load(sys.stdin)[4]).hex())' < <("$cli" list --json)
+if ! $windows; then
+  # Names that are bytes and not text, and the code page taken from the language settings: POSIX
+  # alone. Windows names are UTF-16 text, and its legacy code page is the system's ANSI one.
+  setup
+  mkdir -p "$app/Profiles/$(printf 'N\xe9v')"
+  printf 'Sound="1"\r\n' > "$app/Profiles/$(printf 'N\xe9v')/$(printf 'N\xe9v').PLR"
+  mkdir -p "$app/Profiles/Név"
+  printf 'Sound="0"\r\n' > "$app/Profiles/Név/Név.PLR"
+  check "JSON keeps a name that is not UTF-8 apart from its look-alike" 0 '["Alpha","beta","Gamma","Név","N\udce9v"]' "$cli" list --json
+  if command -v python3 >/dev/null; then
+    check "  and gives its bytes back" 0 "4ee976" python3 -c 'import json, os, sys; print(os.fsencode(json.load(sys.stdin)[4]).hex())' < <("$cli" list --json)
+  fi
+  # People read names, keys and captions made on Windows in the code page of their language.
+  printf 'ROOT="Profiles\\"\r\nOPTION="Sound,Hang er\xf5s"\r\nOPTION="Music, Zene"\r\n' > "$app/config.ini"
+  check "names made on Windows show in Windows-1250 for Hungarian" 0 $'Alpha\nbeta\nGamma\nNév\nNév' env LC_ALL= LANG=hu_HU.UTF-8 "$cli" list
+  check "  captions too" 0 $'Sound\ton\tHang erős\nMusic\t-\t Zene' env LC_ALL= LANG=hu_HU.UTF-8 "$cli" show "$(printf 'N\xe9v')"
+  check "  and in Windows-1252 for German" 0 $'Sound\ton\tHang erõs\nMusic\t-\t Zene' env LC_ALL=de_DE.UTF-8 "$cli" show "$(printf 'N\xe9v')"
+  check "  in errors as well" 1 "" env LC_ALL=hu_HU.UTF-8 "$cli" show "$(printf 'Erd\xf5')"
+  check_that "  (the path)" stderr_is "Cannot open file \"$app/Profiles/Erdő/Erdő.PLR\". No such file or directory"
+  check "such a profile can be set" 0 "" "$cli" set "$(printf 'N\xe9v')" Sound=off
+  check_that "  (its file)" bytes_are "$app/Profiles/$(printf 'N\xe9v')/$(printf 'N\xe9v').PLR" 'Sound="0"\r\n'
+
+else
+  # Names outside the ANSI code page: listed, shown and set from the command line, as the system's
+  # wide functions and the wide command line give them.
+  setup
+  for name in Név Ωμέγα 東京; do
+    mkdir -p "$app/Profiles/$name"
+    printf 'Sound="1"\nMusic="0"\n' > "$app/Profiles/$name/$name.PLR"
+  done
+  check "names outside the ANSI code page are listed" 0 $'Alpha\nbeta\nGamma\nNév\nΩμέγα\n東京' "$cli" list
+  check "  shown" 1 $'KEY\tAlpha\tbeta\tGamma\tNév\tΩμέγα\t東京\tCAPTION\nSound\ton\toff\t?\ton\ton\ton\tHang\nMusic\toff\ton\t?\toff\toff\toff\t Zene\nExtra\toff\t-\t?\t-\t-\t-\tCsak Alphában' "$cli" show --all
+  check "  and set by the name given on the command line" 0 "" "$cli" set Ωμέγα Sound=off Music=on
+  check_that "  (its file)" bytes_are "$app/Profiles/Ωμέγα/Ωμέγα.PLR" 'Sound="0"\r\nMusic="1"\r\n'
+  # On a console (script gives the program a terminal) the names show as they are, not as the
+  # console's code page reads their UTF-8 bytes.
+  console=$(script -qec "$(printf '%q ' "$cli" list)" /dev/null | sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' | tr -d '\r')
+  check_that "a console shows the names" test "$console" = $'Alpha\nbeta\nGamma\nNév\nΩμέγα\n東京'
+  # A program folder whose name is outside the ANSI code page.
+  mkdir -p "$work/app€"
+  euro_cli=$(install_cli "$1" "$work/app€")
+  cp -r "$app/Profiles" "$app/config.ini" "$work/app€/"
+  check "a program folder named with € finds its profiles" 0 $'Alpha\nbeta\nGamma\nNév\nΩμέγα\n東京' "$euro_cli" list
+  check "  and saves them" 0 "" "$euro_cli" set 東京 Music=on
+  check_that "  (the file)" bytes_are "$work/app€/Profiles/東京/東京.PLR" 'Sound="1"\r\nMusic="1"\r\n'
+  check "device names are refused" 1 "" "$cli" set NUL Sound=on
+  check_that "  as any name that is not one folder" stderr_is 'Invalid profile name "NUL"'
 fi
-# People read names, keys and captions made on Windows in the code page of their language.
-printf 'ROOT="Profiles\\"\r\nOPTION="Sound,Hang er\xf5s"\r\nOPTION="Music, Zene"\r\n' > "$app/config.ini"
-check "names made on Windows show in Windows-1250 for Hungarian" 0 $'Alpha\nbeta\nGamma\nNév\nNév' env LC_ALL= LANG=hu_HU.UTF-8 "$cli" list
-check "  captions too" 0 $'Sound\ton\tHang erős\nMusic\t-\t Zene' env LC_ALL= LANG=hu_HU.UTF-8 "$cli" show "$(printf 'N\xe9v')"
-check "  and in Windows-1252 for German" 0 $'Sound\ton\tHang erõs\nMusic\t-\t Zene' env LC_ALL=de_DE.UTF-8 "$cli" show "$(printf 'N\xe9v')"
-check "  in errors as well" 1 "" env LC_ALL=hu_HU.UTF-8 "$cli" show "$(printf 'Erd\xf5')"
-check_that "  (the path)" stderr_is "Cannot open file \"$app/Profiles/Erdő/Erdő.PLR\". No such file or directory"
-check "such a profile can be set" 0 "" "$cli" set "$(printf 'N\xe9v')" Sound=off
-check_that "  (its file)" bytes_are "$app/Profiles/$(printf 'N\xe9v')/$(printf 'N\xe9v').PLR" 'Sound="0"\r\n'
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -9,7 +9,7 @@
 set -u
 work=$(mktemp -d)
 chmod 755 "$work"
-trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'umount "$work/small" 2>/dev/null; chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 driver="$work/save_driver"
 cp "$(readlink -f "$1")" "$driver"
 passed=0
@@ -25,9 +25,14 @@ original="$work/original.PLR"
   for i in $(seq 6000); do printf 'Key%05d="some value of the line %d"\n' "$i" "$i"; done
   printf 'B="1"\r\nlast line without a break'
 } > "$original"
+# What the save writes (A on, B off, every line ending in CR LF), spelled out here rather than
+# produced by the code under test.
 expected="$work/expected.PLR"
-cp "$original" "$expected"
-"$driver" "$expected" || { echo "the driver cannot save at all"; exit 1; }
+{
+  printf '; profile\r\nA="1"\r\n'
+  for i in $(seq 6000); do printf 'Key%05d="some value of the line %d"\r\n' "$i" "$i"; done
+  printf 'B="0"\r\nlast line without a break\r\n'
+} > "$expected"
 
 fresh_folder() { # -> $folder with profile.PLR, a copy of the original
   folder="$work/case$((passed + failed))"
@@ -134,6 +139,21 @@ fresh_folder; chown -R nobody "$folder"; inode=$(stat -c %i "$file"); chmod 555 
 chmod 755 "$folder"
 expect_success
 [ "$(stat -c %i "$file")" = "$inode" ] || fail "the file was replaced, not written in place"
+
+# Written in place on a disk without room for the longer content (every LF becomes CR LF): the
+# room is reserved before a byte is overwritten, so the save fails with the old bytes intact.
+case_name="a read-only folder with a writable file on a full disk keeps the old bytes"
+mkdir -p "$work/small"
+if mount -t tmpfs -o size=1m,mode=755 tmpfs "$work/small" 2>/dev/null; then
+  folder="$work/small/profile"; mkdir -p "$folder"; cp "$original" "$folder/profile.PLR"; file="$folder/profile.PLR"
+  dd if=/dev/zero of="$work/small/filler" bs=4k 2>/dev/null  # until the disk is full
+  chown -R nobody "$folder"; chmod 555 "$folder"; run_as nobody
+  chmod 755 "$folder"
+  expect_failure "No space left on device"
+  umount "$work/small"
+else
+  fail "cannot mount a small tmpfs here (needs the superuser)"
+fi
 
 case_name="a read-only folder with a read-only file"
 fresh_folder; chown -R nobody "$folder"; chmod 444 "$file"; chmod 555 "$folder"; run_as nobody

@@ -2,6 +2,7 @@
 #include "fields.h"
 #include "literal_rules.h"
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/line_list.h"
 #include "profiles.h"
 #include "test_files.h"
@@ -9,9 +10,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <random>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace optswitch;
@@ -367,6 +372,84 @@ private slots:
         QCOMPARE(TextOf(states, 2), std::string("0-"));
         ExpectError([&] { SaveProfile(app.config, "Odd", states); },
             "Cannot open file \"" + app.ProfileFile("Odd") + "\". Is a directory");
+    }
+
+    void nonRegularProfileFileIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::newRow("FIFO") << QByteArray("fifo");
+        QTest::newRow("symlink to a character device") << QByteArray("device");
+    }
+
+    // Opening a FIFO for reading waits for a writer: a profile file that is not a regular file is
+    // refused at once, both by apply and by save, and nothing is written through it.
+    void nonRegularProfileFileIsRefused()
+    {
+        QFETCH(QByteArray, kind);
+        AppFolder app({"A"});
+        MakeFolder(app.appDir + "Profiles/Odd");
+        const std::string path = app.ProfileFile("Odd");
+        if (kind == "fifo")
+            QVERIFY(::mkfifo(path.c_str(), 0644) == 0);
+        else
+            QVERIFY(::symlink("/dev/null", path.c_str()) == 0);
+        const std::string expected = "Cannot open file \"" + path + "\". Not a regular file";
+        OptionStateList states = StatesFrom("1");
+        ::alarm(20); // a blocked open ends the test instead of hanging it
+        ExpectError([&] { ApplyProfile(app.config, "Odd", states); }, expected);
+        ExpectError([&] { SaveProfile(app.config, "Odd", states); }, expected);
+        ::alarm(0);
+        QCOMPARE(TextOf(states, 1), std::string("1"));
+        QCOMPARE(FolderEntries(app.appDir + "Profiles/Odd"), Texts{"Odd.PLR"});
+    }
+
+    // Another save holds the file's lock: a save waits its turn and goes on once the lock is let
+    // go, or gives up with a clear error after a few seconds, the file untouched.
+    void saveWaitsForTheFilesLock()
+    {
+        AppFolder app({"A"});
+        app.AddProfile("P", "A=\"0\"\n");
+        const std::string path = app.ProfileFile("P");
+        {
+            const FileLock held(path);
+            ExpectError([&] { SaveProfile(app.config, "P", StatesFrom("1")); },
+                "Cannot create file \"" + path + "\". Another program is saving this file");
+        }
+        QCOMPARE(ReadBytes(path), std::string("A=\"0\"\n"));
+        QCOMPARE(FolderEntries(app.appDir + "Profiles/P"), Texts{"P.PLR"});
+
+        std::atomic<bool> locked = false;
+        std::thread other([&] {
+            const FileLock held(path);
+            locked = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            WriteBytes(path, "# written under the lock\nA=\"0\"\n");
+        });
+        while (!locked)
+            std::this_thread::yield();
+        SaveProfile(app.config, "P", StatesFrom("1"));
+        other.join();
+        QCOMPARE(ReadBytes(path), std::string("# written under the lock\r\nA=\"1\"\r\n"));
+    }
+
+    // Temporary files beside the profile file: one that a live save is writing (marked in use)
+    // stays, one that a killed save left behind goes.
+    void onlyAbandonedTemporaryFilesAreRemoved()
+    {
+        AppFolder app({"A"});
+        app.AddProfile("P", "A=\"0\"\n");
+        const std::string folder = app.appDir + "Profiles/P/";
+        WriteBytes(folder + ".P.PLR.optswitch-live01", "being written");
+        WriteBytes(folder + ".P.PLR.optswitch-dead01", "left behind");
+        const int live = ::open((folder + ".P.PLR.optswitch-live01").c_str(), O_RDWR);
+        QVERIFY(live >= 0);
+        files::MarkInUse(live);
+        SaveProfile(app.config, "P", StatesFrom("1"));
+        QCOMPARE(FolderEntries(folder), (Texts{".P.PLR.optswitch-live01", "P.PLR"}));
+        QCOMPARE(ReadBytes(app.ProfileFile("P")), std::string("A=\"1\"\r\n"));
+        ::close(live);
+        SaveProfile(app.config, "P", StatesFrom("0"));
+        QCOMPARE(FolderEntries(folder), Texts{"P.PLR"});
     }
 
     void readOnlyProfileIsRefused()

@@ -8,6 +8,7 @@
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/program_arguments.h"
+#include "platform/console_text.h"
 #include "profiles.h"
 
 #include <filesystem>
@@ -159,7 +160,7 @@ std::vector<std::string> ListExistingProfiles(const Configuration& config)
     const auto separator = pattern.find_last_of(files::PathSeparators);
     const std::string folder = separator == std::string::npos ? std::string("./") : pattern.substr(0, separator + 1);
     std::error_code error;
-    if (!std::filesystem::is_directory(std::filesystem::path(folder), error))
+    if (!std::filesystem::is_directory(FileSystemPath(folder), error))
         throw Error("Cannot open file \"" + folder + "\". " + (error ? error.message() : std::string("Not a directory")));
     return ListProfiles(config);
 }
@@ -296,34 +297,39 @@ void SetOne(const Configuration& config, const std::string& profile, const std::
 {
     const std::string path = ProfileFilePath(config, profile);
     const OptionTable& table = config.Options;
+    // Every slot starts without a state; reading the file gives one to the slots it has a line for.
     OptionStateList states(table.OptionCount);
-    const SlotsWithLine withLine = ApplyProfile(config, profile, states);
-    // A save adds no line, so an option the file has no line for cannot be set: say so rather than
-    // report a change that was not made.
-    std::vector<std::string> missing;
-    for (const auto& assignment : assignments)
-        for (int i = 0; i < table.OptionCount; ++i)
-            if (table.OptionKeys[i] == assignment.key) {
-                if (!withLine[static_cast<std::size_t>(i)]) {
-                    missing.push_back(assignment.key);
-                    break;
+    const auto assign = [&](OptionStates&) {
+        // A save adds no line, so an option the file has no line for cannot be set: say so rather
+        // than report a change that was not made.
+        std::vector<std::string> missing;
+        for (const auto& assignment : assignments)
+            for (int i = 0; i < table.OptionCount; ++i)
+                if (table.OptionKeys[i] == assignment.key) {
+                    if (states.StateOf(i) == OptionStateList::State::None) {
+                        missing.push_back(assignment.key);
+                        break;
+                    }
+                    if (assignment.on)
+                        states.SetOn(i);
+                    else
+                        states.SetOff(i);
                 }
-                if (assignment.on)
-                    states.SetOn(i);
-                else
-                    states.SetOff(i);
-            }
-    if (!missing.empty()) {
-        std::string keys;
-        for (const auto& key : missing)
-            keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
-        throw Error("Profile \"" + profile + "\" has no line for option" + (missing.size() > 1 ? "s " : " ") + keys);
-    }
+        if (!missing.empty()) {
+            std::string keys;
+            for (const auto& key : missing)
+                keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+            throw Error("Profile \"" + profile + "\" has no line for option" + (missing.size() > 1 ? "s " : " ") + keys);
+        }
+    };
     if (!dryRun) {
-        SaveProfile(config, profile, states);
+        // Read and saved under the file's save lock: another save in between would be lost.
+        UpdateProfile(config, profile, states, assign);
         return;
     }
-    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    ApplyProfile(config, profile, states);
+    assign(states);
+    std::ifstream file(FileSystemPath(path), std::ios::binary);
     if (!file)
         throw Error("Cannot open file \"" + path + "\".");
     const std::string before((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -385,7 +391,9 @@ int Run(const Arguments& arguments)
 
 int main(int argc, char* argv[])
 {
+    optswitch::files::KeepRunningPastFileSizeLimit(); // a write past the limit fails instead of ending us
     ProgramArguments utf8Arguments(argc, argv);
+    ShowUtf8OnConsole();
     try {
         return Run(Parse(utf8Arguments.Count(), utf8Arguments.Values()));
     } catch (const UsageError& error) {

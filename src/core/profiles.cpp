@@ -1,6 +1,7 @@
 #include "profiles.h"
 
 #include "fields.h"
+#include "platform/file_lock.h"
 #include "platform/file_replacement.h"
 #include "platform/folder_search.h"
 #include "platform/line_reader.h"
@@ -202,7 +203,8 @@ LineList RewrittenProfile(const std::string& path, const OptionTable& table, con
     return std::move(collected.lines);
 }
 
-void SaveProfileFile(const std::string& path, const OptionTable& table, const OptionStates& states)
+// The save itself, for a caller that holds the file's save lock.
+static void SaveLockedProfileFile(const std::string& path, const OptionTable& table, const OptionStates& states)
 {
     const KeyIndex keys(table);
     const std::vector<char> keyIsOn = KeyStates(keys, states);
@@ -214,14 +216,38 @@ void SaveProfileFile(const std::string& path, const OptionTable& table, const Op
         reader.ForEachLine([&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, keyIsOn, runs); },
             [&] { runs.Flush(); });
         replacement.Commit();
-    } catch (const NoRoomForTemporary&) {
-        // Writing in place truncates the file, so all of it is read first.
+    } catch (const WriteInPlaceInstead&) {
+        // Writing in place overwrites the file, so all of it is read first.
         const LineList lines = RewrittenProfile(path, table, states);
         FileReplacement replacement(path, FileReplacement::Mode::InPlace);
         for (const auto& line : lines)
             replacement.WriteLine(line);
         replacement.Commit();
     }
+}
+
+
+void SaveProfileFile(const std::string& path, const OptionTable& table, const OptionStates& states)
+{
+    // Saves of one file by several processes take turns, from the read to the rename, so that
+    // each rewrites what the previous one left.
+    const FileLock lock(path);
+    SaveLockedProfileFile(path, table, states);
+}
+
+void UpdateProfileFile(const std::string& path, const OptionTable& table, OptionStates& states,
+    const std::function<void(OptionStates&)>& change)
+{
+    const FileLock lock(path);
+    ApplyProfileFile(path, table, states);
+    change(states);
+    SaveLockedProfileFile(path, table, states);
+}
+
+void UpdateProfile(const Configuration& config, const std::string& name, OptionStates& states,
+    const std::function<void(OptionStates&)>& change)
+{
+    UpdateProfileFile(ProfileFilePath(config, name), config.Options, states, change);
 }
 
 } // namespace optswitch

@@ -2,6 +2,7 @@
 
 #include "config.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,19 @@ SlotsWithLine ApplyProfile(const Configuration& config, const std::string& name,
 // line ending in CR LF. On any failure the file keeps its old content.
 void SaveProfile(const Configuration& config, const std::string& name, const OptionStates& states);
 
+// Reads the profile's file into `states`, lets `change` alter them and saves the result, all while
+// holding the file's save lock: a save by another process cannot slip in between the read and the
+// write and be lost. Throws as ApplyProfile and SaveProfile do; on any failure the file is kept.
+void UpdateProfile(const Configuration& config, const std::string& name, OptionStates& states,
+    const std::function<void(OptionStates&)>& change);
+
 // The lines a save would write into the profile file at `path`, computed without writing.
 LineList RewrittenProfile(const std::string& path, const OptionTable& table, const OptionStates& states);
 
 // The same two operations on a profile file given by its path.
 SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table, OptionStates& states);
 void SaveProfileFile(const std::string& path, const OptionTable& table, const OptionStates& states);
+void UpdateProfileFile(const std::string& path, const OptionTable& table, OptionStates& states,
+    const std::function<void(OptionStates&)>& change);
 
 } // namespace optswitch

@@ -1,3 +1,4 @@
+#include "platform/file_system.h"
 #include "platform/paths.h"
 #include "uMain.h"
 
@@ -5,6 +6,7 @@
 
 int main(int argc, char* argv[])
 {
+    optswitch::files::KeepRunningPastFileSizeLimit(); // a write past the limit fails instead of ending us
     QApplication application(argc, argv);
     TfMain fMain(optswitch::ProgramFolder());
     if (fMain.StartupFailed())

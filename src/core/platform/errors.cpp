@@ -57,7 +57,12 @@ std::string SystemReason(int errorNumber)
 
 void ThrowOpenError(const std::string& path, int errorNumber)
 {
-    throw Error("Cannot open file \"" + path + "\". " + SystemReason(errorNumber));
+    ThrowOpenError(path, SystemReason(errorNumber));
+}
+
+void ThrowOpenError(const std::string& path, const std::string& reason)
+{
+    throw Error("Cannot open file \"" + path + "\". " + reason);
 }
 
 void ThrowCreateError(const std::string& path, int errorNumber)

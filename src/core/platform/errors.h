@@ -34,6 +34,7 @@ int FromSystemError(unsigned long systemError);
 std::string SystemReason(int errorNumber);
 
 [[noreturn]] void ThrowOpenError(const std::string& path, int errorNumber);
+[[noreturn]] void ThrowOpenError(const std::string& path, const std::string& reason);
 [[noreturn]] void ThrowCreateError(const std::string& path, int errorNumber);
 [[noreturn]] void ThrowCreateError(const std::string& path, const std::string& reason);
 [[noreturn]] void ThrowReadError(const std::string& path, int errorNumber);

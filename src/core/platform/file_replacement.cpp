@@ -1,10 +1,11 @@
 #include "platform/file_replacement.h"
 
+#include "platform/file_lock.h"
 #include "platform/file_sync.h"
 #include "platform/file_system.h"
+#include "platform/folder_search.h"
 
 #include <cerrno>
-#include <filesystem>
 
 namespace optswitch {
 
@@ -21,15 +22,15 @@ std::string TemporaryPrefix(const std::string& target)
 }
 
 // A save that was killed between writing its temporary file and renaming it leaves that file
-// behind; the next save of the same file removes it.
+// behind; the next save of the same file removes it. A temporary file that a live save is still
+// writing is marked in use by that save and stays.
 void RemoveLeftovers(const std::string& prefix)
 {
     const std::string folder = FolderOf(prefix);
     const std::string namePrefix = prefix.substr(folder.size());
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() == namePrefix.size() + 6 && name.compare(0, namePrefix.size(), namePrefix) == 0)
+    for (const std::string& name : EntryNames(folder)) {
+        if (name.size() == namePrefix.size() + 6 && name.compare(0, namePrefix.size(), namePrefix) == 0
+            && files::IsAbandoned(folder + name))
             files::RemoveFile(folder + name);
     }
 }
@@ -47,8 +48,11 @@ FileReplacement::FileReplacement(const std::string& path, Mode mode)
     if (existing.refusal != 0)
         ThrowCreateError(path_, existing.refusal);
 
+    if (mode == Mode::Atomic && existing.links > 1)
+        throw WriteInPlaceInstead("\"" + path_ + "\" has more than one name");
+
     if (mode == Mode::InPlace) {
-        descriptor_ = files::OpenForRewrite(target_, existing.permissions);
+        descriptor_ = files::OpenForOverwrite(target_);
         if (descriptor_ < 0)
             ThrowCreateError(path_, errno);
     } else {
@@ -60,16 +64,18 @@ FileReplacement::FileReplacement(const std::string& path, Mode mode)
             const int error = errno;
             temporary_.clear();
             if (existing.exists && files::MeansFolderIsClosed(error))
-                throw NoRoomForTemporary("Cannot create a temporary file beside \"" + path_ + "\"");
+                throw WriteInPlaceInstead("Cannot create a temporary file beside \"" + path_ + "\"");
             ThrowCreateError(path_, error);
         }
-        if (!files::GivePermissions(descriptor_, existing.permissions, existing.exists)) {
+        files::MarkInUse(descriptor_);
+        if (!files::GiveOwnershipAndPermissions(descriptor_, existing)) {
             const int error = errno;
             Discard();
             ThrowCreateError(path_, error);
         }
     }
-    pending_.reserve(FlushThreshold);
+    if (mode == Mode::Atomic)
+        pending_.reserve(FlushThreshold);
 }
 
 FileReplacement::~FileReplacement()
@@ -113,6 +119,16 @@ void FileReplacement::Commit()
 {
     if (descriptor_ < 0)
         ThrowWriteError(path_, EBADF);
+    if (temporary_.empty()) {
+        // In place: once the room is there, overwriting cannot fail for want of space.
+        const auto size = static_cast<unsigned long long>(pending_.size());
+        errno = 0;
+        if (!files::ReserveRoom(descriptor_, size))
+            FailWrite();
+        FlushPending();
+        if (!files::CutToLength(descriptor_, size))
+            FailWrite();
+    }
     FlushPending();
     errno = 0;
     if (!SyncFile(descriptor_))

@@ -7,9 +7,10 @@
 
 namespace optswitch {
 
-// Raised when the file's folder cannot take the temporary file of an atomic replacement while
-// the file itself is writable: the caller may then write the file in place instead.
-class NoRoomForTemporary : public Error {
+// Raised when an atomic replacement is not possible or not wanted but the file itself is writable:
+// its folder cannot take a temporary file, or the file has more than one name (hard links), which
+// a rename would cut off from the new content. The caller may then write the file in place.
+class WriteInPlaceInstead : public Error {
 public:
     using Error::Error;
 };
@@ -17,8 +18,11 @@ public:
 // Writes the new content of a file. Atomic mode writes a temporary file beside the real one
 // (beside a symlink's final target, so the link stays a link), gives it the old file's permission
 // bits, syncs it to disk and renames it over the old file only in Commit: until then, and after
-// any failure, the old file is untouched and the temporary file is removed. In-place mode
-// truncates and rewrites the file itself, for folders that cannot take a temporary file.
+// any failure, the old file is untouched and the temporary file is removed. The replacement keeps
+// the old file's owner and group where the process may give them. In-place mode holds all the
+// content until Commit, then reserves the room for it in the file itself before overwriting a
+// byte, so that running out of space leaves the old bytes; it keeps the file's inode, and with it
+// every name the file has.
 // Paths are byte strings handed to the system as they are, so any file name the system allows
 // can be written.
 class FileReplacement {
@@ -26,7 +30,7 @@ public:
     enum class Mode { Atomic, InPlace };
 
     // Throws the create error ("Cannot create file ...") when the file cannot be replaced, a
-    // read-only file included; in Atomic mode NoRoomForTemporary as described above.
+    // read-only file included; in Atomic mode WriteInPlaceInstead as described above.
     FileReplacement(const std::string& path, Mode mode);
     ~FileReplacement(); // discards everything unless Commit succeeded
     FileReplacement(const FileReplacement&) = delete;
@@ -34,6 +38,10 @@ public:
 
     void Write(std::string_view bytes)
     {
+        if (temporary_.empty()) {
+            pending_.append(bytes); // in place: nothing is written before the room is reserved
+            return;
+        }
         if (bytes.size() >= FlushThreshold / 4) {
             FlushPending();
             WriteThrough(bytes); // large pieces go out without a copy
@@ -50,8 +58,8 @@ public:
     }
 
     // Writes out what is buffered, syncs it to disk and puts the new file in place.
-    // Throws "Stream write error" when writing or syncing fails, the create error when the
-    // new file cannot be put in place.
+    // Throws "Stream write error" when writing or syncing fails (in place: when the room cannot be
+    // reserved, before any byte changes), the create error when the new file cannot be put in place.
     void Commit();
 
 private:

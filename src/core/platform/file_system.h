@@ -26,13 +26,15 @@ struct FileFacts {
     bool isFolder = false;
     int refusal = 0;              // an errno value when the file must not be written, else 0
     unsigned permissions = 0666;  // the permission bits a replacement keeps
+    long long owner = -1;         // the owning user and group a replacement keeps (-1: none)
+    long long group = -1;
+    unsigned long links = 1;      // the number of names (hard links) the file has
 };
 
-#ifdef _WIN32
-// Opens a file for reading in binary mode, sharing it with every other use, a replacement included;
-// nullptr with errno set on failure (a folder is refused with EISDIR).
-std::FILE* OpenForReading(const std::string& path);
-#endif
+// Opens a regular file for reading without ever waiting: a FIFO, a device or a folder under the
+// name is refused instead of blocking the caller. Returns the unbuffered stream, or nullptr with
+// the reason in `reason` ("Is a directory", "Not a regular file", or the system's).
+std::FILE* OpenForReading(const std::string& path, std::string& reason);
 
 // The file that a chain of symlinks finally names, which need not exist yet.
 std::string FollowLinks(const std::string& path);
@@ -40,10 +42,17 @@ FileFacts Inspect(const std::string& path);
 
 // Creates a new file from a name ending in "XXXXXX" (replaced in place); -1 on failure.
 int CreateUniqueFile(std::string& nameTemplate);
-// Opens a file for writing from its start, emptied, created when missing; -1 on failure.
-int OpenForRewrite(const std::string& path, unsigned permissions);
-// Gives a new file the permissions of the one it replaces (existed) or the usual ones.
-bool GivePermissions(int descriptor, unsigned permissions, bool existed);
+// Opens an existing file for writing from its start, its bytes left in place until overwritten;
+// -1 on failure.
+int OpenForOverwrite(const std::string& path);
+// Makes sure the file has room for `size` bytes, so that writing them cannot run out of space;
+// the file may grow to that size. False with errno set when the room is not there.
+bool ReserveRoom(int descriptor, unsigned long long size);
+// Cuts the file to its first `size` bytes.
+bool CutToLength(int descriptor, unsigned long long size);
+// Gives a new file the owner, group and permissions of the one it replaces, or the usual
+// permissions when there was none. An owner the process may not give is left as it is.
+bool GiveOwnershipAndPermissions(int descriptor, const FileFacts& replaced);
 bool WriteFully(int descriptor, const char* data, std::size_t size);
 int CloseFile(int descriptor);
 void RemoveFile(const std::string& path);

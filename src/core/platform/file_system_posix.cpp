@@ -11,6 +11,33 @@
 
 namespace optswitch::files {
 
+std::FILE* OpenForReading(const std::string& path, std::string& reason)
+{
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever if none comes.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+        ::close(descriptor);
+        return nullptr;
+    }
+    // A regular file never blocks; reads go back to the ordinary mode all the same.
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(descriptor, "rb");
+    if (!file) {
+        reason = std::strerror(errno);
+        ::close(descriptor);
+        return nullptr;
+    }
+    // The caller reads into its own buffer: the C library's would copy every byte once more.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    return file;
+}
+
 std::string FollowLinks(const std::string& path)
 {
     std::string current = path;
@@ -37,6 +64,9 @@ FileFacts Inspect(const std::string& path)
     facts.exists = true;
     facts.isFolder = S_ISDIR(info.st_mode);
     facts.permissions = info.st_mode & 07777;
+    facts.owner = info.st_uid;
+    facts.group = info.st_gid;
+    facts.links = info.st_nlink;
     // A file without any write permission is read-only for everybody, the superuser included,
     // as a read-only file is on the systems this tool's files come from.
     if (facts.isFolder)
@@ -53,15 +83,39 @@ int CreateUniqueFile(std::string& nameTemplate)
     return ::mkostemp(nameTemplate.data(), O_CLOEXEC);
 }
 
-int OpenForRewrite(const std::string& path, unsigned permissions)
+int OpenForOverwrite(const std::string& path)
 {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(permissions));
+    return ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
 }
 
-bool GivePermissions(int descriptor, unsigned permissions, bool existed)
+bool ReserveRoom(int descriptor, unsigned long long size)
 {
-    mode_t mode = static_cast<mode_t>(permissions);
-    if (!existed) {
+    if (size == 0)
+        return true;
+    const int error = ::posix_fallocate(descriptor, 0, static_cast<off_t>(size));
+    errno = error;
+    return error == 0;
+}
+
+bool CutToLength(int descriptor, unsigned long long size)
+{
+    return ::ftruncate(descriptor, static_cast<off_t>(size)) == 0;
+}
+
+bool GiveOwnershipAndPermissions(int descriptor, const FileFacts& replaced)
+{
+    mode_t mode = static_cast<mode_t>(replaced.permissions);
+    if (replaced.exists) {
+        // A save by the superuser must not take the file away from its owner. Others may only give
+        // a group they belong to; where that fails the file keeps the group it was created with.
+        // The owner goes first: changing it clears the set-user and set-group bits.
+        struct stat info {};
+        if (::fstat(descriptor, &info) == 0
+            && (info.st_uid != static_cast<uid_t>(replaced.owner) || info.st_gid != static_cast<gid_t>(replaced.group))) {
+            if (::fchown(descriptor, static_cast<uid_t>(replaced.owner), static_cast<gid_t>(replaced.group)) != 0)
+                ::fchown(descriptor, static_cast<uid_t>(-1), static_cast<gid_t>(replaced.group));
+        }
+    } else {
         // A new file gets the usual permissions less the user's mask.
         const mode_t mask = ::umask(0);
         ::umask(mask);

@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include "platform/errors.h"
+#include "platform/half_replacement_windows.h"
 #include "platform/wide_text.h"
 
 #include <cerrno>
@@ -92,12 +93,12 @@ bool Move(const std::wstring& from, const std::wstring& to)
 
 } // namespace
 
-std::FILE* OpenForReading(const std::string& path)
+std::FILE* OpenForReading(const std::string& path, std::string& reason)
 {
     const std::wstring name = WidePath(path);
     HANDLE handle = INVALID_HANDLE_VALUE;
-    // Every kind of sharing is granted: while the file is read it may still be read, written or
-    // replaced by others, and by the save that reads it.
+    // Every kind of sharing is granted: while the file is read (or held by the save lock) it may
+    // still be read, written or replaced by others, and by the save that reads it.
     const bool opened = RetryWhileBusy(
         [&] {
             handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -106,21 +107,30 @@ std::FILE* OpenForReading(const std::string& path)
         },
         false);
     if (!opened) {
-        FailWith(GetLastError());
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        reason = folder ? SystemReason(EISDIR) : SystemReason(FromSystemError(error));
         return nullptr;
     }
+    // Only a disk file is a profile file: a device or a pipe under the name is refused.
     BY_HANDLE_FILE_INFORMATION information;
-    if (GetFileInformationByHandle(handle, &information) && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (GetFileType(handle) != FILE_TYPE_DISK
+        || (GetFileInformationByHandle(handle, &information) && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))) {
         CloseHandle(handle);
-        errno = EISDIR;
+        reason = "Not a regular file";
         return nullptr;
     }
     const int descriptor = DescriptorOf(handle, _O_RDONLY);
-    if (descriptor < 0)
+    std::FILE* file = descriptor < 0 ? nullptr : _fdopen(descriptor, "rb");
+    if (!file) {
+        reason = SystemReason(errno);
+        if (descriptor >= 0)
+            _close(descriptor);
         return nullptr;
-    std::FILE* file = _fdopen(descriptor, "rb");
-    if (!file)
-        _close(descriptor);
+    }
+    // Our own buffer is the only one: the C library's would copy every byte once more.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     return file;
 }
 
@@ -138,6 +148,14 @@ FileFacts Inspect(const std::string& path)
         return facts;
     facts.exists = true;
     facts.isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    // A file with several names (hard links) is written in place, so that every name keeps it.
+    const HANDLE file = CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION information;
+    if (file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &information))
+        facts.links = information.nNumberOfLinks;
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
     if (facts.isFolder)
         facts.refusal = EISDIR;
     else if (attributes & FILE_ATTRIBUTE_READONLY)
@@ -169,27 +187,41 @@ int CreateUniqueFile(std::string& nameTemplate)
     return FailWith(ERROR_FILE_EXISTS);
 }
 
-int OpenForRewrite(const std::string& path, unsigned)
+int OpenForOverwrite(const std::string& path)
 {
     const std::wstring name = WidePath(path);
     HANDLE handle = INVALID_HANDLE_VALUE;
     const bool opened = RetryWhileBusy(
         [&] {
-            handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                FILE_ATTRIBUTE_NORMAL, nullptr);
             return handle != INVALID_HANDLE_VALUE;
         },
         false);
     if (!opened)
         return FailWith(GetLastError());
-    if (!SetEndOfFile(handle)) {
-        const DWORD error = GetLastError();
-        CloseHandle(handle);
-        return FailWith(error);
-    }
     return DescriptorOf(handle, _O_WRONLY);
 }
 
-bool GivePermissions(int, unsigned, bool)
+bool ReserveRoom(int descriptor, unsigned long long size)
+{
+    // Growing the file allocates its room at once; a file that is long enough has it already.
+    const long long current = _filelengthi64(descriptor);
+    if (current < 0)
+        return false;
+    if (static_cast<unsigned long long>(current) >= size)
+        return true;
+    errno = _chsize_s(descriptor, static_cast<long long>(size));
+    return errno == 0;
+}
+
+bool CutToLength(int descriptor, unsigned long long size)
+{
+    errno = _chsize_s(descriptor, static_cast<long long>(size));
+    return errno == 0;
+}
+
+bool GiveOwnershipAndPermissions(int, const FileFacts&)
 {
     // The replacement takes the old file's attributes and access rights in PutInPlace.
     return true;
@@ -252,14 +284,20 @@ bool PutInPlace(const std::string& temporary, const std::string& target, std::st
     if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
         return false; // both files keep their names (ERROR_UNABLE_TO_MOVE_REPLACEMENT included, given a backup name)
 
-    // The old file is under the backup name and the new one still under its temporary name: the
-    // new one is put in place, or failing that the old one is put back.
+    return FinishHalfReplacement(replaced, replacement, backup, reason);
+}
+
+bool FinishHalfReplacement(const std::wstring& replaced, const std::wstring& replacement, const std::wstring& backup,
+    std::string& reason)
+{
     if (Move(replacement, replaced)) {
         DeleteFileW(backup.c_str());
         return true;
     }
-    if (!Move(backup, replaced))
-        reason += "; the old content is in \"" + FolderOf(target) + Utf8Text(backup.substr(backup.find_last_of(L'\\') + 1)) + "\"";
+    if (!Move(backup, replaced)) {
+        std::wstring shown = backup.rfind(L"\\\\?\\", 0) == 0 ? backup.substr(4) : backup;
+        reason += "; the old content is in \"" + Utf8Text(shown) + "\"";
+    }
     return false;
 }
 

@@ -44,26 +44,34 @@ bool StartsWith(const std::string& name, const std::string& prefix)
         && std::equal(prefix.begin(), prefix.end(), name.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
-// The folders in `folder`: entries with the directory flag that are neither hidden nor system
-// entries. A link to a folder carries the directory flag as well and counts.
-std::vector<std::string> FoldersIn(const std::string& folder, const std::string& prefix)
+// Calls onEntry(name, attributes) for every entry of `folder` but "." and "..".
+template <class OnEntry>
+void ForEachEntry(const std::string& folder, OnEntry&& onEntry)
 {
-    std::vector<std::string> names;
     const std::wstring pattern = WidePath(folder + "*");
     WIN32_FIND_DATAW entry;
     const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
         FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE)
-        return names;
+        return;
     do {
-        const DWORD attributes = entry.dwFileAttributes;
-        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
-            continue;
-        std::string name = Utf8Text(entry.cFileName);
-        if (!name.empty() && name.front() != '.' && StartsWith(name, prefix))
-            names.push_back(std::move(name));
+        const std::wstring_view name = entry.cFileName;
+        if (name != L"." && name != L"..")
+            onEntry(Utf8Text(name), entry.dwFileAttributes);
     } while (FindNextFileW(search, &entry));
     FindClose(search);
+}
+
+// The folders in `folder`: entries with the directory flag that are neither hidden nor system
+// entries. A link to a folder carries the directory flag as well and counts.
+std::vector<std::string> FoldersIn(const std::string& folder, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    ForEachEntry(folder, [&](std::string name, DWORD attributes) {
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
+            && name.front() != '.' && StartsWith(name, prefix))
+            names.push_back(std::move(name));
+    });
     return names;
 }
 
@@ -91,6 +99,19 @@ std::vector<std::string> FoldersIn(const std::string& folder, const std::string&
 #endif
 
 } // namespace
+
+std::vector<std::string> EntryNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+#ifdef _WIN32
+    ForEachEntry(folder, [&](std::string name, DWORD) { names.push_back(std::move(name)); });
+#else
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+#endif
+    return names;
+}
 
 std::vector<std::string> SearchFolders(const std::string& pattern)
 {

@@ -15,4 +15,8 @@ namespace optswitch {
 // unreadable folder yields no names.
 std::vector<std::string> SearchFolders(const std::string& pattern);
 
+// The names of every entry of `folder` (ending in a separator), "." and ".." left out, in the
+// order the system lists them; as bytes on POSIX, as UTF-8 on Windows. None when it cannot be read.
+std::vector<std::string> EntryNames(const std::string& folder);
+
 } // namespace optswitch

@@ -29,7 +29,7 @@ void SaveLineList(const std::string& path, const LineList& lines)
 {
     try {
         WriteAll(path, lines, FileReplacement::Mode::Atomic);
-    } catch (const NoRoomForTemporary&) {
+    } catch (const WriteInPlaceInstead&) {
         WriteAll(path, lines, FileReplacement::Mode::InPlace);
     }
 }

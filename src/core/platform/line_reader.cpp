@@ -9,7 +9,6 @@
 #define OPTSWITCH_X86_VECTORS 1
 #include <immintrin.h>
 #endif
-#include <sys/stat.h>
 
 namespace optswitch {
 
@@ -79,22 +78,10 @@ LineReader::LineReader(const std::string& path)
     , buffer_(std::make_unique_for_overwrite<char[]>(BufferSize))
     , breaks_(std::make_unique_for_overwrite<std::uint32_t[]>(BufferSize))
 {
-#ifdef _WIN32
-    file_ = files::OpenForReading(path);
-#else
-    file_ = std::fopen(path.c_str(), "rb");
-#endif
+    std::string reason;
+    file_ = files::OpenForReading(path, reason);
     if (!file_)
-        ThrowOpenError(path, errno);
-    // fopen accepts a folder on some systems; a folder is never a text file.
-    struct stat info {};
-    if (::fstat(fileno(file_), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(file_);
-        file_ = nullptr;
-        ThrowOpenError(path, EISDIR);
-    }
-    // Our own buffer is the only one: the C library's would copy every byte once more.
-    std::setvbuf(file_, nullptr, _IONBF, 0);
+        ThrowOpenError(path, reason);
 }
 
 LineReader::~LineReader()
@@ -105,16 +92,9 @@ LineReader::~LineReader()
 
 std::size_t LineReader::ReadChunk()
 {
-    if (!file_)
-        return 0;
     const std::size_t count = std::fread(buffer_.get(), 1, BufferSize, file_);
     if (count == 0 && std::ferror(file_))
         ThrowReadError(path_, errno != 0 ? errno : EIO);
-    if (count == 0) {
-        // Read to the end: the file is let go at once, so that a save which read it can replace it.
-        std::fclose(file_);
-        file_ = nullptr;
-    }
     return count;
 }
 

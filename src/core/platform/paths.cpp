@@ -49,6 +49,15 @@ std::string NativePath(std::string path)
     return path;
 }
 
+std::filesystem::path FileSystemPath(const std::string& path)
+{
+#ifdef _WIN32
+    return std::filesystem::path(WidePath(path));
+#else
+    return std::filesystem::path(path);
+#endif
+}
+
 bool IsDeviceOrStreamName([[maybe_unused]] const std::string& name)
 {
 #ifdef _WIN32

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace optswitch {
@@ -11,6 +12,10 @@ std::string ProgramFolder();
 // opens: on POSIX every backslash is a path separator, so a configuration written for Windows
 // ("Profiles\") works unchanged.
 std::string NativePath(std::string path);
+
+// A path as std::filesystem and the standard streams take it. On Windows they would read a
+// narrow string in the ANSI code page, which holds few names; the path is given to them in UTF-16.
+std::filesystem::path FileSystemPath(const std::string& path);
 
 // Whether the system would take a name, used as one folder or file name, for something other than
 // an ordinary entry of that folder: on Windows a name holding ":" (a stream of another file) or a

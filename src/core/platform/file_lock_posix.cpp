@@ -1,0 +1,85 @@
+#include "platform/file_lock.h"
+
+#include "platform/errors.h"
+#include "platform/file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace optswitch {
+
+namespace {
+
+// Whether `path` still names the file open on `descriptor`.
+bool StillNamed(int descriptor, const std::string& path)
+{
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(descriptor, &open) == 0 && ::stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev
+        && open.st_ino == named.st_ino;
+}
+
+} // namespace
+
+FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + patience;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        std::string reason;
+        file_ = files::OpenForReading(path, reason);
+        if (!file_)
+            ThrowOpenError(path, reason);
+        const int descriptor = fileno(file_);
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+            if (StillNamed(descriptor, path))
+                return;
+            // A save replaced the file while we waited: lock the file that the name leads to now.
+        } else if (errno != EWOULDBLOCK && errno != EINTR) {
+            // A file system without locks (some network and user-space ones): save as before,
+            // unserialised, rather than refuse every save there.
+            return;
+        }
+        std::fclose(file_);
+        file_ = nullptr;
+        if (Clock::now() >= deadline)
+            ThrowCreateError(path, "Another program is saving this file");
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+FileLock::~FileLock()
+{
+    // Closing the file lets go of the lock.
+    if (file_)
+        std::fclose(file_);
+}
+
+namespace files {
+
+void MarkInUse(int descriptor)
+{
+    ::flock(descriptor, LOCK_EX | LOCK_NB);
+}
+
+bool IsAbandoned(const std::string& path)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        return false;
+    struct stat info {};
+    const bool abandoned = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+    ::close(descriptor);
+    return abandoned;
+}
+
+} // namespace files
+
+} // namespace optswitch

@@ -1,0 +1,92 @@
+#include "platform/file_lock.h"
+
+#include "platform/errors.h"
+#include "platform/file_system.h"
+#include "platform/wide_text.h"
+
+#include <algorithm>
+#include <io.h>
+#include <thread>
+#include <windows.h>
+
+namespace optswitch {
+
+namespace {
+
+// Windows locks byte ranges, and a locked range cannot be read through another handle, not even
+// by this process. The lock therefore covers one byte far past the end of any profile file.
+constexpr DWORD LockedByteHigh = 0x7fffffff;
+
+HANDLE HandleOf(std::FILE* file)
+{
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+}
+
+// Whether `path` still names the file open on `handle`.
+bool StillNamed(HANDLE handle, const std::string& path)
+{
+    const HANDLE named = CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (named == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION open {};
+    BY_HANDLE_FILE_INFORMATION current {};
+    const bool same = GetFileInformationByHandle(handle, &open) && GetFileInformationByHandle(named, &current)
+        && open.dwVolumeSerialNumber == current.dwVolumeSerialNumber && open.nFileIndexHigh == current.nFileIndexHigh
+        && open.nFileIndexLow == current.nFileIndexLow;
+    CloseHandle(named);
+    return same;
+}
+
+} // namespace
+
+FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + patience;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        std::string reason;
+        file_ = files::OpenForReading(path, reason);
+        if (!file_)
+            ThrowOpenError(path, reason);
+        const HANDLE handle = HandleOf(file_);
+        OVERLAPPED where {};
+        where.OffsetHigh = LockedByteHigh;
+        if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
+            if (StillNamed(handle, path))
+                return;
+        } else if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) {
+            return; // a file system without locks: save unserialised, as before
+        }
+        std::fclose(file_); // closing the handle lets go of its lock
+        file_ = nullptr;
+        if (Clock::now() >= deadline)
+            ThrowCreateError(path, "Another program is saving this file");
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+FileLock::~FileLock()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+namespace files {
+
+void MarkInUse(int)
+{
+    // A temporary file is open without sharing: nobody can remove it while it is written.
+}
+
+bool IsAbandoned(const std::string&)
+{
+    // Removal of a file that is open fails: what can be removed is abandoned.
+    return true;
+}
+
+} // namespace files
+
+} // namespace optswitch

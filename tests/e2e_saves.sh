@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# End to end: saves by the built programs in the situations a single save never meets: two
+# optswitch-cli processes saving one profile at the same moment, a FIFO under the profile's name,
+# a file of another user saved by the superuser, a file with several names (hard links), and a
+# file size limit that standard output or standard error reaches.
+# Usage: e2e_saves.sh PATH_TO_OPTSWITCH_CLI PATH_TO_OPTSWITCH [ROUNDS]
+set -u
+work=$(mktemp -d)
+chmod 755 "$work"
+trap 'rm -rf "$work"' EXIT
+app="$work/app"
+mkdir -p "$app/Profiles/P"
+cp "$(readlink -f "$1")" "$app/optswitch-cli"
+cli="$app/optswitch-cli"
+window=$(readlink -f "$2")
+rounds=${3:-150}
+passed=0
+failed=0
+
+fail() { failed=$((failed + 1)); echo "FAIL: $case_name: $*"; }
+pass() { passed=$((passed + 1)); echo "PASS: $case_name"; }
+
+printf 'ROOT="Profiles\\"\r\nOPTION="A,First"\r\nOPTION="B,Second"\r\n' > "$app/config.ini"
+file="$app/Profiles/P/P.PLR"
+
+profile() { # A B: a 3,000-line profile with the options A and B set to these values, in CR LF
+  printf '; head\r\nA="%s"\r\n' "$1"
+  for i in $(seq 3000); do printf 'Key%04d="value %d"\r\n' "$i" "$i"; done
+  printf 'B="%s"\r\n; tail\r\n' "$2"
+}
+profile 0 0 > "$work/p00"
+profile 1 1 > "$work/p11"
+profile 0 1 > "$work/p01"
+profile 1 0 > "$work/p10"
+
+# Two writers, each changing its own option, started together round after round: both succeed and
+# both changes are in the file. The values flip every round, so that each save changes bytes.
+case_name="two optswitch-cli saves of one profile at the same moment keep both changes ($rounds rounds)"
+problems=0
+for round in $(seq "$rounds"); do
+  if [ $((round % 2)) -eq 1 ]; then from=00 to=11 a=on b=on; else from=11 to=00 a=off b=off; fi
+  cp "$work/p$from" "$file"
+  "$cli" set P A=$a 2>"$work/err1" & first=$!
+  "$cli" set P B=$b 2>"$work/err2" & second=$!
+  wait $first; status1=$?
+  wait $second; status2=$?
+  if [ $status1 -ne 0 ] || [ $status2 -ne 0 ]; then
+    problems=$((problems + 1)); echo "  round $round: a writer failed: $(cat "$work/err1" "$work/err2")"
+  elif ! cmp -s "$file" "$work/p$to"; then
+    problems=$((problems + 1)); echo "  round $round: the file is not the one with both changes"
+  fi
+  leftovers=$(ls -A "$app/Profiles/P" | grep -v '^P.PLR$')
+  [ -z "$leftovers" ] || { problems=$((problems + 1)); echo "  round $round: left behind: $leftovers"; }
+done
+[ $problems -eq 0 ] && pass || fail "$problems of $rounds rounds went wrong"
+
+# A FIFO opened for reading waits for a writer: it is refused at once instead.
+case_name="a FIFO under the profile's name is refused without waiting"
+rm -f "$file"; mkfifo "$file"
+for command in "show P" "set P A=on" "set --dry-run P A=on"; do
+  timeout 10 "$cli" $command >/dev/null 2>"$work/stderr"; status=$?
+  if [ $status -eq 124 ]; then fail "'$command' hangs"; break; fi
+  if [ $status -ne 1 ] || [ "$(cat "$work/stderr")" != "Cannot open file \"$file\". Not a regular file" ]; then
+    fail "'$command': status $status, $(cat "$work/stderr")"; break
+  fi
+done
+[ $status -eq 1 ] && [ -p "$file" ] && [ "$(ls -A "$app/Profiles/P")" = "P.PLR" ] && pass
+rm -f "$file"
+
+# The superuser saving another user's file gives it back to that user, group included.
+case_name="a save by the superuser keeps the file's owner and group"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: $case_name (needs the superuser)"
+else
+  cp "$work/p00" "$file"
+  chown nobody:nogroup "$file"; chmod 640 "$file"
+  "$cli" set P A=on 2>"$work/stderr"; status=$?
+  if [ $status -ne 0 ]; then fail "the save failed: $(cat "$work/stderr")"
+  elif ! cmp -s "$file" "$work/p10"; then fail "the saved bytes differ"
+  elif [ "$(stat -c '%U:%G %a' "$file")" != "nobody:nogroup 640" ]; then fail "now $(stat -c '%U:%G %a' "$file")"
+  else pass; fi
+  chown root:root "$file"
+fi
+
+# A file with a second name: a rename would leave the other name on the old content. It is
+# written in place instead, so both names show the new content, and its inode stays.
+case_name="a file with two names (hard links) is saved under both"
+cp "$work/p00" "$file"
+ln -f "$file" "$work/other-name.PLR"
+inode=$(stat -c %i "$file")
+"$cli" set P A=on B=on 2>"$work/stderr"; status=$?
+if [ $status -ne 0 ]; then fail "the save failed: $(cat "$work/stderr")"
+elif ! cmp -s "$file" "$work/p11"; then fail "the saved bytes differ"
+elif ! cmp -s "$work/other-name.PLR" "$work/p11"; then fail "the other name still shows the old content"
+elif [ "$(stat -c %i "$file")" != "$inode" ]; then fail "the file was replaced"
+elif [ "$(ls -A "$app/Profiles/P")" != "P.PLR" ]; then fail "left behind: $(ls -A "$app/Profiles/P")"
+else pass; fi
+rm -f "$work/other-name.PLR"
+
+# Past the file size limit a write fails with EFBIG, but only if the signal that the system sends
+# first is ignored; otherwise the process dies of it. Both programs write more than 1 KB here.
+case_name="output past the file size limit does not kill optswitch-cli"
+mkdir -p "$app/Profiles/Many"
+for i in $(seq 300); do mkdir -p "$app/Profiles/Profile-with-a-long-name-$i"; done
+(ulimit -f 1; "$cli" list > "$work/list.out" 2>"$work/stderr"); status=$?
+if [ $status -gt 128 ]; then fail "ended by signal $((status - 128))"
+elif [ "$(stat -c %s "$work/list.out")" -ne 1024 ]; then fail "wrote $(stat -c %s "$work/list.out") bytes, not up to the limit"
+else pass; fi
+rm -rf "$app/Profiles/Many" "$app/Profiles/Profile-with-a-long-name-"*
+
+case_name="warnings past the file size limit do not kill optswitch"
+cp "$(readlink -f "$2")" "$app/optswitch"
+(ulimit -f 1; QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='*.debug=true' timeout 5 "$app/optswitch" > /dev/null 2>"$work/window.err"); status=$?
+if [ $status -ne 124 ]; then fail "ended with status $status (signal $((status - 128)) if above 128), not by the timeout"
+elif [ "$(stat -c %s "$work/window.err")" -ne 1024 ]; then fail "standard error holds $(stat -c %s "$work/window.err") bytes, not up to the limit"
+else pass; fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
