@@ -2,8 +2,8 @@
 # Builds optswitch and runs every test: the core, the window offscreen and on a virtual X display,
 # the program end to end, the save under injected faults; the programs as installed, from the Debian
 # package and from the portable folder; then the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer; then a Windows cross build of the core and
-# optswitch-cli, whose tests run under Wine; then short
+# AddressSanitizer and UndefinedBehaviorSanitizer; then the Windows cross build (the core, optswitch-cli
+# and the window optswitch.exe), whose tests run under Wine; then short
 # fuzz runs of the parsers and the save.
 # Installs what it needs with apt when missing.
 # FUZZ_SECONDS sets the time of each fuzz target (default 20).
@@ -20,12 +20,14 @@ export XDG_RUNTIME_DIR
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
 # Every suite must be there: one that its tools were missing for would otherwise be left out quietly.
-expect_all_tests() { # BUILD_DIR
-  local name missing=0
-  for name in tst_fields tst_line_list tst_line_breaks tst_key_index tst_config tst_config_location tst_profiles \
-              tst_profile_set core_driver tst_window tst_window_xvfb e2e_window e2e_cli e2e_accessibility \
-              fault_injection e2e_saves tst_window_concurrency; do
-    ctest --test-dir "$1" -N -R "^${name}\$" | grep -q "Total Tests: 1" || { echo "missing test: $name"; missing=1; }
+expect_all_tests() { # BUILD_DIR [NAME...]: the suites of a Linux build, or the given ones
+  local name missing=0 dir=$1
+  shift
+  [ $# -gt 0 ] || set -- tst_fields tst_line_list tst_line_breaks tst_key_index tst_config tst_config_location \
+                         tst_profiles tst_profile_set core_driver tst_window_logic tst_window tst_window_xvfb \
+                         e2e_window e2e_cli e2e_accessibility fault_injection e2e_saves tst_window_concurrency
+  for name in "$@"; do
+    ctest --test-dir "$dir" -N -R "^${name}\$" | grep -q "Total Tests: 1" || { echo "missing test: $name"; missing=1; }
   done
   return $missing
 }
@@ -46,7 +48,7 @@ expect_all_tests build-asan
 # Leaks that system libraries keep until exit are not ours to fix; the file names them one by one.
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan_suppressions.txt:print_suppressions=0" ctest --test-dir build-asan --output-on-failure
 
-echo "== the core and optswitch-cli for Windows (MinGW-w64 cross compiler), tested under Wine"
+echo "== the Windows programs (MinGW-w64 cross compiler): optswitch-cli.exe and optswitch.exe, tested under Wine"
 cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DOPTSWITCH_CORE_ONLY=ON \
       -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
 cmake --build build-windows -j "$jobs"
@@ -59,7 +61,7 @@ mkdir -p "$WINEPREFIX"
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 wine wineboot --init >/dev/null 2>&1
-for name in core_driver e2e_cli; do
+for name in core_driver e2e_cli e2e_win32_window; do
   ctest --test-dir build-windows -N -R "^${name}\$" | grep -q "Total Tests: 1" || { echo "missing Windows test: $name"; exit 1; }
 done
 ctest --test-dir build-windows --output-on-failure

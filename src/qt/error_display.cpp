@@ -37,13 +37,6 @@ void ShowErrorBox(QWidget* owner, const QString& caption, const QString& text)
     box.exec();
 }
 
-std::string DefaultErrorText(const std::string& errorText)
-{
-    if (!errorText.empty() && static_cast<unsigned char>(errorText.back()) > '.')
-        return errorText + ".";
-    return errorText;
-}
-
 void ShowDefaultError(QWidget* owner, const std::string& errorText)
 {
     const QString programFile = QFileInfo(QCoreApplication::applicationFilePath()).fileName();

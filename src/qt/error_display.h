@@ -1,5 +1,7 @@
 #pragma once
 
+#include "default_error_text.h"
+
 #include <QString>
 
 #include <functional>
@@ -17,9 +19,6 @@ void ShowErrorBox(QWidget* owner, const QString& caption, const QString& text);
 // application's title as caption, and the error's text with a "." added when its last character
 // sorts after ".".
 void ShowDefaultError(QWidget* owner, const std::string& errorText);
-
-// The text ShowDefaultError shows for an error's text.
-std::string DefaultErrorText(const std::string& errorText);
 
 // Tests replace the modal box with a recorder of (caption, text); an empty function restores it.
 using ErrorBoxRecorder = std::function<void(const QString& caption, const QString& text)>;

@@ -1,18 +1,14 @@
 #include "uMain.h"
 
 #include "error_display.h"
-#include "platform/date_time_text.h"
 #include "platform/errors.h"
 #include "profile_list_model.h"
-#include "profiles.h"
 #include "shown_text.h"
 #include "ui_uMain.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
-
-#include <iostream>
 
 using namespace optswitch;
 
@@ -22,9 +18,6 @@ constexpr int RowLeft = 10;
 constexpr int RowTop = 10;
 constexpr int RowWidth = 400;
 constexpr int RowHeight = 40;
-
-const QString StartupErrorCaption = QStringLiteral("Hiba");
-const QString StartupErrorText = QString::fromUtf8("A config.ini f\xc3\xa1jl hi\xc3\xa1nyzik, vagy nem olvashat\xc3\xb3!");
 
 } // namespace
 
@@ -50,69 +43,17 @@ TfMain::TfMain(const std::string& appDir, QWidget* parent)
     // A profile is applied whenever the box's text changes by other means than typing (typed
     // characters are dropped), when its entry changes, and on every pick from the list, even of
     // the entry already shown: a user who picks a profile sees that profile's file.
-    const auto profilesChange = [this] {
-        Guarded([this] { ProfilesChange(ui_->Profiles); });
-        EndOfChange();
-    };
-    connect(ui_->Profiles, &QComboBox::editTextChanged, this, profilesChange);
-    connect(ui_->Profiles, &QComboBox::currentIndexChanged, this, profilesChange);
-    connect(ui_->Profiles, &QComboBox::activated, this, profilesChange);
-    connect(ui_->Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(ui_->Button1); }); });
+    connect(ui_->Profiles, &QComboBox::editTextChanged, this, [this] { ProfilesSignal(); });
+    connect(ui_->Profiles, &QComboBox::currentIndexChanged, this, [this] { ProfilesSignal(); });
+    connect(ui_->Profiles, &QComboBox::activated, this, [this] { ProfilesSignal(); });
+    connect(ui_->Button1, &QPushButton::clicked, this, [this] { logic_.Button1Click(); });
 
-    config_.AppDir = appDir;
-    try {
-        FormCreate(this);
-        EndOfChange();
-    } catch (const std::exception& error) {
-        std::cerr << "optswitch: " << Describe(error) << std::endl;
-        ShowErrorBox(this, StartupErrorCaption, StartupErrorText);
-        startupFailed_ = true;
-    }
+    // The panel's content grows with each row.
+    ui_->SB->widget()->resize(RowLeft + RowWidth, 0);
+    startupFailed_ = !logic_.FormCreate(appDir);
 }
 
 TfMain::~TfMain() = default;
-
-template <class Handler>
-void TfMain::Guarded(Handler&& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        std::cerr << "optswitch: " << Describe(error) << std::endl;
-        ShowDefaultError(this, error.what());
-    }
-}
-
-void TfMain::FormCreate(QObject*)
-{
-    LoadConfiguration(config_, config_.AppDir);
-    InitOptions();
-}
-
-void TfMain::InitOptions()
-{
-    ScanConfiguration(config_, *this);
-    ui_->SB->widget()->resize(RowLeft + RowWidth, config_.Options.OptionCount == 0 ? 0 : RowTop + RowHeight * config_.Options.OptionCount);
-
-    // Each piece is decoded on its own: a time stamp in the locale's encoding may stand beside
-    // a name written on Windows.
-    AddLogEntry(ShownText(NowText()) + " : Log Started");
-    AddLogEntry(ShownText(NowText()) + " : Root = \"" + ShownText(config_.RootDir) + "\"");
-    for (const auto& name : config_.OptionNames)
-        AddLogEntry(ShownText(NowText()) + " : New Option Added (\"" + ShownText(name) + "\")");
-
-    {
-        const QSignalBlocker quiet(ui_->Profiles);
-        profileNames_->SetNames(ListProfiles(config_));
-        ui_->Profiles->setCurrentIndex(0);
-    }
-    ProfilesChange(this);
-}
-
-void TfMain::AddLogEntry(const QString& text)
-{
-    ui_->Log->addItem(text);
-}
 
 void TfMain::CreateRow(int slot, const std::string& caption)
 {
@@ -127,22 +68,21 @@ void TfMain::CreateRow(int slot, const std::string& caption)
     // A click changes what the next save writes: a later pick of the same profile applies it again.
     for (QRadioButton* button : OptionButtons[slot])
         connect(button, &QRadioButton::clicked, this, [this] { justApplied_ = false; });
+    ui_->SB->widget()->resize(RowLeft + RowWidth, RowTop + RowHeight * (slot + 1));
     // Rows are built before the window is first shown and appear with it.
 }
 
 void TfMain::SetOn(int slot)
 {
-    OptionGroups[slot]->setEnabled(true);
     OptionButtons[slot][0]->setChecked(true);
 }
 
 void TfMain::SetOff(int slot)
 {
-    OptionGroups[slot]->setEnabled(true);
     OptionButtons[slot][1]->setChecked(true);
 }
 
-void TfMain::ShowNoLine(int slot)
+void TfMain::SetNone(int slot)
 {
     // Exclusive radio buttons cannot be unchecked one by one.
     for (QRadioButton* button : OptionButtons[slot]) {
@@ -150,12 +90,23 @@ void TfMain::ShowNoLine(int slot)
         button->setChecked(false);
         button->setAutoExclusive(true);
     }
-    OptionGroups[slot]->setEnabled(false);
 }
 
 bool TfMain::IsOn(int slot) const
 {
     return OptionButtons[slot][0]->isChecked();
+}
+
+void TfMain::EnableRow(int slot, bool enabled)
+{
+    OptionGroups[slot]->setEnabled(enabled);
+}
+
+void TfMain::FillProfiles(const std::vector<std::string>& names)
+{
+    const QSignalBlocker quiet(ui_->Profiles);
+    profileNames_->SetNames(names);
+    ui_->Profiles->setCurrentIndex(0);
 }
 
 TfMain::ProfileChoice TfMain::ChosenProfile() const
@@ -188,22 +139,34 @@ TfMain::ProfileChoice TfMain::ChosenProfile() const
     return {-1, text.toStdString()};
 }
 
-std::string TfMain::NameOf(const ProfileChoice& choice) const
+int TfMain::PickedProfile() const
 {
-    return choice.entry >= 0 ? profileNames_->NameAt(choice.entry) : choice.name;
+    return ChosenProfile().entry;
 }
 
-void TfMain::ProfilesChange(QObject*)
+std::string TfMain::ShownProfileText() const
 {
-    const ProfileChoice choice = ChosenProfile();
-    if (justApplied_ && choice == applied_)
-        return; // the same change, seen through another of the box's signals
-    applied_ = choice;
-    justApplied_ = true;
-    const SlotsWithLine withLine = ApplyProfile(config_, NameOf(choice), *this);
-    for (int slot = 0; slot < config_.Options.OptionCount; ++slot)
-        if (!withLine[static_cast<std::size_t>(slot)])
-            ShowNoLine(slot);
+    return ChosenProfile().name;
+}
+
+void TfMain::ProfilesSignal()
+{
+    // A choice that cannot be told goes to the logic all the same, which reports it.
+    bool told = true;
+    ProfileChoice choice;
+    try {
+        choice = ChosenProfile();
+    } catch (const std::exception&) {
+        told = false;
+    }
+    if (told) {
+        if (justApplied_ && choice == applied_)
+            return; // the same change, seen through another of the box's signals
+        applied_ = choice;
+        justApplied_ = true;
+    }
+    logic_.ProfilesChange();
+    EndOfChange();
 }
 
 void TfMain::EndOfChange()
@@ -215,19 +178,37 @@ void TfMain::EndOfChange()
         QMetaObject::invokeMethod(this, [this] { justApplied_ = false; }, Qt::QueuedConnection);
 }
 
-void TfMain::Button1Click(QObject*)
+void TfMain::AddLogLine(const std::string& timeStamp, const std::string& text)
 {
-    SaveProfile(config_, NameOf(ChosenProfile()), *this);
+    // Each piece is decoded on its own: a time stamp in the locale's encoding may stand beside
+    // a name written on Windows.
+    ui_->Log->addItem(ShownText(timeStamp) + ShownText(text));
 }
 
-bool TfMain::ProfilesKeyPress(QObject*, const QKeyEvent& key)
+void TfMain::ShowDefaultError(const std::string& text)
 {
-    // Every typed character is dropped, so the box's text is only ever set by choosing an entry.
+    optswitch::ShowDefaultError(this, text);
+}
+
+void TfMain::ShowStartupError(const std::string& caption, const std::string& text)
+{
+    ShowErrorBox(this, QString::fromStdString(caption), QString::fromStdString(text));
+}
+
+bool TfMain::ProfilesKeyPress(const QKeyEvent& key)
+{
     // Keys without a character (arrows, page keys) still move through the list, and Tab still
-    // moves the focus.
-    if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab)
+    // moves the focus; every typed character goes to the logic, which drops it.
+    if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab || key.text().isEmpty())
         return false;
-    return !key.text().isEmpty();
+    const QList<uint> characters = key.text().toUcs4();
+    bool dropped = true;
+    for (const uint character : characters) {
+        char32_t typed = character;
+        logic_.ProfilesKeyPress(typed);
+        dropped = dropped && typed == 0;
+    }
+    return dropped;
 }
 
 bool TfMain::eventFilter(QObject* watched, QEvent* event)
@@ -236,7 +217,7 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event)
         && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (event->type() == QEvent::KeyPress)
-            return ProfilesKeyPress(watched, *key);
+            return ProfilesKeyPress(*key);
         // Editing shortcuts (Ctrl+V, Ctrl+Z ...) are typed characters too: keep them from the box.
         if (!key->text().isEmpty())
             return true;

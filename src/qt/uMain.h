@@ -2,7 +2,8 @@
 
 #include "config.h"
 #include "option_table.h"
-#include "profiles.h"
+#include "tfmain_logic.h"
+#include "tfmain_view.h"
 
 #include <QWidget>
 
@@ -19,9 +20,11 @@ namespace Ui {
 class TfMain;
 }
 
-// The one window: the profile box, the option rows with their "Be"/"Ki" buttons, the save
-// button and the start-up log. Creating it runs the whole start-up sequence (FormCreate).
-class TfMain : public QWidget, private optswitch::OptionRowFactory, public optswitch::OptionStates {
+// The one window on Qt: the profile box, the option rows with their "Be"/"Ki" buttons, the save
+// button and the start-up log. What it does is TfMainLogic's (the start-up sequence and the
+// handlers, with their errors); this class shows it and passes the user's events on. Creating it
+// runs the start-up sequence (FormCreate).
+class TfMain : public QWidget, public optswitch::TfMainView {
     Q_OBJECT
 
 public:
@@ -32,33 +35,29 @@ public:
     // True when start-up failed: the error message was shown and the program is to end.
     bool StartupFailed() const { return startupFailed_; }
 
-    const optswitch::Configuration& Config() const { return config_; }
+    const optswitch::Configuration& Config() const { return logic_.Config(); }
     QGroupBox* OptionGroup(int slot) const { return OptionGroups[slot]; }
     QRadioButton* OnButton(int slot) const { return OptionButtons[slot][0]; }
     QRadioButton* OffButton(int slot) const { return OptionButtons[slot][1]; }
 
-    // The option states, held by each row's radio buttons. Setting a state enables the row.
+    // TfMainView: the rows, the profile box, the log and the error boxes.
+    void CreateRow(int slot, const std::string& caption) override;
     void SetOn(int slot) override;
     void SetOff(int slot) override;
+    void SetNone(int slot) override;
     bool IsOn(int slot) const override;
-    // The applied profile has no line for the slot: the row shows no state and is disabled, so
-    // that it neither claims a state the file does not hold nor takes a click a save would drop.
-    void ShowNoLine(int slot);
-
-    // The handlers; each throws on failure, and the event connections report it.
-    void FormCreate(QObject* sender);
-    void ProfilesChange(QObject* sender);
-    bool ProfilesKeyPress(QObject* sender, const QKeyEvent& key); // true: the key is discarded
-    void Button1Click(QObject* sender);
+    void EnableRow(int slot, bool enabled) override;
+    void FillProfiles(const std::vector<std::string>& names) override;
+    int PickedProfile() const override;
+    std::string ShownProfileText() const override;
+    void AddLogLine(const std::string& timeStamp, const std::string& text) override;
+    void ShowDefaultError(const std::string& text) override;
+    void ShowStartupError(const std::string& caption, const std::string& text) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void CreateRow(int slot, const std::string& caption) override;
-    void InitOptions();
-    void AddLogEntry(const QString& text);
-
     // What the profile box names: one of its entries, or (text put in by other means than picking
     // an entry) a name of its own.
     struct ProfileChoice {
@@ -67,15 +66,14 @@ private:
         bool operator==(const ProfileChoice& other) const { return entry == other.entry && name == other.name; }
     };
     ProfileChoice ChosenProfile() const;
-    std::string NameOf(const ProfileChoice& choice) const;
+    // One of the box's signals: applies the profile it names, once per change.
+    void ProfilesSignal();
     void EndOfChange();
-    // Runs a handler at the edge of Qt's event loop, reporting its error in the default way.
-    template <class Handler>
-    void Guarded(Handler&& handler);
+    // A key pressed in the box: true when it is a typed character, which is dropped.
+    bool ProfilesKeyPress(const QKeyEvent& key);
 
     std::unique_ptr<Ui::TfMain> ui_;
     ProfileListModel* profileNames_ = nullptr;
-    optswitch::Configuration config_;
     std::array<QGroupBox*, optswitch::OptionTable::Capacity> OptionGroups {};
     std::array<std::array<QRadioButton*, 2>, optswitch::OptionTable::Capacity> OptionButtons {};
     bool startupFailed_ = false;
@@ -83,4 +81,5 @@ private:
     // entry, the pick): the choice applied last, and whether nothing has happened since.
     ProfileChoice applied_;
     bool justApplied_ = false;
+    optswitch::TfMainLogic logic_ {*this};
 };

@@ -1,0 +1,377 @@
+#include "uMain.h"
+
+#include "error_box.h"
+#include "scroll_box.h"
+#include "shown_text.h"
+
+#include <commctrl.h>
+
+#include <initializer_list>
+
+using namespace optswitch;
+
+namespace {
+
+const wchar_t* const WindowClassName = L"optswitch.TfMain";
+
+// The window's design at 96 pixels per inch: positions relative to the parent's client area.
+constexpr SIZE ClientSize {553, 289};
+constexpr POINT WindowPosition {198, 199};
+constexpr RECT ProfilesBox {8, 8, 433, 21};   // left, top, width, height
+constexpr RECT Button1Box {448, 8, 97, 21};
+constexpr RECT SBBox {8, 40, 537, 177};
+constexpr RECT GroupBox1Box {8, 224, 537, 57};
+constexpr RECT LogBox {8, 16, 521, 33};       // inside GroupBox1
+constexpr int ItemHeight = 13;
+constexpr int DroppedItems = 12;
+constexpr int FontHeight = 11;
+
+// An option row: its frame in SB, and the two buttons inside the frame.
+constexpr int RowLeft = 10;
+constexpr int RowTop = 10;
+constexpr int RowWidth = 400;
+constexpr int RowHeight = 40;
+constexpr RECT OnButtonBox {10, 20, 113, 17};
+constexpr RECT OffButtonBox {200, 20, 113, 17};
+
+enum ControlId { ProfilesId = 101, Button1Id, SBId, GroupBox1Id, LogId };
+constexpr UINT ProfilesChangeMessage = WM_APP + 1;
+
+// The system's DPI functions, where it has them (Windows 10 1607 and later).
+UINT DpiOf(HWND window)
+{
+    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    const UINT dpi = getDpiForWindow ? getDpiForWindow(window) : 0;
+    return dpi ? dpi : 96;
+}
+
+RECT WindowRectFor(SIZE client, DWORD style, DWORD exStyle, UINT dpi)
+{
+    RECT rect {0, 0, client.cx, client.cy};
+    using AdjustForDpiFunction = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi = reinterpret_cast<AdjustForDpiFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    if (!adjustForDpi || !adjustForDpi(&rect, style, FALSE, exStyle, dpi))
+        AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    return rect;
+}
+
+void Place(HWND control, const RECT& box, int (*scaled)(const TfMain*, int), const TfMain* window, int dy = 0)
+{
+    SetWindowPos(control, nullptr, scaled(window, box.left), scaled(window, box.top) + dy, scaled(window, box.right),
+        scaled(window, box.bottom), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND Control(const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle, HWND parent, int id = 0)
+{
+    return CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
+constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD WindowExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+
+} // namespace
+
+TfMain::TfMain()
+{
+    static const bool registered = [] {
+        WNDCLASSEXW windowClass {};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = WindowProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.lpszClassName = WindowClassName;
+        return RegisterClassExW(&windowClass) != 0;
+    }();
+    (void)registered;
+
+    const RECT frame = WindowRectFor(ClientSize, WindowStyle, WindowExStyle, 96);
+    fMain_ = CreateWindowExW(WindowExStyle, WindowClassName, L"Config", WindowStyle, WindowPosition.x, WindowPosition.y,
+        frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+
+    // Created in tab order: the dialog manager moves the focus in the order of creation.
+    GroupBox1 = Control(L"BUTTON", L"LOG", BS_GROUPBOX, WS_EX_CONTROLPARENT, fMain_, GroupBox1Id);
+    Log = Control(L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE, GroupBox1, LogId);
+    SB = CreateScrollBox(fMain_, SBId, 0, 0, 0, 0);
+    Button1 = Control(L"BUTTON", L"Ment\u00e9s", WS_TABSTOP | BS_PUSHBUTTON, 0, fMain_, Button1Id);
+    Profiles = Control(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, fMain_, ProfilesId);
+
+    // Characters typed into the box's edit field go through ProfilesKeyPress first.
+    COMBOBOXINFO box {};
+    box.cbSize = sizeof box;
+    if (GetComboBoxInfo(Profiles, &box) && box.hwndItem)
+        SetWindowSubclass(box.hwndItem, ProfilesEditProc, 1, reinterpret_cast<DWORD_PTR>(this));
+
+    UseDpi(DpiOf(fMain_));
+}
+
+TfMain::~TfMain()
+{
+    if (fMain_)
+        DestroyWindow(fMain_);
+    if (font_)
+        DeleteObject(font_);
+}
+
+void TfMain::Show(int how)
+{
+    ShowWindow(fMain_, how);
+    UpdateWindow(fMain_);
+    SetFocus(Profiles);
+}
+
+int TfMain::Scaled(int designPixels) const
+{
+    return MulDiv(designPixels, static_cast<int>(dpi_), 96);
+}
+
+// Takes the window's pixels per inch: the font and every position and size follow it.
+void TfMain::UseDpi(UINT dpi)
+{
+    dpi_ = dpi;
+    HFONT old = font_;
+    font_ = CreateFontW(-Scaled(FontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    for (HWND control : {GroupBox1, Log, Button1, Profiles})
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    for (std::size_t slot = 0; slot < OptionGroups.size(); ++slot) {
+        SendMessageW(OptionGroups[slot], WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        for (HWND button : OptionButtons[slot])
+            SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    }
+    if (old)
+        DeleteObject(old);
+    LayOut();
+}
+
+void TfMain::LayOut()
+{
+    const auto scaled = [](const TfMain* window, int pixels) { return window->Scaled(pixels); };
+    Place(GroupBox1, GroupBox1Box, scaled, this);
+    Place(Log, LogBox, scaled, this);
+    SendMessageW(Log, LB_SETITEMHEIGHT, 0, Scaled(ItemHeight));
+    Place(SB, SBBox, scaled, this);
+    Place(Button1, Button1Box, scaled, this);
+    // A drop-down box's height covers its dropped list; the closed box is as high as its field.
+    SetWindowPos(Profiles, nullptr, Scaled(ProfilesBox.left), Scaled(ProfilesBox.top), Scaled(ProfilesBox.right),
+        Scaled(ProfilesBox.bottom + DroppedItems * ItemHeight + 2), SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(Profiles, CB_SETITEMHEIGHT, 0, Scaled(ItemHeight));
+    SendMessageW(Profiles, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scaled(ProfilesBox.bottom - 6));
+
+    const POINT scrolled = ScrollBoxOffset(SB);
+    for (int slot = 0; slot < static_cast<int>(OptionGroups.size()); ++slot)
+        PlaceRow(slot, scrolled);
+    SetScrollBoxContent(SB, OptionGroups.empty() ? 0 : Scaled(RowLeft + RowWidth),
+        OptionGroups.empty() ? 0 : Scaled(RowTop + RowHeight * static_cast<int>(OptionGroups.size())));
+
+    const RECT frame = WindowRectFor(ClientSize, WindowStyle, WindowExStyle, dpi_);
+    SetWindowPos(fMain_, nullptr, 0, 0, Scaled(ClientSize.cx) + (frame.right - frame.left - ClientSize.cx),
+        Scaled(ClientSize.cy) + (frame.bottom - frame.top - ClientSize.cy), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+}
+
+void TfMain::PlaceRow(int slot, POINT scrolled)
+{
+    SetWindowPos(OptionGroups[slot], nullptr, Scaled(RowLeft) - scrolled.x, Scaled(RowTop + RowHeight * slot) - scrolled.y,
+        Scaled(RowWidth), Scaled(RowHeight), SWP_NOZORDER | SWP_NOACTIVATE);
+    const auto scaled = [](const TfMain* window, int pixels) { return window->Scaled(pixels); };
+    Place(OptionButtons[slot][0], OnButtonBox, scaled, this);
+    Place(OptionButtons[slot][1], OffButtonBox, scaled, this);
+}
+
+void TfMain::CreateRow(int slot, const std::string& caption)
+{
+    // The frame holds its two buttons as its only children, so checking one clears the other and
+    // rows stay independent of each other.
+    HWND frame = Control(L"BUTTON", ShownText(caption), BS_GROUPBOX, WS_EX_CONTROLPARENT, SB);
+    HWND on = Control(L"BUTTON", L"Be", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, frame);
+    HWND off = Control(L"BUTTON", L"Ki", BS_AUTORADIOBUTTON, 0, frame);
+    for (HWND control : {frame, on, off})
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    OptionGroups.push_back(frame);
+    OptionButtons.push_back({on, off});
+    (void)slot;
+    PlaceRow(static_cast<int>(OptionGroups.size()) - 1, ScrollBoxOffset(SB));
+    SetScrollBoxContent(SB, Scaled(RowLeft + RowWidth), Scaled(RowTop + RowHeight * static_cast<int>(OptionGroups.size())));
+}
+
+void TfMain::SetOn(int slot)
+{
+    SendMessageW(OptionButtons[slot][0], BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(OptionButtons[slot][1], BM_SETCHECK, BST_UNCHECKED, 0);
+}
+
+void TfMain::SetOff(int slot)
+{
+    SendMessageW(OptionButtons[slot][0], BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessageW(OptionButtons[slot][1], BM_SETCHECK, BST_CHECKED, 0);
+}
+
+void TfMain::SetNone(int slot)
+{
+    for (HWND button : OptionButtons[slot])
+        SendMessageW(button, BM_SETCHECK, BST_UNCHECKED, 0);
+}
+
+bool TfMain::IsOn(int slot) const
+{
+    return SendMessageW(OptionButtons[slot][0], BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void TfMain::EnableRow(int slot, bool enabled)
+{
+    EnableWindow(OptionGroups[slot], enabled);
+    for (HWND button : OptionButtons[slot])
+        EnableWindow(button, enabled);
+}
+
+void TfMain::FillProfiles(const std::vector<std::string>& names)
+{
+    // Setting the selection sends no change notification.
+    SendMessageW(Profiles, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(Profiles, CB_RESETCONTENT, 0, 0);
+    std::size_t characters = 0;
+    for (const auto& name : names)
+        characters += name.size() + 1;
+    SendMessageW(Profiles, CB_INITSTORAGE, names.size(), characters * sizeof(wchar_t));
+    for (const auto& name : names)
+        SendMessageW(Profiles, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ShownText(name).c_str()));
+    SendMessageW(Profiles, CB_SETCURSEL, names.empty() ? static_cast<WPARAM>(-1) : 0, 0);
+    SendMessageW(Profiles, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(Profiles, nullptr, TRUE);
+}
+
+int TfMain::PickedProfile() const
+{
+    const LRESULT picked = SendMessageW(Profiles, CB_GETCURSEL, 0, 0);
+    return picked == CB_ERR ? -1 : static_cast<int>(picked);
+}
+
+std::string TfMain::ShownProfileText() const
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(Profiles)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(Profiles, text.data(), static_cast<int>(text.size()))));
+    return Utf8(text);
+}
+
+void TfMain::AddLogLine(const std::string& timeStamp, const std::string& text)
+{
+    const std::wstring line = ShownText(timeStamp) + ShownText(text);
+    SendMessageW(Log, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+}
+
+void TfMain::ShowDefaultError(const std::string& text)
+{
+    ShowErrorBox(fMain_, ApplicationTitleText(), ShownText(text));
+}
+
+void TfMain::ShowStartupError(const std::string& caption, const std::string& text)
+{
+    ShowErrorBox(fMain_, ShownText(caption), ShownText(text));
+}
+
+// A pick from the list, an arrow key or a pick of the entry already shown: the box tells each
+// in one or two notifications; the profile is applied once, after they all came in.
+void TfMain::ScheduleProfilesChange()
+{
+    if (profilesChangePending_)
+        return;
+    profilesChangePending_ = true;
+    PostMessageW(fMain_, ProfilesChangeMessage, 0, 0);
+}
+
+LRESULT CALLBACK TfMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<TfMain*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->fMain_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<TfMain*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self)
+        return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        self->fMain_ = nullptr;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == ProfilesId && (HIWORD(wParam) == CBN_SELCHANGE || HIWORD(wParam) == CBN_SELENDOK)) {
+            ScheduleProfilesChange();
+            return 0;
+        }
+        if (LOWORD(wParam) == Button1Id && HIWORD(wParam) == BN_CLICKED) {
+            logic_.Button1Click();
+            return 0;
+        }
+        break;
+    case ProfilesChangeMessage:
+        profilesChangePending_ = false;
+        logic_.ProfilesChange();
+        return 0;
+    case WM_DPICHANGED: {
+        UseDpi(HIWORD(wParam));
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(fMain_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+            suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_CLOSE:
+        // Closing never saves.
+        DestroyWindow(fMain_);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(fMain_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TfMain::ProfilesEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self)
+{
+    return reinterpret_cast<TfMain*>(self)->HandleProfilesEdit(edit, message, wParam, lParam);
+}
+
+LRESULT TfMain::HandleProfilesEdit(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CHAR: {
+        char32_t key = static_cast<char32_t>(wParam);
+        logic_.ProfilesKeyPress(key);
+        if (key == 0)
+            return 0;
+        wParam = static_cast<WPARAM>(key);
+        break;
+    }
+    case WM_KEYDOWN:
+        // Delete, Shift+Delete (cut) and Shift+Insert (paste) change the text without a character.
+        if (wParam == VK_DELETE || wParam == VK_INSERT)
+            return 0;
+        break;
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO:
+    case EM_UNDO:
+    case WM_IME_CHAR:
+        return 0;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(edit, ProfilesEditProc, 1);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(edit, message, wParam, lParam);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "tfmain_logic.h"
+#include "tfmain_view.h"
+
+#include <windows.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+// The one window on the Win32 common controls: the profile box, the option rows with their
+// "Be"/"Ki" buttons in the scroll box SB, the save button and the start-up log. What it does is
+// TfMainLogic's; this class only shows it and passes the user's events on.
+class TfMain : public optswitch::TfMainView {
+public:
+    // Creates the window and its fixed controls, hidden.
+    TfMain();
+    ~TfMain() override;
+    TfMain(const TfMain&) = delete;
+    TfMain& operator=(const TfMain&) = delete;
+
+    // The start-up sequence; false when it failed (its message was shown).
+    bool FormCreate(const std::string& appDir) { return logic_.FormCreate(appDir); }
+    void Show(int how);
+    HWND Handle() const { return fMain_; }
+
+    // TfMainView
+    void CreateRow(int slot, const std::string& caption) override;
+    void SetOn(int slot) override;
+    void SetOff(int slot) override;
+    void SetNone(int slot) override;
+    bool IsOn(int slot) const override;
+    void EnableRow(int slot, bool enabled) override;
+    void FillProfiles(const std::vector<std::string>& names) override;
+    int PickedProfile() const override;
+    std::string ShownProfileText() const override;
+    void AddLogLine(const std::string& timeStamp, const std::string& text) override;
+    void ShowDefaultError(const std::string& text) override;
+    void ShowStartupError(const std::string& caption, const std::string& text) override;
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ProfilesEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleProfilesEdit(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+
+    int Scaled(int designPixels) const;
+    void UseDpi(UINT dpi);
+    void LayOut();
+    void PlaceRow(int slot, POINT scrolled);
+    void ScheduleProfilesChange();
+
+    HWND fMain_ = nullptr;
+    // The fixed controls, named as in the window's design.
+    HWND GroupBox1 = nullptr;
+    HWND Log = nullptr;
+    HWND SB = nullptr;
+    HWND Button1 = nullptr;
+    HWND Profiles = nullptr;
+    std::vector<HWND> OptionGroups;
+    std::vector<std::array<HWND, 2>> OptionButtons;
+
+    UINT dpi_ = 96;
+    HFONT font_ = nullptr;
+    bool profilesChangePending_ = false;
+    optswitch::TfMainLogic logic_ {*this};
+};

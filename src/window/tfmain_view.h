@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace optswitch {
+
+// What the window's logic (TfMainLogic) asks of a toolkit: the controls of the one window.
+// Qt and Win32 each implement it with their own widgets; every text is bytes (UTF-8 where the
+// program made it, as read where it came from a file or a folder name) and the view decides how
+// to show it.
+class TfMainView {
+public:
+    virtual ~TfMainView() = default;
+
+    // The row of option slot `slot` in the panel SB: a frame with `caption` and the "Be"/"Ki"
+    // buttons, neither checked. Rows are created in slot order, before the window is shown.
+    virtual void CreateRow(int slot, const std::string& caption) = 0;
+
+    // A row's state: "Be" checked, "Ki" checked, neither checked; and whether "Be" is checked.
+    virtual void SetOn(int slot) = 0;
+    virtual void SetOff(int slot) = 0;
+    virtual void SetNone(int slot) = 0;
+    virtual bool IsOn(int slot) const = 0;
+    // A disabled row is greyed and its buttons take no clicks.
+    virtual void EnableRow(int slot, bool enabled) = 0;
+
+    // Fills the profile box with one entry per name, in order, and shows the first entry, without
+    // a change event.
+    virtual void FillProfiles(const std::vector<std::string>& names) = 0;
+    // The entry the box shows (its index into the names given to FillProfiles), or -1 when its
+    // text was not set by picking an entry.
+    virtual int PickedProfile() const = 0;
+    // The box's text as bytes, for a text that was not set by picking an entry.
+    virtual std::string ShownProfileText() const = 0;
+
+    // Appends a line to the log list: a time stamp (in the locale's encoding), then `text` (bytes from
+    // "config.ini" among ASCII). Each is decoded for the screen on its own.
+    virtual void AddLogLine(const std::string& timeStamp, const std::string& text) = 0;
+
+    // The application's default error display: a modal box owned by the window, with the error
+    // icon, a single OK button, the application's title as caption and `text` as plain text.
+    virtual void ShowDefaultError(const std::string& text) = 0;
+    // The one start-up error: a modal box with the error icon, `caption` and `text`. The program
+    // ends once it is dismissed.
+    virtual void ShowStartupError(const std::string& caption, const std::string& text) = 0;
+};
+
+} // namespace optswitch

@@ -1,0 +1,245 @@
+#!/usr/bin/env bash
+# End to end on Windows' side: the cross-built optswitch.exe alone in a folder with its config.ini and
+# profiles, run under Wine on a virtual X display (Xvfb), driven by real X events (xdotool) and
+# checked through the bytes it writes and the window's geometry.
+# Wine runs in the private prefix that tests/wine_prefix.sh made, with one wineserver kept for the run.
+# Usage: e2e_win32_window.sh PATH_TO_OPTSWITCH_EXE WINE_PREFIX_FOLDER [SCREENSHOT]
+set -u
+program=$(readlink -f "$1")
+export WINEPREFIX=$(readlink -f "$2")
+screenshot=${3:-}
+work=$(mktemp -d)
+passed=0
+failed=0
+
+export WINEDEBUG=-all
+
+cleanup() {
+  wineserver -k 2>/dev/null
+  stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+check() { # check NAME COMMAND...
+  local name=$1; shift
+  if "$@"; then passed=$((passed + 1)); echo "PASS: $name"
+  else failed=$((failed + 1)); echo "FAIL: $name"
+    import -window root "$WINEPREFIX/../optswitch-win32-e2e-failure.png" 2>/dev/null
+  fi
+}
+
+source "$(dirname "$0")/xvfb_display.sh"
+start_xvfb || exit 1
+
+# The prefix that wine_prefix.sh made, and one wineserver for the whole run.
+[ -f "$WINEPREFIX/system.reg" ] || { echo "no Wine prefix at $WINEPREFIX (tests/wine_prefix.sh makes one)"; exit 1; }
+wineserver -p
+
+# A program folder holding only the program, its config.ini and the profiles.
+app="$work/app"
+mkdir -p "$app/Profiles/Alpha" "$app/Profiles/Beta" "$app/Profiles/Broken"
+cp "$program" "$app/optswitch.exe"
+printf 'ROOT="Profiles\\"\r\nOPTION="AutoSave,Automatikus ment\xc3\xa9s"\r\nOPTION="Sound,Hang"\r\nOPTION="Music,Zene"\r\n' > "$app/config.ini"
+printf '; Alpha\nAutoSave="1"\nSound="1"\nName="x"' > "$app/Profiles/Alpha/Alpha.PLR"
+printf 'AutoSave="0"\r\nSound="0"\r\nMusic="0"\r\n' > "$app/Profiles/Beta/Beta.PLR"
+
+wait_for_window() { # NAME -> window id on stdout
+  for _ in $(seq 150); do
+    local id
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+no_window() { # NAME: true when no window of that name is shown
+  [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]
+}
+
+wait_for_bytes() { # FILE EXPECTED(printf format)
+  local expected
+  expected=$(printf "$2" | od -An -c)
+  for _ in $(seq 50); do
+    [ "$(od -An -c "$1")" = "$expected" ] && return 0
+    sleep 0.1
+  done
+  echo "  $1 holds:"; od -c "$1" | sed 's/^/    /'
+  return 1
+}
+
+ended() { # PID
+  ! kill -0 "$1" 2>/dev/null || [[ $(ps -o stat= -p "$1" 2>/dev/null) == Z* ]]
+}
+
+wait_until_ended() { # PID
+  for _ in $(seq 100); do ended "$1" && return 0; sleep 0.1; done
+  return 1
+}
+
+click() { # WINDOW X Y (in the window's client area)
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 0.3
+}
+
+wait_for_no_window() { # NAME
+  for _ in $(seq 50); do no_window "$1" && return 0; sleep 0.1; done
+  return 1
+}
+
+dismiss() { # BOX: clicks its OK button, centred near its bottom edge
+  local WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
+  xdotool mousemove --window "$1" $((WIDTH / 2)) $((HEIGHT - 22)) click 1
+  sleep 0.3
+}
+
+box_x=100; box_y=18   # the profile box's text field
+
+# The pixels of the profile box's text field, with the focus elsewhere (on the log list), so that
+# neither the caret nor a selection is drawn.
+profile_box_pixels() { # WINDOW FILE
+  click "$1" $box_x $box_y
+  xdotool key End   # no selection either
+  click "$1" 200 260
+  import -window "$1" -crop 400x17+10+10 +repage -depth 8 "rgb:$2" 2>/dev/null
+}
+
+(cd "$app" && exec wine ./optswitch.exe 2>"$work/stderr") &
+app_pid=$!
+window=$(wait_for_window Config)
+check "the window opens" test -n "$window"
+
+# Wine shows the client area as the X window; a dialog frame at 198, 199 puts it 3 pixels to the
+# right and 22 down (a 3-pixel border and a 19-pixel caption).
+eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print "x=" $4} /Absolute upper-left Y/ {print "y=" $4}
+  /Width:/ {print "width=" $2} /Height:/ {print "height=" $2}')"
+check "client area is 553 x 289" test "${width}x${height}" = 553x289
+check "the frame opens at 198, 199" test "$x,$y" = 201,221
+
+# Each row's frame is at 10, 10 + 40 n in the scroll box, which lies at 8, 40 with a 2-pixel edge;
+# "Be" is at 10, 20 in the frame and "Ki" at 200, 20.
+be_x=40; ki_x=242; row0_y=80; row1_y=120; save_x=496; save_y=18
+
+# The pixels of a row's "Be" caption: greyed when the row is disabled.
+be_caption_pixels() { # WINDOW ROW FILE
+  import -window "$1" -crop 14x13+47+$((74 + 40 * $2)) +repage -depth 8 "rgb:$3" 2>/dev/null
+}
+
+# Alpha has no Music line: that row is disabled, the others are not.
+be_caption_pixels "$window" 0 "$work/row0.rgb"
+be_caption_pixels "$window" 2 "$work/row2.rgb"
+check "a row without a line in the profile is greyed" bash -c "! cmp -s '$work/row0.rgb' '$work/row2.rgb'"
+
+# "Ki" on the first row, then "Mentés": Alpha's AutoSave line becomes off, every other byte stays.
+click "$window" $ki_x $row0_y
+click "$window" $save_x $save_y
+check "Mentés saves the switched row" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+
+# Picking the entry already shown applies it again: an unsaved click gives way to the file.
+click "$window" $be_x $row0_y
+click "$window" 430 18      # the drop-down arrow
+xdotool key Return          # picks the highlighted entry, the one shown
+sleep 0.3
+click "$window" $save_x $save_y
+check "a pick of the shown entry applies it" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+
+# The keyboard picks the next profile; typed letters, Backspace and Delete never reach the box.
+profile_box_pixels "$window" "$work/alpha.rgb"
+click "$window" $box_x $box_y
+xdotool key Down
+sleep 0.3
+profile_box_pixels "$window" "$work/beta.rgb"
+click "$window" $box_x $box_y
+xdotool key End
+xdotool type --delay 30 "Alpha"
+xdotool key BackSpace Home Delete
+sleep 0.3
+profile_box_pixels "$window" "$work/typed.rgb"
+check "the box shows the picked name" bash -c "! cmp -s '$work/alpha.rgb' '$work/beta.rgb'"
+check "typed keys leave the box's text as it was" cmp -s "$work/beta.rgb" "$work/typed.rgb"
+# Beta has a Music line: its row is enabled again.
+be_caption_pixels "$window" 1 "$work/row1.rgb"
+be_caption_pixels "$window" 2 "$work/row2.rgb"
+check "the row is enabled for a profile with its line" cmp -s "$work/row1.rgb" "$work/row2.rgb"
+click "$window" $be_x $row1_y
+click "$window" $save_x $save_y
+check "the next profile is picked and saved" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="1"\r\nMusic="0"\r\n'
+check "the first profile is untouched since" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+check "no error was shown" no_window optswitch
+
+# A profile without its file: the open error, captioned with the application's title; the rows stay,
+# and a save fails the same way, creating nothing.
+click "$window" $box_x $box_y
+xdotool key Down
+box=$(wait_for_window optswitch)
+check "a missing profile file shows an error box titled optswitch" test -n "$box"
+[ -n "$box" ] && dismiss "$box"
+check "the box is gone once dismissed" wait_for_no_window optswitch
+check "the window is still there" test -n "$(xdotool search --onlyvisible --name '^Config$')"
+check "the cause is on standard error" grep -q 'Cannot open file ".*Broken.PLR"' "$work/stderr"
+click "$window" $save_x $save_y
+box=$(wait_for_window optswitch)
+check "saving it shows the error again" test -n "$box"
+[ -n "$box" ] && dismiss "$box"
+check "which is gone once dismissed" wait_for_no_window optswitch
+check "and creates nothing" test -z "$(ls -A "$app/Profiles/Broken")"
+check "Beta's file is left alone" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="1"\r\nMusic="0"\r\n'
+
+if [ -n "$screenshot" ]; then
+  click "$window" $box_x $box_y
+  xdotool key Up Up
+  sleep 0.5
+  import -window root -crop 600x340+180+190 "$screenshot" 2>/dev/null
+fi
+
+# Closing the window (Alt+F4) ends the program with status 0 and saves nothing.
+click "$window" $be_x $row0_y
+xdotool key --window "$window" alt+F4
+check "closing the window ends the program" wait_until_ended $app_pid
+ended $app_pid || kill $app_pid
+wait $app_pid
+check "and it exits with status 0" test $? -eq 0
+check "closing saves nothing" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+
+# Without config.ini: the "Hiba" box, no window, and status 1 once the box is dismissed.
+rm "$app/config.ini"
+(cd "$app" && exec wine ./optswitch.exe 2>"$work/stderr") &
+app_pid=$!
+box=$(wait_for_window Hiba)
+check "a missing config.ini shows the Hiba box" test -n "$box"
+check "the program waits for the box" kill -0 $app_pid
+check "no main window is shown" no_window Config
+[ -n "$box" ] && dismiss "$box"
+wait_until_ended $app_pid || kill $app_pid
+wait $app_pid
+status=$?
+check "dismissing it ends the program with status 1" test $status -eq 1
+check "the cause is printed on standard error" grep -q 'Cannot open file ".*config.ini"' "$work/stderr"
+check "the folder holds only what it held" test "$(cd "$app" && ls -A | LC_ALL=C sort | tr '\n' ' ')" = "Profiles optswitch.exe "
+
+# At 144 pixels per inch the window scales itself (it declares itself DPI aware in its manifest):
+# the client area grows by half, to 830 x 434.
+printf 'ROOT="Profiles\\"\r\nOPTION="AutoSave,Automatikus ment\xc3\xa9s"\r\n' > "$app/config.ini"
+set_dpi() { # PIXELS_PER_INCH
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
+    /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+set_dpi 144
+(cd "$app" && exec wine ./optswitch.exe 2>"$work/stderr") &
+app_pid=$!
+window=$(wait_for_window Config)
+check "the window opens at 144 pixels per inch" test -n "$window"
+if [ -n "$window" ]; then
+  eval "$(xwininfo -id "$window" | awk '/Width:/ {print "width=" $2} /Height:/ {print "height=" $2}')"
+  check "its client area is 830 x 434" test "${width}x${height}" = 830x434
+  xdotool key --window "$window" alt+F4
+fi
+wait_until_ended $app_pid || kill $app_pid
+wait $app_pid
+set_dpi 96
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs a Windows test program under Wine in the prefix that wine_prefix.sh made, in the language
+# given (Wine takes the user's locale from LANG), with one wineserver for the run; its exit status is
+# the program's.
+# Usage: run_under_wine.sh PREFIX LANGUAGE PROGRAM [ARGUMENT...]
+set -u
+export WINEPREFIX=$(readlink -f "$1")
+language=$2
+shift 2
+export WINEDEBUG=-all
+wineserver -p
+env -u DISPLAY LANG="$language" LC_ALL="$language" wine "$@"
+status=$?
+wineserver -k
+exit $status

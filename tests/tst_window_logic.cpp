@@ -1,0 +1,477 @@
+// The window's logic (TfMainLogic) on real files in temporary folders, driven through a view that
+// records what it is told and plays the user's part (clicks, picks, typed keys). No toolkit.
+#include "test_files.h"
+#include "tfmain_logic.h"
+
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace optswitch;
+using namespace testfiles;
+
+namespace {
+
+int failures = 0;
+std::string currentTest;
+
+void Check(bool ok, const std::string& what, const std::string& detail = {})
+{
+    if (ok)
+        return;
+    ++failures;
+    std::cout << "FAIL: " << currentTest << ": " << what << (detail.empty() ? "" : "\n    " + detail) << "\n";
+}
+
+std::ostream& operator<<(std::ostream& out, const std::vector<std::string>& list)
+{
+    out << "[";
+    for (std::size_t i = 0; i < list.size(); ++i)
+        out << (i ? ", " : "") << "\"" << list[i] << "\"";
+    return out << "]";
+}
+
+template <class A, class B>
+void CheckEqual(const A& actual, const B& expected, const std::string& what)
+{
+    std::ostringstream detail;
+    if (!(actual == expected)) {
+        detail << "actual:   " << actual << "\n    expected: " << expected;
+        Check(false, what, detail.str());
+    }
+}
+
+// A view that keeps what the logic shows, as a toolkit's window would, and records the order of calls.
+class RecordingView : public TfMainView {
+public:
+    enum class State { None, On, Off };
+    struct Row {
+        std::string caption;
+        State state = State::None;
+        bool enabled = true;
+    };
+
+    std::vector<Row> rows;
+    std::vector<std::string> entries;
+    int picked = -1;
+    std::string shownText;
+    std::vector<std::string> log;
+    std::vector<std::string> defaultErrors;
+    std::vector<std::string> startupErrors; // "caption|text"
+    std::vector<std::string> calls;         // the kind of each call, in order
+
+    void CreateRow(int slot, const std::string& caption) override
+    {
+        Check(slot == static_cast<int>(rows.size()), "rows are created in slot order");
+        rows.push_back({caption, State::None, true});
+        Note("row");
+    }
+    void SetOn(int slot) override { rows.at(slot).state = State::On; }
+    void SetOff(int slot) override { rows.at(slot).state = State::Off; }
+    void SetNone(int slot) override { rows.at(slot).state = State::None; }
+    bool IsOn(int slot) const override { return rows.at(slot).state == State::On; }
+    void EnableRow(int slot, bool enabled) override { rows.at(slot).enabled = enabled; }
+    void FillProfiles(const std::vector<std::string>& names) override
+    {
+        entries = names;
+        picked = names.empty() ? -1 : 0;
+        shownText = names.empty() ? "" : names[0];
+        Note("profiles");
+    }
+    int PickedProfile() const override { return picked; }
+    std::string ShownProfileText() const override { return shownText; }
+    void AddLogLine(const std::string& timeStamp, const std::string& text) override
+    {
+        Check(!timeStamp.empty() && timeStamp.find(" : ") == std::string::npos, "a time stamp of its own", timeStamp);
+        log.push_back(timeStamp + text);
+        Note("log");
+    }
+    void ShowDefaultError(const std::string& text) override
+    {
+        defaultErrors.push_back(text);
+        Note("error");
+    }
+    void ShowStartupError(const std::string& caption, const std::string& text) override
+    {
+        startupErrors.push_back(caption + "|" + text);
+        Note("startup error");
+    }
+
+    // The user picks entry `index` from the list (the box shows its text).
+    void Pick(TfMainLogic& logic, int index)
+    {
+        picked = index;
+        shownText = entries.at(static_cast<std::size_t>(index));
+        logic.ProfilesChange();
+    }
+
+    // Each row as one character: '1' Be, '0' Ki, '-' neither; upper case letters are not used.
+    std::string States() const
+    {
+        std::string text;
+        for (const auto& row : rows)
+            text += row.state == State::On ? '1' : row.state == State::Off ? '0' : '-';
+        return text;
+    }
+    // Each row as one character: '+' enabled, 'x' disabled.
+    std::string Enabled() const
+    {
+        std::string text;
+        for (const auto& row : rows)
+            text += row.enabled ? '+' : 'x';
+        return text;
+    }
+    // The calls in order, runs of one kind folded into one.
+    std::string CallOrder() const
+    {
+        std::string text;
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (i == 0 || calls[i] != calls[i - 1])
+                text += (text.empty() ? "" : ",") + calls[i];
+        return text;
+    }
+
+private:
+    void Note(const std::string& kind) { calls.push_back(kind); }
+};
+
+// A program folder with "config.ini" and profiles, in a fresh temporary folder.
+struct ProgramFolder {
+    std::string appDir;
+
+    ProgramFolder()
+    {
+        std::random_device random;
+        const auto path = std::filesystem::temp_directory_path() / ("tst_window_logic-" + std::to_string(random()));
+        std::filesystem::create_directories(path);
+        appDir = path.string() + "/";
+    }
+    ~ProgramFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(appDir, ignored);
+    }
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+    void Config(const std::string& bytes) const { WriteBytes(appDir + "config.ini", bytes); }
+    std::string ProfileFile(const std::string& name) const { return appDir + "Profiles/" + name + "/" + name + ".PLR"; }
+    void Profile(const std::string& name, const std::string& bytes) const
+    {
+        MakeFolder(appDir + "Profiles/" + name);
+        WriteBytes(ProfileFile(name), bytes);
+    }
+};
+
+const std::string ThreeOptions = "ROOT=\"Profiles\\\"\r\n"
+                                 "OPTION=\"AutoSave,Automatikus ment\xc3\xa9s\"\r\n"
+                                 "; a comment\r\n"
+                                 "OPTION=\"Sound, Hang\"\r\n"
+                                 "OPTION=\"Music,Zene\"\r\n";
+
+const std::string StartupMessage = "Hiba|A config.ini f\xc3\xa1jl hi\xc3\xa1nyzik, vagy nem olvashat\xc3\xb3!";
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string OpenError(const std::string& path)
+{
+    return "Cannot open file \"" + path + "\". No such file or directory.";
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void StartupSequence()
+{
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    folder.Profile("beta", "Sound=\"1\"\r\nAutoSave=\"0\"\r\n");
+    folder.Profile("Alpha", "AutoSave=\"1\"\r\nSound=\"2\"\r\n");
+    RecordingView view;
+    TfMainLogic logic(view);
+
+    Check(logic.FormCreate(folder.appDir), "start-up succeeds");
+    CheckEqual(view.CallOrder(), std::string("row,log,profiles"), "rows, then the log, then the profile box");
+    CheckEqual(view.rows.size(), std::size_t(3), "one row per OPTION line");
+    CheckEqual(view.rows.at(0).caption, std::string("Automatikus ment\xc3\xa9s (AutoSave)"), "caption of row 0");
+    CheckEqual(view.rows.at(1).caption, std::string(" Hang (Sound)"), "caption of row 1 keeps its space");
+    CheckEqual(view.rows.at(2).caption, std::string("Zene (Music)"), "caption of row 2");
+
+    const std::vector<std::string> logEnds {" : Log Started", " : Root = \"Profiles\\\"",
+        " : New Option Added (\"AutoSave,Automatikus ment\xc3\xa9s\")", " : New Option Added (\"Sound, Hang\")",
+        " : New Option Added (\"Music,Zene\")"};
+    CheckEqual(view.log.size(), logEnds.size(), "five log lines");
+    for (std::size_t i = 0; i < logEnds.size() && i < view.log.size(); ++i) {
+        Check(EndsWith(view.log[i], logEnds[i]), "log line " + std::to_string(i), view.log[i]);
+        Check(view.log[i].size() > logEnds[i].size() + 4, "log line " + std::to_string(i) + " has a time stamp", view.log[i]);
+    }
+
+    CheckEqual(view.entries, std::vector<std::string> {"Alpha", "beta"}, "profiles by name, ignoring case");
+    CheckEqual(logic.ProfileNames(), view.entries, "the logic keeps the listed names");
+    CheckEqual(view.States(), std::string("10-"), "the first profile is applied");
+    CheckEqual(view.Enabled(), std::string("++x"), "the row without a line is disabled");
+    Check(view.defaultErrors.empty() && view.startupErrors.empty(), "no error shown");
+}
+
+void EmptyRootAndNoOptions()
+{
+    ProgramFolder folder;
+    folder.Config("ROOT=\"\"\r\nOption=\"X,Y\"\r\n");
+    MakeFolder(folder.appDir + "P");
+    WriteBytes(folder.appDir + "P/P.PLR", "X=\"1\"\r\n");
+    RecordingView view;
+    TfMainLogic logic(view);
+
+    Check(logic.FormCreate(folder.appDir), "start-up succeeds");
+    Check(view.rows.empty(), "no rows");
+    CheckEqual(view.log.size(), std::size_t(2), "two log lines");
+    if (view.log.size() == 2)
+        Check(EndsWith(view.log[1], " : Root = \"\""), "the root is empty", view.log[1]);
+    CheckEqual(view.entries, std::vector<std::string> {"P"}, "the program's own folder is the root");
+}
+
+void StartupFailures()
+{
+    struct Case {
+        const char* name;
+        bool writeConfig;
+        std::vector<std::string> folders;
+        std::string cause;
+    };
+    const std::vector<Case> cases {
+        {"missing config.ini", false, {"A"}, "config.ini"},
+        {"profile root without profiles", true, {}, "/.PLR"},
+        {"first profile without its file", true, {"Empty", "Full"}, "Empty.PLR"},
+        {"profile root missing", true, {"-"}, "Profiles"},
+    };
+    for (const auto& test : cases) {
+        currentTest = std::string("StartupFailures: ") + test.name;
+        ProgramFolder folder;
+        if (test.writeConfig)
+            folder.Config(ThreeOptions);
+        for (const auto& name : test.folders)
+            if (name != "-")
+                MakeFolder(folder.appDir + "Profiles/" + name);
+        if (test.folders.empty())
+            MakeFolder(folder.appDir + "Profiles");
+        for (const auto& name : {"A", "Full"})
+            if (std::filesystem::exists(folder.appDir + "Profiles/" + name))
+                WriteBytes(folder.ProfileFile(name), "AutoSave=\"1\"\r\n");
+        RecordingView view;
+        TfMainLogic logic(view);
+        Check(!logic.FormCreate(folder.appDir), "start-up fails");
+        CheckEqual(view.startupErrors, std::vector<std::string> {StartupMessage}, "the one start-up message");
+        Check(view.defaultErrors.empty(), "no default error box");
+    }
+}
+
+// Picking entries applies their files; a row whose key has no line in the picked profile shows no
+// state and is disabled until a profile with that line is picked.
+void PickApplies()
+{
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"0\"\r\nMusic=\"1\"\r\n");
+    folder.Profile("B", "AutoSave=\"0\"\r\n");
+    folder.Profile("C", "Name=\"x\"\r\n");
+    RecordingView view;
+    TfMainLogic logic(view);
+    Check(logic.FormCreate(folder.appDir), "start-up succeeds");
+
+    struct Step {
+        int pick;
+        std::string states;
+        std::string enabled;
+    };
+    const std::vector<Step> steps {
+        {0, "101", "+++"},
+        {1, "0--", "+xx"},
+        {2, "---", "xxx"},
+        {0, "101", "+++"},
+    };
+    for (const auto& step : steps) {
+        view.Pick(logic, step.pick);
+        const std::string after = "after picking " + view.entries.at(static_cast<std::size_t>(step.pick));
+        CheckEqual(view.States(), step.states, "states " + after);
+        CheckEqual(view.Enabled(), step.enabled, "enabled rows " + after);
+    }
+    Check(view.defaultErrors.empty(), "no error shown");
+}
+
+// The entry already shown, picked again, is applied again: unsaved clicks are replaced by the file.
+void PickingTheShownEntryAppliesIt()
+{
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n");
+    RecordingView view;
+    TfMainLogic logic(view);
+    Check(logic.FormCreate(folder.appDir), "start-up succeeds");
+    view.SetOff(0);
+    view.SetOn(1);
+    view.Pick(logic, 0);
+    CheckEqual(view.States(), std::string("10-"), "the file's states are shown again");
+}
+
+// The profile read and written is the one of the picked entry, never the one its text names.
+void PickedEntryNotShownText()
+{
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    // Two folder names that are not UTF-8 and look the same on screen.
+    const std::string first = "Zo\xe9", second = "Zo\xeb";
+    folder.Profile(first, "AutoSave=\"1\"\r\n");
+    folder.Profile(second, "AutoSave=\"0\"\r\nSound=\"1\"\r\n");
+    RecordingView view;
+    TfMainLogic logic(view);
+    Check(logic.FormCreate(folder.appDir), "start-up succeeds");
+    CheckEqual(view.entries, std::vector<std::string> {first, second}, "both listed");
+
+    view.picked = 1;
+    view.shownText = first; // what a box that shows both alike might give back
+    logic.ProfilesChange();
+    CheckEqual(view.States(), std::string("01-"), "the second entry's file is applied");
+
+    view.SetOn(0);
+    logic.Button1Click();
+    CheckEqual(ReadBytes(folder.ProfileFile(second)), std::string("AutoSave=\"1\"\r\nSound=\"1\"\r\n"), "the second is saved");
+    CheckEqual(ReadBytes(folder.ProfileFile(first)), std::string("AutoSave=\"1\"\r\n"), "the first is untouched");
+    Check(view.defaultErrors.empty(), "no error shown");
+}
+
+// Text that no pick set (pasted, where a toolkit allows it) names the profile; a name that would
+// leave the profile root is refused and changes nothing.
+void TextNotFromAnEntry()
+{
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    folder.Profile("A", "AutoSave=\"1\"\r\n");
+    folder.Profile("B", "AutoSave=\"0\"\r\n");
+    RecordingView view;
+    TfMainLogic logic(view);
+    Check(logic.FormCreate(folder.appDir), "start-up succeeds");
+
+    view.picked = -1;
+    view.shownText = "B";
+    logic.ProfilesChange();
+    CheckEqual(view.States(), std::string("0--"), "the named profile is applied");
+
+    view.shownText = "../Profiles/A";
+    logic.ProfilesChange();
+    CheckEqual(view.defaultErrors, std::vector<std::string> {"Invalid profile name \"../Profiles/A\""}, "refused");
+    CheckEqual(view.States(), std::string("0--"), "no row changed");
+}
+
+// "Ki" on a row, then "Mentés": only the declared option lines change; a row without a line adds none.
+void SaveWritesTheRows()
+{
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    folder.Profile("A", "; A\nAutoSave=\"1\"\nName=\"x\"\r\nSound = \"1\" ; loud\rlast");
+    RecordingView view;
+    TfMainLogic logic(view);
+    Check(logic.FormCreate(folder.appDir), "start-up succeeds");
+    CheckEqual(view.States(), std::string("11-"), "applied");
+    CheckEqual(view.Enabled(), std::string("++x"), "Music has no line");
+
+    view.SetOff(0);
+    logic.Button1Click();
+    CheckEqual(ReadBytes(folder.ProfileFile("A")), std::string("; A\r\nAutoSave=\"0\"\r\nName=\"x\"\r\nSound=\"1\"\r\nlast\r\n"),
+        "the saved bytes");
+    CheckEqual(view.States(), std::string("01-"), "saving changes no row");
+    Check(view.defaultErrors.empty(), "no error shown");
+}
+
+// A failed apply changes no row, the box keeps the picked entry, and a save of it fails the same
+// way without creating anything; the program goes on.
+void FailedApplyAndSave()
+{
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n");
+    MakeFolder(folder.appDir + "Profiles/Broken");
+    RecordingView view;
+    TfMainLogic logic(view);
+    Check(logic.FormCreate(folder.appDir), "start-up succeeds");
+    CheckEqual(view.States() + view.Enabled(), std::string("10-++x"), "A applied");
+
+    view.Pick(logic, 1);
+    const std::string openError = OpenError(folder.ProfileFile("Broken"));
+    CheckEqual(view.defaultErrors, std::vector<std::string> {openError}, "the open error, with a full stop");
+    CheckEqual(view.States() + view.Enabled(), std::string("10-++x"), "no row changed");
+
+    logic.Button1Click();
+    CheckEqual(view.defaultErrors, std::vector<std::string> {openError, openError}, "the save fails the same way");
+    CheckEqual(FolderEntries(folder.appDir + "Profiles/Broken"), std::vector<std::string> {}, "nothing created");
+
+    view.Pick(logic, 0);
+    view.SetOff(0);
+    logic.Button1Click();
+    CheckEqual(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\n"), "the program goes on");
+    CheckEqual(view.defaultErrors.size(), std::size_t(2), "no further error");
+    Check(view.startupErrors.empty(), "no start-up message after start-up");
+}
+
+void TypedCharactersAreDropped()
+{
+    RecordingView view;
+    TfMainLogic logic(view);
+    for (const char32_t typed : {U'a', U'Z', U'1', U'\b', U'\r', U' ', U'\x16', U'\u00e9', U'\u0151', U'\U0001F600'}) {
+        char32_t key = typed;
+        logic.ProfilesKeyPress(key);
+        CheckEqual(static_cast<unsigned long>(key), 0ul, "typed character " + std::to_string(static_cast<unsigned long>(typed)));
+    }
+}
+
+void DefaultErrorTextRule()
+{
+    const std::vector<std::pair<std::string, std::string>> cases {
+        {"Stream write error", "Stream write error."},
+        {"Done.", "Done."},
+        {"(x)", "(x)"},
+        {"Hiba!", "Hiba!"},
+        {"a/", "a/."},
+        {"\"x\"", "\"x\""},
+        {"a-", "a-"},
+        {"\xc3\xa9", "\xc3\xa9."},
+        {"", ""},
+    };
+    for (const auto& [error, shown] : cases)
+        CheckEqual(DefaultErrorText(error), shown, "the shown text of \"" + error + "\"");
+}
+
+} // namespace
+
+int main()
+{
+    const std::vector<std::pair<const char*, void (*)()>> tests {
+        {"StartupSequence", StartupSequence},
+        {"EmptyRootAndNoOptions", EmptyRootAndNoOptions},
+        {"StartupFailures", StartupFailures},
+        {"PickApplies", PickApplies},
+        {"PickingTheShownEntryAppliesIt", PickingTheShownEntryAppliesIt},
+        {"PickedEntryNotShownText", PickedEntryNotShownText},
+        {"TextNotFromAnEntry", TextNotFromAnEntry},
+        {"SaveWritesTheRows", SaveWritesTheRows},
+        {"FailedApplyAndSave", FailedApplyAndSave},
+        {"TypedCharactersAreDropped", TypedCharactersAreDropped},
+        {"DefaultErrorTextRule", DefaultErrorTextRule},
+    };
+    for (const auto& [name, test] : tests) {
+        currentTest = name;
+        const int before = failures;
+        try {
+            test();
+        } catch (const std::exception& error) {
+            Check(false, "unexpected exception", error.what());
+        }
+        std::cout << (failures == before ? "PASS: " : "FAIL: ") << name << "\n";
+    }
+    std::cout << failures << " failed checks\n";
+    return failures == 0 ? 0 : 1;
+}
