@@ -11,8 +11,10 @@
 #include "platform/paths.h"
 #include "platform/program_arguments.h"
 #include "platform/console_text.h"
+#include "profile_set.h"
 #include "profiles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -263,13 +265,31 @@ void SetOne(const Configuration& config, const std::string& profile, const std::
     const OptionTable& table = config.Options;
     // A save adds no line, so an option the file has no line for cannot be set: say so rather than
     // report a change that was not made.
+    const auto refuseMissing = [&](const std::vector<std::string>& missing) {
+        if (missing.empty())
+            return;
+        std::string keys;
+        for (const auto& key : missing)
+            keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+        throw Error("Profile \"" + profile + "\" has no line for option" + (missing.size() > 1 ? "s " : " ") + keys);
+    };
+    if (!dryRun) {
+        // One read and one write of the file, under its save lock; nothing is written when a key
+        // has no line.
+        std::vector<KeyChange> changes;
+        for (const auto& assignment : assignments)
+            changes.push_back({assignment.key, assignment.on});
+        refuseMissing(SetProfileFileKeys(path, table, changes));
+        return;
+    }
     const auto assign = [&](OptionStates& states, const SlotsWithLine& withLine) {
         std::vector<std::string> missing;
         for (const auto& assignment : assignments)
             for (int i = 0; i < table.OptionCount; ++i)
                 if (table.OptionKeys[i] == assignment.key) {
                     if (!withLine[static_cast<std::size_t>(i)]) {
-                        missing.push_back(assignment.key);
+                        if (std::find(missing.begin(), missing.end(), assignment.key) == missing.end())
+                            missing.push_back(assignment.key);
                         break;
                     }
                     if (assignment.on)
@@ -277,19 +297,9 @@ void SetOne(const Configuration& config, const std::string& profile, const std::
                     else
                         states.SetOff(i);
                 }
-        if (!missing.empty()) {
-            std::string keys;
-            for (const auto& key : missing)
-                keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
-            throw Error("Profile \"" + profile + "\" has no line for option" + (missing.size() > 1 ? "s " : " ") + keys);
-        }
+        refuseMissing(missing);
     };
     OptionStateList states(table.OptionCount);
-    if (!dryRun) {
-        // Read, changed and saved under the file's save lock: another save in between would be lost.
-        UpdateProfile(config, profile, states, assign);
-        return;
-    }
     assign(states, ApplyProfile(config, profile, states));
     std::ifstream file(FileSystemPath(path), std::ios::binary);
     if (!file)
