@@ -126,19 +126,4 @@ void SaveProfileFile(const std::string& path, const OptionTable& table, const Op
     SaveLockedProfileFile(path, table, states);
 }
 
-void UpdateProfileFile(const std::string& path, const OptionTable& table, OptionStates& states,
-    const std::function<void(OptionStates&, const SlotsWithLine&)>& change)
-{
-    const FileLock lock(path);
-    const SlotsWithLine withLine = ApplyProfileFile(path, table, states);
-    change(states, withLine);
-    SaveLockedProfileFile(path, table, states);
-}
-
-void UpdateProfile(const Configuration& config, const std::string& name, OptionStates& states,
-    const std::function<void(OptionStates&, const SlotsWithLine&)>& change)
-{
-    UpdateProfileFile(ProfileFilePath(config, name), config.Options, states, change);
-}
-
 } // namespace optswitch

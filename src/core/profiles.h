@@ -2,7 +2,6 @@
 
 #include "config.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,13 +28,6 @@ SlotsWithLine ApplyProfile(const Configuration& config, const std::string& name,
 // line ending in CR LF. On any failure the file keeps its old content.
 void SaveProfile(const Configuration& config, const std::string& name, const OptionStates& states);
 
-// Reads the profile's file into `states`, lets `change` alter them (it is told which slots the file
-// has a line for, and may throw to write nothing) and saves the result, all while holding the
-// file's save lock: a save by another process cannot slip in between the read and the write and be
-// lost. Throws as ApplyProfile and SaveProfile do; on any failure the file is kept.
-void UpdateProfile(const Configuration& config, const std::string& name, OptionStates& states,
-    const std::function<void(OptionStates&, const SlotsWithLine&)>& change);
-
 // The lines a save would write into the profile file at `path`, computed without writing.
 LineList RewrittenProfile(const std::string& path, const OptionTable& table, const OptionStates& states);
 
@@ -44,7 +36,5 @@ SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table
 void SaveProfileFile(const std::string& path, const OptionTable& table, const OptionStates& states);
 // The same save, for a caller that already holds the file's save lock (FileLock).
 void SaveLockedProfileFile(const std::string& path, const OptionTable& table, const OptionStates& states);
-void UpdateProfileFile(const std::string& path, const OptionTable& table, OptionStates& states,
-    const std::function<void(OptionStates&, const SlotsWithLine&)>& change);
 
 } // namespace optswitch
