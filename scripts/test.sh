@@ -27,7 +27,8 @@ expect_all_tests() { # BUILD_DIR [NAME...]: the suites of a Linux build, or the 
                          tst_profiles tst_profile_set core_driver tst_window_logic tst_window tst_window_xvfb \
                          e2e_window e2e_cli e2e_accessibility fault_injection e2e_saves tst_window_concurrency
   for name in "$@"; do
-    ctest --test-dir "$dir" -N -R "^${name}\$" | grep -q "Total Tests: 1" || { echo "missing test: $name"; missing=1; }
+    # -R also lists the fixtures a test needs, so the test is looked for by its own name.
+    ctest --test-dir "$dir" -N -R "^${name}\$" | grep -q "Test *#[0-9]*: ${name}\$" || { echo "missing test: $name"; missing=1; }
   done
   return $missing
 }
@@ -61,9 +62,7 @@ mkdir -p "$WINEPREFIX"
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 wine wineboot --init >/dev/null 2>&1
-for name in core_driver e2e_cli e2e_win32_window; do
-  ctest --test-dir build-windows -N -R "^${name}\$" | grep -q "Total Tests: 1" || { echo "missing Windows test: $name"; exit 1; }
-done
+expect_all_tests build-windows core_driver e2e_cli tst_win32_text_1250 tst_win32_text_1252 e2e_win32_window
 ctest --test-dir build-windows --output-on-failure
 wineserver -k 2>/dev/null || true
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
