@@ -27,8 +27,9 @@ expect_all_tests() { # BUILD_DIR [NAME...]: the suites of a Linux build, or the 
                          tst_profiles tst_profile_set core_driver tst_window_logic tst_window tst_window_xvfb \
                          e2e_window e2e_cli e2e_accessibility fault_injection e2e_saves tst_window_concurrency
   for name in "$@"; do
-    # -R also lists the fixtures a test needs, so the test is looked for by its own name.
-    ctest --test-dir "$dir" -N -R "^${name}\$" | grep -q "Test *#[0-9]*: ${name}\$" || { echo "missing test: $name"; missing=1; }
+    # -R also lists the fixtures a test needs, so the test is looked for by its own name; grep reads
+    # the whole listing (with -q it could stop early, and pipefail would count ctest's SIGPIPE).
+    ctest --test-dir "$dir" -N -R "^${name}\$" | grep "Test *#[0-9]*: ${name}\$" >/dev/null || { echo "missing test: $name"; missing=1; }
   done
   return $missing
 }
