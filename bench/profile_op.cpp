@@ -8,10 +8,10 @@
 //   copy-rename    the floor for an atomic save: FILE copied to a new file beside TARGET, synced,
 //                  renamed over TARGET, the folder synced
 #include "literal_rules.h"
-#include "platform/errors.h"
-#include "platform/line_list.h"
-#include "profile_set.h"
-#include "profiles.h"
+#include "core/system/errors.h"
+#include "core/lines/line_list.h"
+#include "core/profile_set.h"
+#include "core/profiles.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -5,7 +5,7 @@
 // of text (the font database and a font), and one that holds nothing but an editable combo box
 // like the profile box.
 // Usage: bench_startup_probe window FOLDER | bare | text | combo
-#include "uMain.h"
+#include "qt/uMain.h"
 
 #include <QApplication>
 #include <QComboBox>

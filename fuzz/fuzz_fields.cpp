@@ -1,5 +1,5 @@
 // The four field rules on any line: each field is the piece of the line its delimiters say.
-#include "fields.h"
+#include "core/fields.h"
 #include "fuzz_files.h"
 
 #include <string_view>

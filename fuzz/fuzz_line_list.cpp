@@ -1,6 +1,6 @@
 // Loading a line list: the lines agree with the plain reference split, whatever the bytes.
 #include "fuzz_files.h"
-#include "platform/line_list.h"
+#include "core/lines/line_list.h"
 #include "reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -6,11 +6,11 @@
 // equals saving once; applying the saved file reads back the states that were saved; the one-pass
 // set of the options that have a state equals apply, change, save by the literal rules, and
 // leaves the file as it was when a changed key has no line.
-#include "fields.h"
+#include "core/fields.h"
 #include "literal_rules.h"
 #include "fuzz_files.h"
-#include "profile_set.h"
-#include "profiles.h"
+#include "core/profile_set.h"
+#include "core/profiles.h"
 #include "reference.h"
 
 #include <array>

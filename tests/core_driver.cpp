@@ -4,11 +4,11 @@
 // busy files and names in the ANSI code page.
 #include "checks.h"
 
-#include "config.h"
-#include "fields.h"
-#include "platform/line_list.h"
-#include "platform/wide_text.h"
-#include "profiles.h"
+#include "core/config.h"
+#include "core/fields.h"
+#include "core/lines/line_list.h"
+#include "core/system/wide_text.h"
+#include "core/profiles.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,7 +19,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "platform/half_replacement_windows.h"
+#include "core/system/half_replacement_windows.h"
 
 #include <windows.h>
 #else

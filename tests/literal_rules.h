@@ -4,9 +4,9 @@
 // line: the plain reference that the linear implementation must agree with (tests, fuzzing) and
 // is measured against (benchmarks).
 
-#include "fields.h"
-#include "option_table.h"
-#include "platform/line_list.h"
+#include "core/fields.h"
+#include "core/option_table.h"
+#include "core/lines/line_list.h"
 
 inline void LiteralApply(const optswitch::LineList& lines, const optswitch::OptionTable& table, optswitch::OptionStates& states)
 {

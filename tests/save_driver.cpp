@@ -1,8 +1,8 @@
 // Saves one profile file through the program's own save code, for tests that inject faults into
 // a process of its own: options A (on) and B (off).
 // Usage: save_driver FILE     exit 0 on success, 1 with the error on standard error on failure
-#include "platform/errors.h"
-#include "profiles.h"
+#include "core/system/errors.h"
+#include "core/profiles.h"
 
 #include <iostream>
 

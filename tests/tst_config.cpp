@@ -1,5 +1,5 @@
-#include "config.h"
-#include "platform/errors.h"
+#include "core/config.h"
+#include "core/system/errors.h"
 #include "test_files.h"
 
 #include <QTemporaryDir>

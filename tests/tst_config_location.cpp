@@ -1,7 +1,7 @@
-#include "config.h"
-#include "config_location.h"
-#include "platform/paths.h"
-#include "profiles.h"
+#include "core/config.h"
+#include "core/config_location.h"
+#include "core/system/paths.h"
+#include "core/profiles.h"
 #include "test_files.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "fields.h"
-#include "key_index.h"
+#include "core/fields.h"
+#include "core/key_index.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "platform/line_breaks.h"
+#include "core/lines/line_breaks.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "child_process.h"
 #include "expect_error.h"
-#include "platform/errors.h"
-#include "platform/line_list.h"
+#include "core/system/errors.h"
+#include "core/lines/line_list.h"
 #include "test_files.h"
 
 #include <QTemporaryDir>

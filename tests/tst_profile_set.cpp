@@ -1,9 +1,9 @@
 #include "child_process.h"
 #include "expect_error.h"
-#include "fields.h"
+#include "core/fields.h"
 #include "literal_rules.h"
-#include "platform/line_list.h"
-#include "profile_set.h"
+#include "core/lines/line_list.h"
+#include "core/profile_set.h"
 #include "test_files.h"
 
 #include <QTemporaryDir>

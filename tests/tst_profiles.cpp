@@ -1,10 +1,10 @@
 #include "expect_error.h"
-#include "fields.h"
+#include "core/fields.h"
 #include "literal_rules.h"
-#include "platform/errors.h"
-#include "platform/file_lock.h"
-#include "platform/line_list.h"
-#include "profiles.h"
+#include "core/system/errors.h"
+#include "core/save/file_lock.h"
+#include "core/lines/line_list.h"
+#include "core/profiles.h"
 #include "test_files.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "error_display.h"
+#include "qt/error_display.h"
 #include "test_files.h"
-#include "uMain.h"
+#include "qt/uMain.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

@@ -2,9 +2,9 @@
 // round after round, with real processes: no writer fails, the file is always whole, and every
 // line that neither touches survives. The window writes its rows as they are shown, so when it
 // saves last it wins the option lines; when the script saves last it keeps the window's change.
-#include "error_display.h"
+#include "qt/error_display.h"
 #include "test_files.h"
-#include "uMain.h"
+#include "qt/uMain.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

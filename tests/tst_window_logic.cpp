@@ -1,7 +1,7 @@
 // The window's logic (TfMainLogic) on real files in temporary folders, driven through a view that
 // records what it is told and plays the user's part (clicks, picks, typed keys). No toolkit.
 #include "test_files.h"
-#include "tfmain_logic.h"
+#include "window/tfmain_logic.h"
 
 #include <filesystem>
 #include <iostream>

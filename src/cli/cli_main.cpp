@@ -1,18 +1,18 @@
 // optswitch-cli: the profiles of an optswitch folder from scripts: list them, show their options,
 // switch options in one profile or in all of them, with a dry run that shows the change as a diff.
-#include "cli_arguments.h"
-#include "config_location.h"
-#include "json_text.h"
-#include "shown_text.h"
-#include "unified_diff.h"
-#include "config.h"
-#include "platform/errors.h"
-#include "platform/file_system.h"
-#include "platform/paths.h"
-#include "platform/program_arguments.h"
-#include "platform/console_text.h"
-#include "profile_set.h"
-#include "profiles.h"
+#include "cli/cli_arguments.h"
+#include "core/config_location.h"
+#include "cli/json_text.h"
+#include "cli/shown_text.h"
+#include "cli/unified_diff.h"
+#include "core/config.h"
+#include "core/system/errors.h"
+#include "core/system/file_system.h"
+#include "core/system/paths.h"
+#include "core/system/program_arguments.h"
+#include "core/system/console_text.h"
+#include "core/profile_set.h"
+#include "core/profiles.h"
 
 #include <algorithm>
 #include <filesystem>

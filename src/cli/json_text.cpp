@@ -1,6 +1,6 @@
-#include "json_text.h"
+#include "cli/json_text.h"
 
-#include "display_encoding.h"
+#include "core/text/display_encoding.h"
 
 #include <cstdio>
 

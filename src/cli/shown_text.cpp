@@ -1,6 +1,6 @@
-#include "shown_text.h"
+#include "cli/shown_text.h"
 
-#include "display_encoding.h"
+#include "core/text/display_encoding.h"
 
 #ifdef _WIN32
 #include <windows.h>

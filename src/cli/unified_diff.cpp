@@ -1,6 +1,6 @@
-#include "unified_diff.h"
+#include "cli/unified_diff.h"
 
-#include "platform/errors.h"
+#include "core/system/errors.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/line_list.h"
+#include "core/lines/line_list.h"
 
 #include <string>
 #include <string_view>

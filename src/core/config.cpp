@@ -1,7 +1,7 @@
-#include "config.h"
+#include "core/config.h"
 
-#include "fields.h"
-#include "platform/paths.h"
+#include "core/fields.h"
+#include "core/system/paths.h"
 
 namespace optswitch {
 

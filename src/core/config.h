@@ -1,7 +1,7 @@
 #pragma once
 
-#include "option_table.h"
-#include "platform/line_list.h"
+#include "core/option_table.h"
+#include "core/lines/line_list.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "config_location.h"
+#include "core/config_location.h"
 
-#include "platform/file_system.h"
-#include "platform/paths.h"
+#include "core/system/file_system.h"
+#include "core/system/paths.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "option_table.h"
+#include "core/option_table.h"
 
 #include <array>
 #include <cstdint>

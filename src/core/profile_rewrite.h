@@ -2,10 +2,10 @@
 
 // The pieces a rewrite of a profile file is made of, shared by the save and by the one-pass set.
 
-#include "fields.h"
-#include "key_index.h"
-#include "platform/file_replacement.h"
-#include "platform/line_list.h"
+#include "core/fields.h"
+#include "core/key_index.h"
+#include "core/save/file_replacement.h"
+#include "core/lines/line_list.h"
 
 #include <string>
 #include <string_view>

@@ -1,9 +1,9 @@
-#include "profile_set.h"
+#include "core/profile_set.h"
 
-#include "platform/file_lock.h"
-#include "platform/line_reader.h"
-#include "profile_rewrite.h"
-#include "profiles.h"
+#include "core/save/file_lock.h"
+#include "core/lines/line_reader.h"
+#include "core/profile_rewrite.h"
+#include "core/profiles.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
-#include "profiles.h"
+#include "core/profiles.h"
 
-#include "fields.h"
-#include "key_index.h"
-#include "profile_rewrite.h"
-#include "platform/file_lock.h"
-#include "platform/file_replacement.h"
-#include "platform/folder_search.h"
-#include "platform/line_reader.h"
-#include "platform/paths.h"
+#include "core/fields.h"
+#include "core/key_index.h"
+#include "core/profile_rewrite.h"
+#include "core/save/file_lock.h"
+#include "core/save/file_replacement.h"
+#include "core/system/folder_search.h"
+#include "core/lines/line_reader.h"
+#include "core/system/paths.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
-#include "error_display.h"
+#include "qt/error_display.h"
 
-#include "platform/application_title.h"
-#include "shown_text.h"
+#include "window/application_title.h"
+#include "qt/shown_text.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

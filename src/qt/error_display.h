@@ -1,6 +1,6 @@
 #pragma once
 
-#include "default_error_text.h"
+#include "window/default_error_text.h"
 
 #include <QString>
 

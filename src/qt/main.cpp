@@ -1,7 +1,7 @@
-#include "config_location.h"
-#include "platform/file_system.h"
-#include "uMain.h"
-#include "window_arguments.h"
+#include "core/config_location.h"
+#include "core/system/file_system.h"
+#include "qt/uMain.h"
+#include "qt/window_arguments.h"
 
 #include <QApplication>
 

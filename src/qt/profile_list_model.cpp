@@ -1,6 +1,6 @@
-#include "profile_list_model.h"
+#include "qt/profile_list_model.h"
 
-#include "shown_text.h"
+#include "qt/shown_text.h"
 
 void ProfileListModel::SetNames(std::vector<std::string> names)
 {

@@ -1,6 +1,6 @@
-#include "shown_text.h"
+#include "qt/shown_text.h"
 
-#include "display_encoding.h"
+#include "core/text/display_encoding.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

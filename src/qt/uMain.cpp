@@ -1,9 +1,9 @@
-#include "uMain.h"
+#include "qt/uMain.h"
 
-#include "error_display.h"
-#include "platform/errors.h"
-#include "profile_list_model.h"
-#include "shown_text.h"
+#include "qt/error_display.h"
+#include "core/system/errors.h"
+#include "qt/profile_list_model.h"
+#include "qt/shown_text.h"
 #include "ui_uMain.h"
 
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "config.h"
-#include "option_table.h"
-#include "tfmain_logic.h"
-#include "tfmain_view.h"
+#include "core/config.h"
+#include "core/option_table.h"
+#include "window/tfmain_logic.h"
+#include "window/tfmain_view.h"
 
 #include <QWidget>
 

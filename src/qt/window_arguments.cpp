@@ -1,4 +1,4 @@
-#include "window_arguments.h"
+#include "qt/window_arguments.h"
 
 #include <CLI/CLI.hpp>
 

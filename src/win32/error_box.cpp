@@ -1,7 +1,7 @@
-#include "error_box.h"
+#include "win32/error_box.h"
 
-#include "platform/application_title.h"
-#include "shown_text.h"
+#include "window/application_title.h"
+#include "win32/shown_text.h"
 
 #include <vector>
 

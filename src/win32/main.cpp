@@ -1,5 +1,5 @@
-#include "platform/paths.h"
-#include "uMain.h"
+#include "core/system/paths.h"
+#include "win32/uMain.h"
 
 #include <commctrl.h>
 

@@ -1,4 +1,4 @@
-#include "scroll_box.h"
+#include "win32/scroll_box.h"
 
 #include <initializer_list>
 

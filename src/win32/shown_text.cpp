@@ -1,4 +1,4 @@
-#include "shown_text.h"
+#include "win32/shown_text.h"
 
 #include <windows.h>
 

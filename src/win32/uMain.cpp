@@ -1,8 +1,8 @@
-#include "uMain.h"
+#include "win32/uMain.h"
 
-#include "error_box.h"
-#include "scroll_box.h"
-#include "shown_text.h"
+#include "win32/error_box.h"
+#include "win32/scroll_box.h"
+#include "win32/shown_text.h"
 
 #include <commctrl.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tfmain_logic.h"
-#include "tfmain_view.h"
+#include "window/tfmain_logic.h"
+#include "window/tfmain_view.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "default_error_text.h"
+#include "window/default_error_text.h"
 
 namespace optswitch {
 

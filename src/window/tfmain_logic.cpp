@@ -1,8 +1,8 @@
-#include "tfmain_logic.h"
+#include "window/tfmain_logic.h"
 
-#include "platform/date_time_text.h"
-#include "platform/errors.h"
-#include "profiles.h"
+#include "core/system/date_time_text.h"
+#include "core/system/errors.h"
+#include "core/profiles.h"
 
 #include <iostream>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "config.h"
-#include "default_error_text.h"
-#include "option_table.h"
-#include "tfmain_view.h"
+#include "core/config.h"
+#include "window/default_error_text.h"
+#include "core/option_table.h"
+#include "window/tfmain_view.h"
 
 #include <string>
 #include <vector>

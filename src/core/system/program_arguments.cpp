@@ -1,7 +1,7 @@
-#include "platform/program_arguments.h"
+#include "core/system/program_arguments.h"
 
 #ifdef _WIN32
-#include "platform/wide_text.h"
+#include "core/system/wide_text.h"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -1,4 +1,4 @@
-#include "platform/wide_text.h"
+#include "core/system/wide_text.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "platform/file_system.h"
+#include "core/system/file_system.h"
 
 #include <cerrno>
 #include <climits>

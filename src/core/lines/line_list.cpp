@@ -1,7 +1,7 @@
-#include "platform/line_list.h"
+#include "core/lines/line_list.h"
 
-#include "platform/file_replacement.h"
-#include "platform/line_reader.h"
+#include "core/save/file_replacement.h"
+#include "core/lines/line_reader.h"
 
 namespace optswitch {
 

@@ -1,9 +1,9 @@
-#include "platform/errors.h"
+#include "core/system/errors.h"
 
 #include <cstring>
 
 #ifdef _WIN32
-#include "platform/wide_text.h"
+#include "core/system/wide_text.h"
 
 #include <windows.h>
 #endif

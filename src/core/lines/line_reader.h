@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/line_breaks.h"
+#include "core/lines/line_breaks.h"
 
 #include <cstdio>
 #include <cstring>

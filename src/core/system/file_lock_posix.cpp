@@ -1,7 +1,7 @@
-#include "platform/file_lock.h"
+#include "core/save/file_lock.h"
 
-#include "platform/errors.h"
-#include "platform/file_system.h"
+#include "core/system/errors.h"
+#include "core/system/file_system.h"
 
 #include <algorithm>
 #include <cerrno>

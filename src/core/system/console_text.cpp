@@ -1,7 +1,7 @@
-#include "platform/console_text.h"
+#include "core/system/console_text.h"
 
 #ifdef _WIN32
-#include "platform/wide_text.h"
+#include "core/system/wide_text.h"
 
 #include <algorithm>
 #include <cstdio>

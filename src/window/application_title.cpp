@@ -1,4 +1,4 @@
-#include "platform/application_title.h"
+#include "window/application_title.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "platform/date_time_text.h"
+#include "core/system/date_time_text.h"
 
 namespace optswitch {
 

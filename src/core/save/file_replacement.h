@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/errors.h"
+#include "core/system/errors.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
-#include "platform/file_lock.h"
+#include "core/save/file_lock.h"
 
-#include "platform/errors.h"
-#include "platform/file_system.h"
-#include "platform/wide_text.h"
+#include "core/system/errors.h"
+#include "core/system/file_system.h"
+#include "core/system/wide_text.h"
 
 #include <algorithm>
 #include <io.h>

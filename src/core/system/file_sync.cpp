@@ -1,4 +1,4 @@
-#include "platform/file_sync.h"
+#include "core/system/file_sync.h"
 
 #ifdef _WIN32
 #include <io.h>

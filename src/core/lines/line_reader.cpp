@@ -1,7 +1,7 @@
-#include "platform/line_reader.h"
+#include "core/lines/line_reader.h"
 
-#include "platform/errors.h"
-#include "platform/file_system.h"
+#include "core/system/errors.h"
+#include "core/system/file_system.h"
 
 #include <cerrno>
 

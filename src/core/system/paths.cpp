@@ -1,11 +1,11 @@
-#include "platform/paths.h"
+#include "core/system/paths.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 
 #ifdef _WIN32
-#include "platform/wide_text.h"
+#include "core/system/wide_text.h"
 
 #include <windows.h>
 #endif

@@ -1,4 +1,4 @@
-#include "display_encoding.h"
+#include "core/text/display_encoding.h"
 
 #include <cstdlib>
 #include <initializer_list>

@@ -1,13 +1,13 @@
-#include "platform/folder_search.h"
+#include "core/system/folder_search.h"
 
-#include "platform/file_system.h"
+#include "core/system/file_system.h"
 
 #include <algorithm>
 #include <cctype>
 #include <system_error>
 
 #ifdef _WIN32
-#include "platform/wide_text.h"
+#include "core/system/wide_text.h"
 
 #include <windows.h>
 #else

@@ -1,4 +1,4 @@
-#include "platform/line_breaks.h"
+#include "core/lines/line_breaks.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define OPTSWITCH_X86_VECTORS 1

@@ -1,9 +1,9 @@
-#include "platform/file_replacement.h"
+#include "core/save/file_replacement.h"
 
-#include "platform/file_lock.h"
-#include "platform/file_sync.h"
-#include "platform/file_system.h"
-#include "platform/folder_search.h"
+#include "core/save/file_lock.h"
+#include "core/system/file_sync.h"
+#include "core/system/file_system.h"
+#include "core/system/folder_search.h"
 
 #include <cerrno>
 

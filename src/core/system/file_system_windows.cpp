@@ -1,8 +1,8 @@
-#include "platform/file_system.h"
+#include "core/system/file_system.h"
 
-#include "platform/errors.h"
-#include "platform/half_replacement_windows.h"
-#include "platform/wide_text.h"
+#include "core/system/errors.h"
+#include "core/system/half_replacement_windows.h"
+#include "core/system/wide_text.h"
 
 #include <cerrno>
 #include <cstdio>
