@@ -276,6 +276,26 @@ else
   check_that "  (the file)" bytes_are "$work/app€/Profiles/東京/東京.PLR" 'Sound="1"\r\nMusic="1"\r\n'
   check "device names are refused" 1 "" "$cli" set NUL Sound=on
   check_that "  as any name that is not one folder" stderr_is 'Invalid profile name "NUL"'
+
+  # Saves at once: ReplaceFile moves the old file away before it moves the new one in, and a writer
+  # waiting for the lock meets the name empty for that moment. It waits it out: no writer fails and
+  # every change is kept.
+  setup
+  printf 'ROOT="Profiles\\"\r\nOPTION="Sound,Hang"\r\nOPTION="Music,Zene"\r\nOPTION="Extra,Extra"\r\n' > "$app/config.ini"
+  failed_writers=0; lost_changes=0
+  for round in $(seq 40); do
+    state=$((round % 2)); value=off; [ $state = 1 ] && value=on
+    pids=()
+    for key in Sound Music Extra; do
+      "$cli" set Alpha "$key=$value" 2>>"$work/writers" & pids+=($!)
+    done
+    for pid in "${pids[@]}"; do wait "$pid" || failed_writers=$((failed_writers + 1)); done
+    bytes_are "$app/Profiles/Alpha/Alpha.PLR" "; Alpha\\r\\nSound=\"$state\"\\r\\nName=\"A\"\\r\\nMusic=\"$state\"\\r\\nExtra=\"$state\"\\r\\n" \
+      || lost_changes=$((lost_changes + 1))
+  done
+  check_that "three writers at once, 40 rounds: none fails" test $failed_writers -eq 0
+  [ $failed_writers -eq 0 ] || sed 's/^/    /' "$work/writers" | sort | uniq -c
+  check_that "  and every change is kept" test $lost_changes -eq 0
 fi
 
 echo "$passed passed, $failed failed"
