@@ -223,6 +223,19 @@ check "  for set too" 0 "" "$cli" set -- -h Sound=off
 check_that "  (its file)" bytes_are "$app/Profiles/-h/-h.PLR" 'Sound="0"\r\n'
 check "  with options before it" 0 '{"profile":"--json","options":[{"key":"Sound","state":"on","caption":"Hang"},{"key":"Music","state":null,"caption":" Zene"},{"key":"Extra","state":null,"caption":"Csak Alphában"}]}' "$cli" show --json -- --json
 
+# Windows-style words: "/?" is the help, as Windows programs take it; any other word beginning with
+# "/" is no option on any system, so "show /all" never shows every profile.
+check "/? prints the usage and the help" 0 "$("$cli" --help)" "$cli" /?
+check "  after a command too" 0 "$("$cli" --help)" "$cli" show /?
+check "show /all names a profile, it is not --all" 1 "" "$cli" show /all
+check_that "  (refused as a name, not the table)" stderr_is 'Invalid profile name "/all"'
+check "/json is not --json either" 2 "" "$cli" list /json
+setup
+check "on and off in any letter case" 0 "" "$cli" set Alpha Sound=OFF Music=On Extra=ON
+check_that "  (the file)" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nSound="0"\r\nName="A"\r\nMusic="1"\r\nExtra="1"\r\n'
+check "  and the error names the value as given" 1 "" "$cli" set Alpha Sound=YES
+check_that "  (its text)" stderr_is 'Bad value "YES" for option "Sound": use on or off'
+
 help=$("$cli" --help); status=$?
 check_that "--help exits 0" test $status -eq 0
 for command in "list" "show PROFILE" "show --all" "set PROFILE KEY=on|off" "set --all KEY=on|off" "--dry-run" "--json" "--dir FOLDER"; do

@@ -36,9 +36,10 @@ const char* const Usage = R"(usage:
   optswitch-cli [--dir FOLDER] show --all [--json]
   optswitch-cli [--dir FOLDER] set [--dry-run] PROFILE KEY=on|off...
   optswitch-cli [--dir FOLDER] set [--dry-run] --all KEY=on|off...
-  optswitch-cli --help
+  optswitch-cli --help   (or /?)
 A "--" ends the options: every word after it is a profile, command or KEY=on|off, even one that
-begins with "-" (optswitch-cli show -- --all shows the profile named "--all").
+begins with "-" (optswitch-cli show -- --all shows the profile named "--all"). Options begin with
+"-" on every system: a word such as /all is a profile name, never an option.
 )";
 
 const char* const Help = R"(
@@ -86,8 +87,9 @@ below the folder that holds "config.ini".
   --dir FOLDER      read "config.ini" from FOLDER; no other place is looked in.
 
 Exit status: 0 done; 1 an error (one line on standard error, with the window's texts, such as
-"Cannot open file ..."); 2 a usage error. Unknown option keys, values other than on and off, and
-profile names that are not one folder name are refused before any file is touched. A profile
+"Cannot open file ..."); 2 a usage error. Unknown option keys, values other than on and off (in
+any letter case: ON and Off are taken too), and profile names that are not one folder name are
+refused before any file is touched. A profile
 root that does not exist (a mistyped ROOT) is the open error for list, show --all and set --all.
 
 Names and captions are shown as UTF-8 when they are valid UTF-8, and otherwise read in the legacy
@@ -246,14 +248,19 @@ std::vector<Assignment> ParseAssignments(const Configuration& config, const std:
         if (equals == std::string::npos)
             throw UsageError("expected KEY=on or KEY=off, not \"" + word + "\"");
         const std::string key = word.substr(0, equals);
-        const std::string value = word.substr(equals + 1);
+        // on and off in any letter case: ON, On and OFF as well.
+        const std::string given = word.substr(equals + 1);
+        std::string value = given;
+        for (char& c : value)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
         bool declared = false;
         for (int i = 0; i < config.Options.OptionCount; ++i)
             declared = declared || config.Options.OptionKeys[i] == key;
         if (!declared)
             throw Error("Unknown option \"" + key + "\"");
         if (value != "on" && value != "off")
-            throw Error("Bad value \"" + value + "\" for option \"" + key + "\": use on or off");
+            throw Error("Bad value \"" + given + "\" for option \"" + key + "\": use on or off");
         assignments.push_back({key, value == "on"});
     }
     return assignments;
