@@ -290,6 +290,19 @@ else
   check "device names are refused" 1 "" "$cli" set NUL Sound=on
   check_that "  as any name that is not one folder" stderr_is 'Invalid profile name "NUL"'
 
+  # A save keeps the file's attributes: hidden and system stay, archive is set as for any write.
+  setup
+  attributes() { bash "$(dirname "$(readlink -f "$0")")/wine_run.sh" attrib "$(shown "$1")" | tr -d '\r' | cut -c1-10; }
+  bash "$(dirname "$(readlink -f "$0")")/wine_run.sh" attrib +h +s "$(shown Profiles/beta/beta.PLR)"
+  before_attributes=$(attributes Profiles/beta/beta.PLR)
+  check "a hidden system file is saved" 0 "" "$cli" set beta Sound=on
+  check_that "  (its bytes)" bytes_are "$app/Profiles/beta/beta.PLR" 'Sound="1"\r\nMusic="1"\r\n'
+  after_attributes=$(attributes Profiles/beta/beta.PLR)
+  # Wine keeps "system" on any file system it can store it on; "hidden" only where it can too.
+  check_that "  and keeps its marks (before: $before_attributes, after: $after_attributes)" \
+    test -n "$(tr -cd 'HS' <<<"$before_attributes")" -a "$(tr -cd 'HS' <<<"$after_attributes")" = "$(tr -cd 'HS' <<<"$before_attributes")"
+  check_that "  marked for the archive" grep -q A <<<"$after_attributes"
+
   # Saves at once: ReplaceFile moves the old file away before it moves the new one in, and a writer
   # waiting for the lock meets the name empty for that moment. It waits it out: no writer fails and
   # every change is kept.

@@ -339,12 +339,16 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
                     ScheduleProfilesChange();
                 return 0;
             case CBN_SELENDOK:
+                shownBeforeDrop_ = -1;
                 ScheduleProfilesChange();
                 return 0;
             case CBN_SELENDCANCEL:
-                // Esc, a click elsewhere or the arrow: the list closes without a pick, and the box
-                // shows again the entry whose rows are shown.
-                PostMessageW(fMain_, ProfilesCancelMessage, 0, 0);
+                // Esc, a click elsewhere or the arrow: the dropped list closes without a pick, and
+                // the box shows again the entry whose rows are shown. (The box may tell a cancel
+                // after a pick as well, or without a dropped list: then there is nothing to undo.)
+                if (shownBeforeDrop_ >= 0)
+                    PostMessageW(fMain_, ProfilesCancelMessage, static_cast<WPARAM>(shownBeforeDrop_), 0);
+                shownBeforeDrop_ = -1;
                 return 0;
             default:
                 break;
@@ -360,8 +364,8 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         logic_.ProfilesChange();
         return 0;
     case ProfilesCancelMessage:
-        if (!profilesChangePending_ && shownBeforeDrop_ >= 0 && PickedProfile() != shownBeforeDrop_)
-            SendMessageW(Profiles, CB_SETCURSEL, static_cast<WPARAM>(shownBeforeDrop_), 0);
+        if (!profilesChangePending_ && PickedProfile() != static_cast<int>(wParam))
+            SendMessageW(Profiles, CB_SETCURSEL, wParam, 0);
         return 0;
     case WM_DPICHANGED: {
         UseDpi(HIWORD(wParam));

@@ -138,6 +138,22 @@ bool OpenThroughReplacement(const std::wstring& path, Open open)
     }
 }
 
+// ReplaceFile is documented to give the new file the old one's attributes; not every
+// implementation does (Wine drops "hidden"). The file keeps its hidden, system and not-indexed
+// marks, and is marked for the archive, as any written file is.
+void KeepAttributes(const std::wstring& path, DWORD old)
+{
+    if (old == INVALID_FILE_ATTRIBUTES)
+        return;
+    constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD now = GetFileAttributesW(path.c_str());
+    if (now == INVALID_FILE_ATTRIBUTES)
+        return;
+    const DWORD wanted = (now & ~Kept) | (old & Kept) | FILE_ATTRIBUTE_ARCHIVE;
+    if (wanted != now)
+        SetFileAttributesW(path.c_str(), wanted & ~FILE_ATTRIBUTE_NORMAL);
+}
+
 bool Move(const std::wstring& from, const std::wstring& to)
 {
     return RetryWhileBusy([&] { return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0; },
@@ -323,6 +339,7 @@ bool PutInPlace(const std::string& temporary, const std::string& target, std::st
     // a backup name, so that every documented failure leaves a known file under each name: the
     // backup's last character is not a digit, so it is never another save's temporary name.
     const std::wstring backup = BackupNameFor(replacement);
+    const DWORD oldAttributes = GetFileAttributesW(replaced.c_str());
     const bool replacedNow = RetryWhileBusy(
         [&] {
             return ReplaceFileW(replaced.c_str(), replacement.c_str(), backup.c_str(),
@@ -332,6 +349,7 @@ bool PutInPlace(const std::string& temporary, const std::string& target, std::st
         true);
     if (replacedNow) {
         DeleteFileW(backup.c_str());
+        KeepAttributes(replaced, oldAttributes);
         return true;
     }
     const DWORD error = GetLastError();
