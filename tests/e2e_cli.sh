@@ -290,6 +290,23 @@ else
   check "device names are refused" 1 "" "$cli" set NUL Sound=on
   check_that "  as any name that is not one folder" stderr_is 'Invalid profile name "NUL"'
 
+  # Folder names ending in "." or a space are listed, and open and save as the entries listed:
+  # the system's path forms would drop those characters and name another entry.
+  setup
+  rm -rf "$app/Profiles/Gamma"
+  mkdir -p "$app/Profiles/trail." "$app/Profiles/space " "$app/Profiles/trail"
+  printf 'Sound="1"\r\n' > "$app/Profiles/trail./trail..PLR"
+  printf 'Sound="0"\r\n' > "$app/Profiles/space /space .PLR"
+  printf 'Sound="0"\r\n' > "$app/Profiles/trail/trail.PLR"
+  check "a name ending in a dot or a space is listed" 0 $'Alpha\nbeta\nspace \ntrail\ntrail.' "$cli" list
+  check "  shown" 0 $'Sound\ton\tHang\nMusic\t-\t Zene\nExtra\t-\tCsak Alphában' "$cli" show trail.
+  check "  and set" 0 "" "$cli" set trail. Sound=off
+  check_that "  (its file)" bytes_are "$app/Profiles/trail./trail..PLR" 'Sound="0"\r\n'
+  check_that "  (not the one without the dot)" bytes_are "$app/Profiles/trail/trail.PLR" 'Sound="0"\r\n'
+  check "  a space too" 0 "" "$cli" set "space " Sound=on
+  check_that "  (its file)" bytes_are "$app/Profiles/space /space .PLR" 'Sound="1"\r\n'
+  check "show --all reads every one" 0 $'KEY\tAlpha\tbeta\tspace \ttrail\ttrail.\tCAPTION\nSound\ton\toff\ton\toff\toff\tHang\nMusic\toff\ton\t-\t-\t-\t Zene\nExtra\toff\t-\t-\t-\t-\tCsak Alphában' "$cli" show --all
+
   # A save keeps the file's attributes: hidden and system stay, archive is set as for any write.
   setup
   attributes() { bash "$(dirname "$(readlink -f "$0")")/wine_run.sh" attrib "$(shown "$1")" | tr -d '\r' | cut -c1-10; }
