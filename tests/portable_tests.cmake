@@ -33,6 +33,8 @@ function(optswitch_test name)
 endfunction()
 
 optswitch_test(tst_fields SOURCES tst_fields.cpp)
+optswitch_test(tst_line_breaks SOURCES tst_line_breaks.cpp)
+optswitch_test(tst_key_index SOURCES tst_key_index.cpp)
 
 add_executable(core_driver ${PROJECT_SOURCE_DIR}/tests/core_driver.cpp)
 target_link_libraries(core_driver PRIVATE optswitch_core)
