@@ -32,7 +32,17 @@ function(optswitch_test name)
   endif()
 endfunction()
 
+# Each suite's cases for every system, and those for this system's file system and environment.
+if(WIN32)
+  set(system windows)
+else()
+  set(system posix)
+endif()
+
 optswitch_test(tst_fields SOURCES tst_fields.cpp)
+optswitch_test(tst_line_list SOURCES tst_line_list.cpp tst_line_list_${system}.cpp)
+optswitch_test(tst_config SOURCES tst_config.cpp)
+optswitch_test(tst_config_location SOURCES tst_config_location.cpp tst_config_location_${system}.cpp)
 optswitch_test(tst_line_breaks SOURCES tst_line_breaks.cpp)
 optswitch_test(tst_key_index SOURCES tst_key_index.cpp)
 
