@@ -7,7 +7,12 @@ find_file(DOCTEST_HEADER doctest/doctest.h PATHS /usr/include NO_CMAKE_FIND_ROOT
 configure_file(${DOCTEST_HEADER} ${PROJECT_BINARY_DIR}/test-include/doctest/doctest.h COPYONLY)
 
 # What every test program shares: doctest's main(), temporary folders, file helpers.
-set(test_support_sources tests/test_main.cpp tests/temp_folder.cpp tests/test_files.cpp)
+if(WIN32)
+  set(system windows)
+else()
+  set(system posix)
+endif()
+set(test_support_sources tests/test_main.cpp tests/temp_folder.cpp tests/test_files.cpp tests/file_identity_${system}.cpp)
 if(NOT WIN32)
   list(APPEND test_support_sources tests/child_process.cpp)
 endif()
@@ -32,17 +37,13 @@ function(optswitch_test name)
   endif()
 endfunction()
 
-# Each suite's cases for every system, and those for this system's file system and environment.
-if(WIN32)
-  set(system windows)
-else()
-  set(system posix)
-endif()
+# Each suite: its cases for every system, and those for this system's file system and environment.
 
 optswitch_test(tst_fields SOURCES tst_fields.cpp)
 optswitch_test(tst_line_list SOURCES tst_line_list.cpp tst_line_list_${system}.cpp)
 optswitch_test(tst_config SOURCES tst_config.cpp)
 optswitch_test(tst_profiles SOURCES tst_profiles.cpp tst_profiles_${system}.cpp)
+optswitch_test(tst_profile_set SOURCES tst_profile_set.cpp tst_profile_set_${system}.cpp)
 optswitch_test(tst_config_location SOURCES tst_config_location.cpp tst_config_location_${system}.cpp)
 optswitch_test(tst_line_breaks SOURCES tst_line_breaks.cpp)
 optswitch_test(tst_key_index SOURCES tst_key_index.cpp)
