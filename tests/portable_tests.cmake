@@ -44,6 +44,11 @@ optswitch_test(tst_line_list SOURCES tst_line_list.cpp tst_line_list_${system}.c
 optswitch_test(tst_config SOURCES tst_config.cpp)
 optswitch_test(tst_profiles SOURCES tst_profiles.cpp tst_profiles_${system}.cpp)
 optswitch_test(tst_profile_set SOURCES tst_profile_set.cpp tst_profile_set_${system}.cpp)
+
+# The window's logic with a recording view: no toolkit.
+if(TARGET optswitch_window)
+  optswitch_test(tst_window_logic SOURCES tst_window_logic.cpp LIBRARIES optswitch_window)
+endif()
 optswitch_test(tst_config_location SOURCES tst_config_location.cpp tst_config_location_${system}.cpp)
 optswitch_test(tst_line_breaks SOURCES tst_line_breaks.cpp)
 optswitch_test(tst_key_index SOURCES tst_key_index.cpp)
