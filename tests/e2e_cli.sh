@@ -45,10 +45,34 @@ setup() { # a fresh program folder: three profiles, one of them without its file
   printf 'Sound="0"\r\nMusic="1"\r\n' > "$app/Profiles/beta/beta.PLR"
 }
 
+# On Windows, text for people (list and show without --json) written to a file or a pipe is in the
+# code page that scripts read it in (the ANSI one, for a program without a console), each line ending
+# in CR LF; check reads it back as text, and the checks below look at the bytes themselves.
+if $windows; then
+  ansi_code_page=$(bash "$(dirname "$(readlink -f "$0")")/wine_run.sh" reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP \
+    | tr -d '\r' | awk '$1 == "ACP" {print $3}')
+fi
+human_output() { # COMMAND...: whether the command writes text for people
+  $windows || return 1
+  local word command="" json=false
+  for word in "$@"; do
+    case $word in
+      --json) json=true ;;
+      --help|/?) return 1 ;; # the help goes out as it is
+      list|show|set) [ -n "$command" ] || command=$word ;;
+    esac
+  done
+  [ "$command" = list ] || [ "$command" = show ] && ! $json
+}
+
 check() { # NAME EXPECTED_STATUS EXPECTED_STDOUT COMMAND... (stdout compared exactly)
   local name=$1 status=$2 expected=$3; shift 3
   local actual code
-  actual=$("$@" 2>"$work/stderr"; echo "~$?")
+  if human_output "$@"; then
+    actual=$("$@" 2>"$work/stderr" | iconv -f "CP$ansi_code_page" -t UTF-8 | sed 's/\r$//'; echo "~${PIPESTATUS[0]}")
+  else
+    actual=$("$@" 2>"$work/stderr"; echo "~$?")
+  fi
   code=${actual##*~}
   actual=${actual%~*}
   actual=${actual%$'\n'}  # as $(...) would
@@ -272,8 +296,36 @@ else
     mkdir -p "$app/Profiles/$name"
     printf 'Sound="1"\nMusic="0"\n' > "$app/Profiles/$name/$name.PLR"
   done
-  check "names outside the ANSI code page are listed" 0 $'Alpha\nbeta\nGamma\nNév\nΩμέγα\n東京' "$cli" list
-  check "  shown" 1 $'KEY\tAlpha\tbeta\tGamma\tNév\tΩμέγα\t東京\tCAPTION\nSound\ton\toff\t?\ton\ton\ton\tHang\nMusic\toff\ton\t?\toff\toff\toff\t Zene\nExtra\toff\t-\t?\t-\t-\t-\tCsak Alphában' "$cli" show --all
+  check "names outside the ANSI code page are listed" 0 '["Alpha","beta","Gamma","Név","Ωμέγα","東京"]' "$cli" list --json
+  check "  shown" 1 '{"profiles":["Alpha","beta","Gamma","Név","Ωμέγα","東京"],"options":[{"key":"Sound","caption":"Hang","states":["on","off",null,"on","on","on"]},{"key":"Music","caption":" Zene","states":["off","on",null,"off","off","off"]},{"key":"Extra","caption":"Csak Alphában","states":["off",null,null,null,null,null]}]}' "$cli" show --all --json
+  # Redirected, the names the code page cannot hold are said so on standard error, and the exit
+  # status is 1 once the others are written.
+  check "  redirected text for people stands in for them" 1 $'Alpha\nbeta\nGamma\nNév\n?????\n??' "$cli" list
+  check_that "  and says so for each" stderr_is "Cannot write \"Ωμέγα\" in code page $ansi_code_page; --json gives every name
+Cannot write \"東京\" in code page $ansi_code_page; --json gives every name"
+  "$cli" list > "$work/list.txt" 2>/dev/null
+  check_that "  in the code page, lines ending in CR LF" bytes_are "$work/list.txt" "Alpha\\r\\nbeta\\r\\nGamma\\r\\n$(printf 'Név' | iconv -f UTF-8 -t "CP$ansi_code_page" | od -An -b | sed 's/ /\\/g')\\r\\n?????\\r\\n??\\r\\n"
+  "$cli" list --json > "$work/list.json"
+  check_that "  while --json stays UTF-8 (read as a program reads it)" \
+    test "$(python3 -c 'import json, sys; print(" ".join(json.load(open(sys.argv[1], encoding="utf-8"))))' "$work/list.json")" = "Alpha beta Gamma Név Ωμέγα 東京"
+  # A cmd script walks the profiles with "for /f" and shows each: names outside ASCII included.
+  rm -rf "$app/Profiles/Gamma" "$app/Profiles/Ωμέγα" "$app/Profiles/東京"
+  for name in Vendég Zsófi; do
+    mkdir -p "$app/Profiles/$name"
+    printf 'Sound="1"\r\n' > "$app/Profiles/$name/$name.PLR"
+  done
+  exe=$(shown optswitch-cli.exe)
+  printf '@echo off\r\nfor /f "delims=" %%%%i in (%s) do (\r\n  %s show "%%%%i" >nul 2>nul\r\n  if errorlevel 1 (echo FAILED %%%%i) else (echo SHOWN %%%%i)\r\n)\r\n' \
+    "'$exe list 2^>nul'" "$exe" > "$app/walk.bat"
+  walked=$(bash "$(dirname "$(readlink -f "$0")")/wine_run.sh" cmd /c "$(shown walk.bat)" | iconv -f "CP$ansi_code_page" -t UTF-8 | tr -d '\r')
+  check_that "for /f over list, then show each, in cmd" test "$walked" = $'SHOWN Alpha\nSHOWN beta\nSHOWN Név\nSHOWN Vendég\nSHOWN Zsófi'
+  [ "$walked" = $'SHOWN Alpha\nSHOWN beta\nSHOWN Név\nSHOWN Vendég\nSHOWN Zsófi' ] || sed 's/^/    /' <<<"$walked"
+  rm -f "$app/walk.bat"
+  setup
+  for name in Név Ωμέγα 東京; do
+    mkdir -p "$app/Profiles/$name"
+    printf 'Sound="1"\nMusic="0"\n' > "$app/Profiles/$name/$name.PLR"
+  done
   check "  and set by the name given on the command line" 0 "" "$cli" set Ωμέγα Sound=off Music=on
   check_that "  (its file)" bytes_are "$app/Profiles/Ωμέγα/Ωμέγα.PLR" 'Sound="0"\r\nMusic="1"\r\n'
   # On a console (script gives the program a terminal) the names show as they are, not as the
@@ -284,7 +336,7 @@ else
   mkdir -p "$work/app€"
   euro_cli=$(install_cli "$1" "$work/app€")
   cp -r "$app/Profiles" "$app/config.ini" "$work/app€/"
-  check "a program folder named with € finds its profiles" 0 $'Alpha\nbeta\nGamma\nNév\nΩμέγα\n東京' "$euro_cli" list
+  check "a program folder named with € finds its profiles" 0 '["Alpha","beta","Gamma","Név","Ωμέγα","東京"]' "$euro_cli" list --json
   check "  and saves them" 0 "" "$euro_cli" set 東京 Music=on
   check_that "  (the file)" bytes_are "$work/app€/Profiles/東京/東京.PLR" 'Sound="1"\r\nMusic="1"\r\n'
   check "device names are refused" 1 "" "$cli" set NUL Sound=on

@@ -1,6 +1,7 @@
 // optswitch-cli: the profiles of an optswitch folder from scripts: list them, show their options,
 // switch options in one profile or in all of them, with a dry run that shows the change as a diff.
 #include "cli/cli_arguments.h"
+#include "cli/code_page_output.h"
 #include "core/config_location.h"
 #include "cli/json_text.h"
 #include "cli/shown_text.h"
@@ -359,11 +360,18 @@ int Run(const Arguments& arguments)
         throw UsageError("--json goes with list and show");
 
     const Configuration config = LoadFrom(arguments.dir);
-    if (command == "list")
-        return List(config, arguments);
-    if (command == "show")
-        return arguments.all ? ShowAll(config, arguments) : ShowOne(config, arguments, arguments.words[1]);
-    return Set(config, arguments);
+    if (command == "set")
+        return Set(config, arguments);
+    if (arguments.json)
+        return command == "list" ? List(config, arguments) : arguments.all ? ShowAll(config, arguments) : ShowOne(config, arguments, arguments.words[1]);
+    // Text for people, in the code page a script on Windows reads it in; a name that the code
+    // page cannot hold makes the exit status 1, once everything was written.
+    cli::CodePageOutput output(std::cout);
+    const int status = command == "list" ? List(config, arguments)
+        : arguments.all                  ? ShowAll(config, arguments)
+                                         : ShowOne(config, arguments, arguments.words[1]);
+    std::cout.flush();
+    return output.Failed() ? 1 : status;
 }
 
 } // namespace
