@@ -124,7 +124,7 @@ TEST_CASE("an absolute ROOT holds the profiles")
     LoadConfiguration(config, app);
     NoRows rows;
     ScanConfiguration(config, rows);
-    CHECK(ProfileFilePath(config, "Far") == elsewhere + "Far/Far.PLR");
+    CHECK(ProfileFilePath(config, "Far") == NativePath(elsewhere + "Far\\Far.PLR"));
     OptionStateList states(1);
     states.SetOff(0);
     SaveProfile(config, "Far", states);
