@@ -13,7 +13,7 @@ else()
   set(system posix)
 endif()
 set(test_support_sources tests/test_main.cpp tests/temp_folder.cpp tests/test_files.cpp tests/file_identity_${system}.cpp
-  tests/system_reasons_${system}.cpp)
+  tests/system_differences_${system}.cpp)
 if(NOT WIN32)
   list(APPEND test_support_sources tests/child_process.cpp)
 endif()

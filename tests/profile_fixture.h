@@ -5,7 +5,7 @@
 #include "core/config.h"
 #include "core/lines/line_list.h"
 #include "core/profiles.h"
-#include "core/system/paths.h"
+#include "system_differences.h"
 #include "temp_folder.h"
 #include "test_files.h"
 
@@ -80,7 +80,7 @@ struct AppFolder {
     // backslashes, in the system's own form.
     std::string ProfileFile(const std::string& name) const
     {
-        return optswitch::NativePath(appDir + "Profiles\\" + name + "\\" + name + ".PLR");
+        return SystemForm(appDir + "Profiles\\" + name + "\\" + name + ".PLR");
     }
     void AddProfile(const std::string& name, const std::string& bytes) const
     {

@@ -2,7 +2,7 @@
 #include "core/system/errors.h"
 #include "expect_error.h"
 #include "shown_values.h"
-#include "system_reasons.h"
+#include "system_differences.h"
 #include "temp_folder.h"
 #include "test_files.h"
 

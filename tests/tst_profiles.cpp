@@ -3,7 +3,7 @@
 #include "core/profiles.h"
 #include "core/save/file_lock.h"
 #include "core/system/errors.h"
-#include "core/system/paths.h"
+#include "system_differences.h"
 #include "expect_error.h"
 #include "literal_rules.h"
 #include "profile_fixture.h"
@@ -78,7 +78,7 @@ TEST_CASE("the listing uses the root as a pattern")
     AppFolder bare({}, "");
     MakeFolder(bare.appDir + "P1");
     CHECK(ListProfiles(bare.config) == Texts{"P1"});
-    CHECK(ProfileFilePath(bare.config, "P1") == NativePath(bare.appDir + "P1\\P1.PLR"));
+    CHECK(ProfileFilePath(bare.config, "P1") == SystemForm(bare.appDir + "P1\\P1.PLR"));
 }
 
 TEST_CASE("apply")

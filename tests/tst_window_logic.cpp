@@ -1,6 +1,7 @@
 // The window's logic (TfMainLogic) on real files in temporary folders, driven through a view that
 // records what it is told and plays the user's part (clicks, picks, typed keys). No toolkit.
 #include "shown_values.h"
+#include "system_differences.h"
 #include "temp_folder.h"
 #include "test_files.h"
 #include "window/tfmain_logic.h"
@@ -116,7 +117,11 @@ struct ProgramFolder {
     std::string appDir = folder.Path() + "/";
 
     void Config(const std::string& bytes) const { WriteBytes(appDir + "config.ini", bytes); }
-    std::string ProfileFile(const std::string& name) const { return appDir + "Profiles/" + name + "/" + name + ".PLR"; }
+    // The profile's file as the program names it, in the system's own form.
+    std::string ProfileFile(const std::string& name) const
+    {
+        return SystemForm(appDir + "Profiles\\" + name + "\\" + name + ".PLR");
+    }
     void Profile(const std::string& name, const std::string& bytes) const
     {
         MakeFolder(appDir + "Profiles/" + name);
@@ -139,7 +144,7 @@ bool EndsWith(const std::string& text, const std::string& end)
 
 std::string OpenError(const std::string& path)
 {
-    return "Cannot open file \"" + path + "\". No such file or directory.";
+    return "Cannot open file \"" + path + "\". " + NoSuchFileReason() + ".";
 }
 
 } // namespace
@@ -277,7 +282,7 @@ TEST_CASE("picking the shown entry applies it")
 }
 
 // The profile read and written is the one of the picked entry, never the one its text names.
-TEST_CASE("the picked entry is read and written, not the shown text")
+TEST_CASE("the picked entry is read and written, not the shown text" * doctest::skip(!NamesAreAnyBytes()))
 {
     ProgramFolder folder;
     folder.Config(ThreeOptions);

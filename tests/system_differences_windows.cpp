@@ -1,4 +1,4 @@
-#include "system_reasons.h"
+#include "system_differences.h"
 
 #include "core/system/errors.h"
 
@@ -7,4 +7,14 @@
 std::string NoSuchFileReason()
 {
     return optswitch::SystemReason(optswitch::FromSystemError(ERROR_FILE_NOT_FOUND));
+}
+
+bool NamesAreAnyBytes()
+{
+    return false;
+}
+
+std::string SystemForm(std::string path)
+{
+    return path;
 }
