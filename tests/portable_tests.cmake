@@ -12,3 +12,15 @@ if(WIN32)
   set_tests_properties(core_driver e2e_cli PROPERTIES
     ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix" TIMEOUT 300)
 endif()
+
+# The text module, and config.ini and profile files as Windows editors write them.
+foreach(name tst_text tst_config_input)
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/${name}.cpp ${PROJECT_SOURCE_DIR}/tests/test_files.cpp)
+  target_link_libraries(${name} PRIVATE optswitch_core)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  add_test(NAME ${name} COMMAND ${name})
+  if(WIN32)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix" TIMEOUT 300)
+  endif()
+endforeach()

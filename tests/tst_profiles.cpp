@@ -127,14 +127,16 @@ private slots:
         QCOMPARE(ListProfiles(app.config), (Texts{"Alpha", "beta", "gamma", "Linked", "without-plr"}));
     }
 
-    void listingUsesTheRootAsAPattern()
+    void listingUsesTheRootAsAFolder()
     {
-        // A root without a trailing separator is a name prefix within the application folder.
+        // A root without a trailing separator is still a folder, never a name prefix within the
+        // application folder.
         AppFolder app({}, "ROOT=\"Pro\"");
         MakeFolder(app.appDir + "Profiles");
         MakeFolder(app.appDir + "Projects");
         MakeFolder(app.appDir + "Other");
-        QCOMPARE(ListProfiles(app.config), (Texts{"Profiles", "Projects"}));
+        MakeFolder(app.appDir + "Pro/Anna");
+        QCOMPARE(ListProfiles(app.config), (Texts{"Anna"}));
 
         AppFolder none({}, "ROOT=\"NoSuchFolder\\\"");
         QCOMPARE(ListProfiles(none.config), Texts{});

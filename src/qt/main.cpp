@@ -1,7 +1,7 @@
 #include "core/config_location.h"
 #include "core/system/file_system.h"
 #include "qt/uMain.h"
-#include "qt/window_arguments.h"
+#include "window/window_arguments.h"
 
 #include <QApplication>
 

@@ -1,16 +1,44 @@
-#include "core/system/paths.h"
+#include "core/config_location.h"
+#include "core/system/program_arguments.h"
 #include "win32/uMain.h"
+#include "window/window_arguments.h"
 
 #include <commctrl.h>
 
-// The program: the one window, shown once its start-up sequence succeeded; status 1 when it failed.
+#include <iostream>
+
+using namespace optswitch;
+
+// The program: the one window, shown once its start-up sequence succeeded; status 1 when it failed,
+// 2 for a usage error. config.ini is looked for where the other programs look (config_location.h).
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
 {
+    // The arguments from the wide command line, as UTF-8: a --dir outside the ANSI code page works.
+    ProgramArguments words(0, nullptr);
+    WindowArguments arguments;
+    try {
+        arguments = ParseWindowArguments(words.Count(), words.Values(), false);
+    } catch (const WindowUsageError& error) {
+        std::cerr << "optswitch: " << error.what() << "\n" << WindowUsage;
+        return 2;
+    }
+    if (arguments.help) {
+        std::cout << WindowUsage << WindowHelp;
+        return 0;
+    }
+    if (arguments.version) {
+        std::cout << "optswitch " << OPTSWITCH_VERSION << "\n";
+        return 0;
+    }
+
     INITCOMMONCONTROLSEX controls {sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
+    const ConfigLocation location = LocateConfig(DefaultConfigSearch(arguments.dir));
+    if (const std::string notFound = NotFoundText(location); !notFound.empty())
+        std::cerr << "optswitch: " << notFound << std::endl;
     TfMain fMain;
-    if (!fMain.FormCreate(optswitch::ProgramFolder()))
+    if (!fMain.FormCreate(location.folder))
         return 1;
     fMain.Show(show);
 
