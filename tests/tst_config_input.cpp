@@ -1,7 +1,8 @@
 // config.ini and profile files as Windows editors write them (byte-order marks, UTF-16), a ROOT
 // without its closing separator, and the warnings for config.ini's typos. Runs without Qt: on
 // Linux and, cross-built, under Wine.
-#include "checks.h"
+#include "shown_values.h"
+#include "temp_folder.h"
 #include "test_files.h"
 
 #include "core/config.h"
@@ -9,7 +10,6 @@
 #include "core/profile_set.h"
 #include "core/profiles.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,13 +19,16 @@ using Texts = std::vector<std::string>;
 
 namespace {
 
-// A fresh folder of its own for each case, ending in a separator.
-std::string FreshFolder(const std::string& name)
+// The text of the error that `action` throws, or a note that it threw none.
+template <class Action>
+std::string ErrorOf(Action&& action)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("optswitch-config-input-" + name);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder.string() + "/";
+    try {
+        action();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "(no error)";
 }
 
 std::string Utf16(const std::u16string& text, bool bigEndian)
@@ -47,7 +50,7 @@ Texts KeysOf(const OptionTable& table)
     return Texts(table.OptionKeys.begin(), table.OptionKeys.begin() + table.OptionCount);
 }
 
-void ConfigLinesFromEveryEncoding()
+TEST_CASE("config.ini lines from every encoding")
 {
     struct Case {
         const char* name;
@@ -66,15 +69,16 @@ void ConfigLinesFromEveryEncoding()
         {"a mark in the middle is kept", "A\n\xEF\xBB\xBF" "B", {"A", "\xEF\xBB\xBF" "B"}},
     };
     for (const auto& c : cases) {
-        checks::context = c.name;
-        CHECK_EQUAL(ConfigLinesOf(c.bytes), c.lines);
+        INFO(c.name);
+        CHECK(ConfigLinesOf(c.bytes) == c.lines);
     }
 }
 
 // The whole start-up read: a config.ini saved "with BOM" or as "Unicode" finds its ROOT and options.
-void ConfigFromWindowsEditorsIsRead()
+TEST_CASE("config.ini from Windows editors is read")
 {
-    const std::string folder = FreshFolder("editors");
+    const TempFolder temp;
+    const std::string folder = temp.Path() + "/";
     const std::string text = "ROOT=\"Profiles\\\"\r\nOPTION=\"AutoSave,Automatikus ment\u00e9s\"\r\n";
     const std::u16string wide = u"ROOT=\"Profiles\\\"\r\nOPTION=\"AutoSave,Automatikus ment\u00e9s\"\r\n";
     for (const std::string& bytes : {"\xEF\xBB\xBF" + text, Utf16(wide, false), Utf16(wide, true)}) {
@@ -82,14 +86,14 @@ void ConfigFromWindowsEditorsIsRead()
         Configuration config;
         LoadConfiguration(config, folder);
         NoRows rows;
-        CHECK_EQUAL(ScanConfiguration(config, rows), Texts {});
-        CHECK_EQUAL(config.RootDir, std::string("Profiles\\"));
-        CHECK_EQUAL(KeysOf(config.Options), Texts {"AutoSave"});
-        CHECK_EQUAL(config.Options.OptionCaptions[0], std::string("Automatikus ment\xc3\xa9s"));
+        CHECK(ScanConfiguration(config, rows) == Texts {});
+        CHECK(config.RootDir == std::string("Profiles\\"));
+        CHECK(KeysOf(config.Options) == Texts {"AutoSave"});
+        CHECK(config.Options.OptionCaptions[0] == std::string("Automatikus ment\xc3\xa9s"));
     }
 }
 
-void ScanWarnsAboutTypos()
+TEST_CASE("the scan warns about config.ini's typos")
 {
     struct Case {
         const char* name;
@@ -116,31 +120,31 @@ void ScanWarnsAboutTypos()
             {"config.ini line 102: 2 more OPTION lines from here on are left out: the table holds 101 options"}},
     };
     for (const auto& c : cases) {
-        checks::context = c.name;
+        INFO(c.name);
         Configuration config;
         config.ConfigLines = ConfigLinesOf(c.configIni);
         NoRows rows;
-        CHECK_EQUAL(ScanConfiguration(config, rows), c.warnings);
+        CHECK(ScanConfiguration(config, rows) == c.warnings);
         if (c.configIni != many)
-            CHECK_EQUAL(KeysOf(config.Options), c.keys);
+            CHECK(KeysOf(config.Options) == c.keys);
         else
-            CHECK_EQUAL(config.Options.OptionCount, OptionTable::Capacity);
+            CHECK(config.Options.OptionCount == OptionTable::Capacity);
     }
-    checks::context = "the unknown-option error says why";
+    INFO("the unknown-option error says why");
     Configuration config;
     config.ConfigLines = ConfigLinesOf(many);
     NoRows rows;
     ScanConfiguration(config, rows);
-    CHECK_EQUAL(config.KeysPastCapacity, (Texts {"Opt102", "Opt103"}));
-    CHECK_EQUAL(UnknownOptionText(config, "Opt102"),
-        std::string("Unknown option \"Opt102\": config.ini declares it past the 101 options the table holds"));
-    CHECK_EQUAL(UnknownOptionText(config, "Nope"), std::string("Unknown option \"Nope\""));
+    CHECK(config.KeysPastCapacity == (Texts {"Opt102", "Opt103"}));
+    CHECK(UnknownOptionText(config, "Opt102") == std::string("Unknown option \"Opt102\": config.ini declares it past the 101 options the table holds"));
+    CHECK(UnknownOptionText(config, "Nope") == std::string("Unknown option \"Nope\""));
 }
 
 // A root is a folder: "Profiles" is read as "Profiles\", so the profiles under it are listed.
-void RootGetsItsClosingSeparator()
+TEST_CASE("a ROOT gets its closing separator")
 {
-    const std::string folder = FreshFolder("root");
+    const TempFolder temp;
+    const std::string folder = temp.Path() + "/";
     MakeFolder(folder + "Profiles/Anna");
     WriteBytes(folder + "Profiles/Anna/Anna.PLR", "A=\"1\"\r\n");
     MakeFolder(folder + "ProfilesAnna");
@@ -157,16 +161,16 @@ void RootGetsItsClosingSeparator()
         {folder + "Profiles", folder + "Profiles\\"},
     };
     for (const auto& c : cases) {
-        checks::context = "ROOT=\"" + c.root + "\"";
+        INFO("ROOT=\"" << c.root << "\"");
         WriteBytes(folder + "config.ini", "ROOT=\"" + c.root + "\"\r\nOPTION=\"A,a\"\r\n");
         Configuration config;
         LoadConfiguration(config, folder);
         NoRows rows;
         ScanConfiguration(config, rows);
-        CHECK_EQUAL(ProfileRoot(config), c.profileRoot);
+        CHECK(ProfileRoot(config) == c.profileRoot);
         if (c.root.empty())
             continue;
-        CHECK_EQUAL(ListProfiles(config), Texts {"Anna"});
+        CHECK(ListProfiles(config) == Texts {"Anna"});
         OptionStateList states(1);
         ApplyProfile(config, "Anna", states);
         CHECK(states.StateOf(0) == OptionStateList::State::On);
@@ -174,9 +178,10 @@ void RootGetsItsClosingSeparator()
 }
 
 // A profile saved "with BOM": its first line's key is found, and the mark's bytes stay in the file.
-void ProfileWithByteOrderMark()
+TEST_CASE("a profile with a byte-order mark")
 {
-    const std::string folder = FreshFolder("bom");
+    const TempFolder temp;
+    const std::string folder = temp.Path() + "/";
     OptionTable table;
     table.OptionKeys[0] = "AutoSave";
     table.OptionKeys[1] = "Sound";
@@ -194,7 +199,7 @@ void ProfileWithByteOrderMark()
             "\xEF\xBB\xBF[Anna]\r\nAutoSave=\"0\"\r\nSound=\"1\"\r\n"},
     };
     for (const auto& c : cases) {
-        checks::context = c.name;
+        INFO(c.name);
         WriteBytes(path, c.before);
         OptionStateList states(2);
         const SlotsWithLine withLine = ApplyProfileFile(path, table, states);
@@ -203,46 +208,36 @@ void ProfileWithByteOrderMark()
         states.SetOff(0);
         states.SetOn(1);
         SaveProfileFile(path, table, states);
-        CHECK_EQUAL(ReadBytes(path), c.saved);
+        CHECK(ReadBytes(path) == c.saved);
         // The CLI's one-pass set finds the line as well.
         WriteBytes(path, c.before);
-        CHECK_EQUAL(SetProfileFileKeys(path, table, {{"AutoSave", false}, {"Sound", true}}), Texts {});
-        CHECK_EQUAL(ReadBytes(path), c.saved);
+        CHECK(SetProfileFileKeys(path, table, {{"AutoSave", false}, {"Sound", true}}) == Texts {});
+        CHECK(ReadBytes(path) == c.saved);
     }
 }
 
 // A profile in UTF-16 has no lines of bytes: apply, save and set refuse it and write nothing.
-void ProfileInUtf16IsRefused()
+TEST_CASE("a profile in UTF-16 is refused")
 {
-    const std::string folder = FreshFolder("utf16");
+    const TempFolder temp;
+    const std::string folder = temp.Path() + "/";
     OptionTable table;
     table.OptionKeys[0] = "AutoSave";
     table.OptionCount = 1;
     const std::string path = folder + "Anna.PLR";
     const std::string error = "Cannot open file \"" + path + "\". The file is UTF-16 text";
     for (const bool bigEndian : {false, true}) {
-        checks::context = bigEndian ? "big endian" : "little endian";
+        INFO((bigEndian ? "big endian" : "little endian"));
         const std::string bytes = Utf16(u"AutoSave=\"1\"\r\n", bigEndian);
         WriteBytes(path, bytes);
         OptionStateList states(1);
-        CHECK_THROWS(ApplyProfileFile(path, table, states), error);
+        CHECK(ErrorOf([&] { ApplyProfileFile(path, table, states); }).substr(0, error.size()) == error);
         CHECK(states.StateOf(0) == OptionStateList::State::None);
-        CHECK_THROWS(SaveProfileFile(path, table, states), error);
-        CHECK_THROWS(SetProfileFileKeys(path, table, {{"AutoSave", false}}), error);
-        CHECK_EQUAL(ReadBytes(path), bytes);
-        CHECK_EQUAL(FolderEntries(folder), Texts {"Anna.PLR"});
+        CHECK(ErrorOf([&] { SaveProfileFile(path, table, states); }).substr(0, error.size()) == error);
+        CHECK(ErrorOf([&] { SetProfileFileKeys(path, table, {{"AutoSave", false}}); }).substr(0, error.size()) == error);
+        CHECK(ReadBytes(path) == bytes);
+        CHECK(FolderEntries(folder) == Texts {"Anna.PLR"});
     }
 }
 
 } // namespace
-
-int main()
-{
-    checks::Run("ConfigLinesFromEveryEncoding", ConfigLinesFromEveryEncoding);
-    checks::Run("ConfigFromWindowsEditorsIsRead", ConfigFromWindowsEditorsIsRead);
-    checks::Run("ScanWarnsAboutTypos", ScanWarnsAboutTypos);
-    checks::Run("RootGetsItsClosingSeparator", RootGetsItsClosingSeparator);
-    checks::Run("ProfileWithByteOrderMark", ProfileWithByteOrderMark);
-    checks::Run("ProfileInUtf16IsRefused", ProfileInUtf16IsRefused);
-    return checks::Finish("tst_config_input");
-}

@@ -1,7 +1,7 @@
 // The text module: the UTF-8 reader, the code page of the user's language and the bytes for the
 // screen that the windows and optswitch-cli show. Runs without Qt: on Linux and, cross-built,
 // under Wine (where the user's language comes from the Windows locale instead of the environment).
-#include "checks.h"
+#include "shown_values.h"
 
 #include "core/text/legacy_code_page.h"
 #include "core/text/screen_text.h"
@@ -14,7 +14,7 @@ using namespace optswitch;
 
 namespace {
 
-void ValidatesUtf8()
+TEST_CASE("UTF-8 is validated")
 {
     struct Case {
         const char* name;
@@ -33,17 +33,17 @@ void ValidatesUtf8()
         {"a stray continuation byte", "\x80", false},
     };
     for (const auto& c : cases) {
-        checks::context = c.name;
-        CHECK_EQUAL(IsUtf8(c.bytes), c.utf8);
+        INFO(c.name);
+        CHECK(IsUtf8(c.bytes) == c.utf8);
     }
-    checks::context = "WTF-8 keeps a lone surrogate";
+    INFO("WTF-8 keeps a lone surrogate");
     char32_t point = 0;
-    CHECK_EQUAL(DecodeUtf8("\xed\xa0\xbc", 0, point, Surrogates::Kept), std::size_t(3));
+    CHECK(DecodeUtf8("\xed\xa0\xbc", 0, point, Surrogates::Kept) == std::size_t(3));
     CHECK(point == 0xD83C);
-    CHECK_EQUAL(DecodeUtf8("\xed\xa0\xbc", 0, point), std::size_t(0));
+    CHECK(DecodeUtf8("\xed\xa0\xbc", 0, point) == std::size_t(0));
 }
 
-void CodePageOfEachLanguage()
+TEST_CASE("the code page of each language")
 {
     struct Case {
         const char* locale;
@@ -56,12 +56,12 @@ void CodePageOfEachLanguage()
         {"zh_TW", 950}, {"zh-TW", 950}, {"zh-Hant-HK", 950}, {"en_US.UTF-8", 1252}, {"de-DE", 1252}, {"C", 1252}, {"", 1252},
     };
     for (const auto& c : cases) {
-        checks::context = c.locale;
-        CHECK_EQUAL(LegacyCodePageOf(c.locale), c.codePage);
+        INFO(c.locale);
+        CHECK(LegacyCodePageOf(c.locale) == c.codePage);
     }
 }
 
-void ScreenTextOfBytes()
+TEST_CASE("bytes for the screen")
 {
     struct Case {
         const char* name;
@@ -81,15 +81,15 @@ void ScreenTextOfBytes()
         {"empty", "", 1250, ""},
     };
     for (const auto& c : cases) {
-        checks::context = c.name;
-        CHECK_EQUAL(ScreenText(c.bytes, c.codePage), c.shown);
+        INFO(c.name);
+        CHECK(ScreenText(c.bytes, c.codePage) == c.shown);
         CHECK(ScreenTextUtf16(c.bytes, c.codePage) == Utf16FromUtf8(c.shown));
     }
 }
 
 #ifndef _WIN32
 // The code page follows the character-type setting, never the messages' language.
-void UserCodePageFollowsTheCharacterType()
+TEST_CASE("the user's code page follows the character type")
 {
     struct Case {
         const char* name;
@@ -115,31 +115,20 @@ void UserCodePageFollowsTheCharacterType()
             unsetenv(name);
     };
     for (const auto& c : cases) {
-        checks::context = c.name;
+        INFO(c.name);
         put("LC_ALL", c.lcAll);
         put("LC_CTYPE", c.lcCtype);
         put("LANG", c.lang);
         put("LC_MESSAGES", c.lcMessages);
-        CHECK_EQUAL(UserLegacyCodePage(), c.codePage);
+        CHECK(UserLegacyCodePage() == c.codePage);
     }
-    checks::context = "shown in the user's code page";
+    INFO("shown in the user's code page");
     put("LC_ALL", nullptr);
     put("LC_CTYPE", nullptr);
     put("LANG", "hu_HU.UTF-8");
     put("LC_MESSAGES", "en_US.UTF-8");
-    CHECK_EQUAL(ScreenText("Gy\xf5z\xf5"), std::string("Gy\xc5\x91z\xc5\x91"));
+    CHECK(ScreenText("Gy\xf5z\xf5") == std::string("Gy\xc5\x91z\xc5\x91"));
 }
 #endif
 
 } // namespace
-
-int main()
-{
-    checks::Run("ValidatesUtf8", ValidatesUtf8);
-    checks::Run("CodePageOfEachLanguage", CodePageOfEachLanguage);
-    checks::Run("ScreenTextOfBytes", ScreenTextOfBytes);
-#ifndef _WIN32
-    checks::Run("UserCodePageFollowsTheCharacterType", UserCodePageFollowsTheCharacterType);
-#endif
-    return checks::Finish("tst_text");
-}
