@@ -66,11 +66,11 @@ click() { # WINDOW X Y
   sleep 0.3
 }
 
-# Opens the window in FOLDER with ARGUMENTS, switches the first row off, saves, closes; true when
+# Starts PROGRAM in FOLDER with ARGUMENTS, switches the first row off, saves, closes; true when
 # the window opened.
-save_first_row_off() { # FOLDER [ARGUMENT...]
-  local folder=$1 pid window; shift
-  (cd "$folder" && exec wine "$window_program" "$@" 2>"$work/window-stderr") &
+save_first_row_off() { # PROGRAM FOLDER [ARGUMENT...]
+  local program=$1 folder=$2 pid window; shift 2
+  (cd "$folder" && exec wine "$program" "$@" 2>"$work/window-stderr") &
   pid=$!
   window=$(wait_for_window Config)
   if [ -z "$window" ]; then
@@ -110,7 +110,7 @@ check "with nothing on standard error" test ! -s "$work/stderr"
 
 in_language hu_HU.UTF-8 true
 export LANG=hu_HU.UTF-8 LC_ALL=hu_HU.UTF-8
-check "optswitch.exe opens under the Windows-1250 ROOT" save_first_row_off "$app"
+check "optswitch.exe opens under the Windows-1250 ROOT" save_first_row_off "$app/$(basename "$window_program")" "$app"
 check "it applied and saved the first profile" wait_for_bytes "$root/Győző/Győző.PLR" 'AutoSave="0"\r\nSound="1"\r\n'
 unset LANG LC_ALL
 
@@ -150,7 +150,7 @@ printf 'Music="1"\r\n' > "$other/Profiles/Bela/Bela.PLR"
 mkdir -p "$work/empty"
 in_language en_US.UTF-8 true
 export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
-check "optswitch.exe --dir opens that folder's config.ini" save_first_row_off "$work/empty" --dir "$(winepath -w "$other")"
+check "optswitch.exe --dir opens that folder's config.ini" save_first_row_off "$window_program" "$work/empty" --dir "$(winepath -w "$other")"
 check "and saves its profile (a ROOT without its closing separator)" wait_for_bytes "$other/Profiles/Bela/Bela.PLR" 'Music="0"\r\n'
 wine "$window_program" --dir >/dev/null 2>"$work/usage"
 check "--dir without a folder is a usage error (status 2)" test $? -eq 2
