@@ -69,7 +69,7 @@ TEST_CASE("config.ini lines from every encoding")
         {"a mark in the middle is kept", "A\n\xEF\xBB\xBF" "B", {"A", "\xEF\xBB\xBF" "B"}},
     };
     for (const auto& c : cases) {
-        INFO(c.name);
+        INFO(std::string(c.name));
         CHECK(ConfigLinesOf(c.bytes) == c.lines);
     }
 }
@@ -120,7 +120,7 @@ TEST_CASE("the scan warns about config.ini's typos")
             {"config.ini line 102: 2 more OPTION lines from here on are left out: the table holds 101 options"}},
     };
     for (const auto& c : cases) {
-        INFO(c.name);
+        INFO(std::string(c.name));
         Configuration config;
         config.ConfigLines = ConfigLinesOf(c.configIni);
         NoRows rows;
@@ -199,7 +199,7 @@ TEST_CASE("a profile with a byte-order mark")
             "\xEF\xBB\xBF[Anna]\r\nAutoSave=\"0\"\r\nSound=\"1\"\r\n"},
     };
     for (const auto& c : cases) {
-        INFO(c.name);
+        INFO(std::string(c.name));
         WriteBytes(path, c.before);
         OptionStateList states(2);
         const SlotsWithLine withLine = ApplyProfileFile(path, table, states);

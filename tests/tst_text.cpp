@@ -33,7 +33,7 @@ TEST_CASE("UTF-8 is validated")
         {"a stray continuation byte", "\x80", false},
     };
     for (const auto& c : cases) {
-        INFO(c.name);
+        INFO(std::string(c.name));
         CHECK(IsUtf8(c.bytes) == c.utf8);
     }
     INFO("WTF-8 keeps a lone surrogate");
@@ -56,7 +56,7 @@ TEST_CASE("the code page of each language")
         {"zh_TW", 950}, {"zh-TW", 950}, {"zh-Hant-HK", 950}, {"en_US.UTF-8", 1252}, {"de-DE", 1252}, {"C", 1252}, {"", 1252},
     };
     for (const auto& c : cases) {
-        INFO(c.locale);
+        INFO(std::string(c.locale));
         CHECK(LegacyCodePageOf(c.locale) == c.codePage);
     }
 }
@@ -81,7 +81,7 @@ TEST_CASE("bytes for the screen")
         {"empty", "", 1250, ""},
     };
     for (const auto& c : cases) {
-        INFO(c.name);
+        INFO(std::string(c.name));
         CHECK(ScreenText(c.bytes, c.codePage) == c.shown);
         CHECK(ScreenTextUtf16(c.bytes, c.codePage) == Utf16FromUtf8(c.shown));
     }
@@ -115,7 +115,7 @@ TEST_CASE("the user's code page follows the character type")
             unsetenv(name);
     };
     for (const auto& c : cases) {
-        INFO(c.name);
+        INFO(std::string(c.name));
         put("LC_ALL", c.lcAll);
         put("LC_CTYPE", c.lcCtype);
         put("LANG", c.lang);

@@ -24,10 +24,13 @@ std::u16string Decoded(std::string_view bytes, int codePage)
         wchar_t wide[4];
         const int count = MultiByteToWideChar(static_cast<UINT>(codePage), MB_ERR_INVALID_CHARS, bytes.data() + at,
             static_cast<int>(length), wide, 4);
-        if (count > 0)
-            text.append(reinterpret_cast<const char16_t*>(wide), static_cast<std::size_t>(count));
-        else
+        // The system maps a byte its code page leaves undefined (0x81 in Windows-1250) to the C1
+        // control of that number, which no Windows code page defines as such: unknown, as elsewhere.
+        const bool undefined = count <= 0 || (count == 1 && wide[0] >= 0x80 && wide[0] <= 0x9F);
+        if (undefined)
             text += ReplacementCharacter;
+        else
+            text.append(reinterpret_cast<const char16_t*>(wide), static_cast<std::size_t>(count));
         at += length;
     }
     return text;
