@@ -16,20 +16,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     // The arguments from the wide command line, as UTF-8: a --dir outside the ANSI code page works.
     ProgramArguments words(0, nullptr);
     WindowArguments arguments;
-    try {
-        arguments = ParseWindowArguments(words.Count(), words.Values(), false);
-    } catch (const WindowUsageError& error) {
-        std::cerr << "optswitch: " << error.what() << "\n" << WindowUsage;
-        return 2;
-    }
-    if (arguments.help) {
-        std::cout << WindowUsage << WindowHelp;
-        return 0;
-    }
-    if (arguments.version) {
-        std::cout << "optswitch " << OPTSWITCH_VERSION << "\n";
-        return 0;
-    }
+    if (const auto status = ReadWindowArguments(words.Count(), words.Values(), false, arguments))
+        return *status;
 
     INITCOMMONCONTROLSEX controls {sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);

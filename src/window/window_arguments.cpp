@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <iostream>
+
 namespace optswitch {
 
 const char* const WindowUsage = R"(usage:
@@ -57,6 +59,25 @@ WindowArguments ParseWindowArguments(int argc, char* argv[], bool passUnknown)
         arguments.dir = dir;
     }
     return arguments;
+}
+
+std::optional<int> ReadWindowArguments(int argc, char* argv[], bool passUnknown, WindowArguments& arguments)
+{
+    try {
+        arguments = ParseWindowArguments(argc, argv, passUnknown);
+    } catch (const WindowUsageError& error) {
+        std::cerr << "optswitch: " << error.what() << "\n" << WindowUsage;
+        return 2;
+    }
+    if (arguments.help) {
+        std::cout << WindowUsage << WindowHelp;
+        return 0;
+    }
+    if (arguments.version) {
+        std::cout << "optswitch " << OPTSWITCH_VERSION << "\n";
+        return 0;
+    }
+    return std::nullopt;
 }
 
 } // namespace optswitch
