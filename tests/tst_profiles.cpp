@@ -62,14 +62,16 @@ struct SaveRow {
 
 } // namespace
 
-TEST_CASE("the listing uses the root as a pattern")
+TEST_CASE("the listing uses the root as a folder")
 {
-    // A root without a trailing separator is a name prefix within the application folder.
+    // A root without a trailing separator is still a folder, never a name prefix within the
+    // application folder.
     AppFolder app({}, "ROOT=\"Pro\"");
     MakeFolder(app.appDir + "Profiles");
     MakeFolder(app.appDir + "Projects");
     MakeFolder(app.appDir + "Other");
-    CHECK(ListProfiles(app.config) == (Texts{"Profiles", "Projects"}));
+    MakeFolder(app.appDir + "Pro/Anna");
+    CHECK(ListProfiles(app.config) == (Texts{"Anna"}));
 
     AppFolder none({}, "ROOT=\"NoSuchFolder\\\"");
     CHECK(ListProfiles(none.config) == Texts{});

@@ -198,6 +198,28 @@ TEST_CASE("empty root and no options")
     CHECK_MESSAGE(view.entries == (std::vector<std::string> {"P"}), "the program's own folder is the root");
 }
 
+// config.ini's typos are told in the log, after the options, each naming its line; a config.ini
+// saved with a byte-order mark and a ROOT without its separator still find the profiles.
+TEST_CASE("config.ini's warnings in the log")
+{
+    ProgramFolder folder;
+    folder.Config("\xEF\xBB\xBFROOT=\"Profiles\"\r\nOPTION=\",x\"\r\nOPTION=\"A,a\"\r\nOPTION=\"A,again\"\r\n");
+    folder.Profile("P", "A=\"1\"\r\n");
+    RecordingView view;
+    TfMainLogic logic(view);
+
+    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    CHECK_MESSAGE(view.rows.size() == std::size_t(2), "the empty key has no row");
+    const std::vector<std::string> logEnds {" : Log Started", " : Root = \"Profiles\"", " : New Option Added (\"A,a\")",
+        " : New Option Added (\"A,again\")", " : Warning: config.ini line 2: an OPTION with an empty key is left out",
+        " : Warning: config.ini line 4: the option key \"A\" is declared again (first on line 3)"};
+    CHECK_MESSAGE(view.log.size() == logEnds.size(), "six log lines");
+    for (std::size_t i = 0; i < logEnds.size() && i < view.log.size(); ++i)
+        CHECK_MESSAGE(EndsWith(view.log[i], logEnds[i]), "log line " << i << ": " << view.log[i]);
+    CHECK_MESSAGE(view.entries == (std::vector<std::string> {"P"}), "the profiles under the root");
+    CHECK_MESSAGE(view.States() == std::string("11"), "the first profile is applied");
+}
+
 TEST_CASE("start-up failures show the one message")
 {
     struct Case {

@@ -31,13 +31,15 @@ bool TfMainLogic::FormCreate(const std::string& appDir)
 
 void TfMainLogic::InitOptions()
 {
-    ScanConfiguration(config_, *this);
+    const std::vector<std::string> warnings = ScanConfiguration(config_, *this);
 
     // Each entry takes its own time stamp.
     view_.AddLogLine(NowText(), " : Log Started");
     view_.AddLogLine(NowText(), " : Root = \"" + config_.RootDir + "\"");
     for (const auto& name : config_.OptionNames)
         view_.AddLogLine(NowText(), " : New Option Added (\"" + name + "\")");
+    for (const auto& warning : warnings)
+        view_.AddLogLine(NowText(), " : Warning: " + warning);
 
     profileNames_ = ListProfiles(config_);
     view_.FillProfiles(profileNames_);
