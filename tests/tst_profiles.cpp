@@ -5,6 +5,7 @@
 #include "core/save/file_lock.h"
 #include "core/lines/line_list.h"
 #include "core/profiles.h"
+#include "save_cases.h"
 #include "test_files.h"
 
 #include <QTemporaryDir>
@@ -229,33 +230,9 @@ private slots:
         QTest::addColumn<QByteArray>("states");
         QTest::addColumn<QByteArray>("saved");
 
-        QTest::newRow("only option lines change")
-            << QByteArray("# head\r\nA=\"0\"\r\nOther=\"1\"\r\nB=\"1\"\r\n") << Texts{"A", "B"} << QByteArray("10")
-            << QByteArray("# head\r\nA=\"1\"\r\nOther=\"1\"\r\nB=\"0\"\r\n");
-        QTest::newRow("rewritten from the trimmed key alone")
-            << QByteArray("  A  =  \"0\" ; comment\nB") << Texts{"A", "B"} << QByteArray("11") << QByteArray("A=\"1\"\r\nB=\"1\"\r\n");
-        QTest::newRow("a state of none writes off") << QByteArray("A=\"1\"") << Texts{"A"} << QByteArray("-") << QByteArray("A=\"0\"\r\n");
-        QTest::newRow("the later slot decides a shared key") << QByteArray("A=\"0\"\nA=\"0\"") << Texts{"A", "A"} << QByteArray("01")
-                                                             << QByteArray("A=\"1\"\r\nA=\"1\"\r\n");
-        QTest::newRow("odd values become 0") << QByteArray("A=\"2\"\nB=\" 1\"") << Texts{"A", "B"} << QByteArray("00")
-                                             << QByteArray("A=\"0\"\r\nB=\"0\"\r\n");
-        QTest::newRow("missing keys are not added") << QByteArray("X=\"1\"") << Texts{"A"} << QByteArray("1")
-                                                    << QByteArray("X=\"1\"\r\n");
-        QTest::newRow("breaks become CR LF, last line gains one")
-            << QByteArray("a\nb\rc\r\nd") << Texts{"A"} << QByteArray("1") << QByteArray("a\r\nb\r\nc\r\nd\r\n");
-        QTest::newRow("NUL and high bytes pass through")
-            << QByteArray("x\0y=\"\xe9\"\nA=\"0\"\n", 14) << Texts{"A"} << QByteArray("1")
-            << QByteArray("x\0y=\"\xe9\"\r\nA=\"1\"\r\n", 16);
-        QTest::newRow("letter case differs: untouched") << QByteArray("a=\"0\"") << Texts{"A"} << QByteArray("1")
-                                                        << QByteArray("a=\"0\"\r\n");
-        QTest::newRow("a file of only CRs") << QByteArray("\r\r\r") << Texts{"A"} << QByteArray("1")
-                                            << QByteArray("\r\n\r\n\r\n");
-        QTest::newRow("empty file stays empty") << QByteArray("") << Texts{"A"} << QByteArray("1") << QByteArray("");
-        QTest::newRow("tab and control bytes before a key are dropped with it")
-            << QByteArray("\tA=\"0\"\n\x01\x1f B=\"1\"\n\tOther=\"1\"\n") << Texts{"A", "B"} << QByteArray("10")
-            << QByteArray("A=\"1\"\r\nB=\"0\"\r\n\tOther=\"1\"\r\n");
-        QTest::newRow("NUL and ESC around a key") << QByteArray("\0A\x1b=\"0\"\n", 8) << Texts{"A"} << QByteArray("1")
-                                                  << QByteArray("A=\"1\"\r\n");
+        for (const auto& row : savecases::SaveCases())
+            QTest::newRow(row.name) << QByteArray::fromStdString(row.profile) << row.keys << QByteArray::fromStdString(row.states)
+                                    << QByteArray::fromStdString(row.saved);
     }
 
     void save()
