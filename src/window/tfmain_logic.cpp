@@ -20,6 +20,26 @@ constexpr long long StampGranularity = 100'000'000; // nanoseconds
 
 } // namespace
 
+class TfMainLogic::Busy {
+public:
+    explicit Busy(TfMainLogic& logic) : logic_(logic), outer_(logic.busy_) { logic_.busy_ = true; }
+    ~Busy()
+    {
+        logic_.busy_ = outer_;
+        if (!outer_ && logic_.checkPending_) {
+            logic_.checkPending_ = false;
+            logic_.ShownFileMayHaveChanged();
+            logic_.ProfileRootMayHaveChanged();
+        }
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    TfMainLogic& logic_;
+    bool outer_;
+};
+
 const char* const TfMainLogic::StartupErrorCaption = "Hiba";
 const char* const TfMainLogic::StartupErrorText = "A config.ini f\xc3\xa1jl hi\xc3\xa1nyzik, vagy nem olvashat\xc3\xb3!";
 
@@ -63,6 +83,7 @@ void TfMainLogic::InitOptions()
 
 void TfMainLogic::ProfilesChange()
 {
+    const Busy busy(*this);
     try {
         Apply();
     } catch (const std::exception& error) {
@@ -83,6 +104,7 @@ void TfMainLogic::OptionClick(int slot)
 
 void TfMainLogic::Button1Click()
 {
+    const Busy busy(*this);
     try {
         Save();
     } catch (const std::exception& error) {
@@ -207,6 +229,16 @@ bool TfMainLogic::MayBeStale(const FileFingerprint& seen, long long readAt) cons
 
 void TfMainLogic::ShownFileMayHaveChanged()
 {
+    if (busy_) {
+        checkPending_ = true;
+        return;
+    }
+    const Busy busy(*this);
+    CheckShownFile();
+}
+
+void TfMainLogic::CheckShownFile()
+{
     if (shown_.path.empty())
         return; // a refused name names no file
     const FileFingerprint now = FingerprintOf(shown_.path);
@@ -241,6 +273,11 @@ void TfMainLogic::ShownFileMayHaveChanged()
 
 void TfMainLogic::ProfileRootMayHaveChanged()
 {
+    if (busy_) {
+        checkPending_ = true;
+        return;
+    }
+    const Busy busy(*this);
     try {
         Relist(false);
     } catch (const std::exception& error) {
@@ -250,6 +287,9 @@ void TfMainLogic::ProfileRootMayHaveChanged()
 
 void TfMainLogic::ProfileListOpened()
 {
+    if (busy_)
+        return;
+    const Busy busy(*this);
     try {
         Relist(true);
     } catch (const std::exception& error) {

@@ -85,6 +85,12 @@ private:
 
     void CreateRow(int slot, const std::string& caption) override;
 
+    // Marks a handler as running: a change noticed meanwhile (a toolkit's error box runs events of
+    // its own) is looked at once the handler is done, not in the middle of it.
+    class Busy;
+    friend class Busy;
+    void CheckShownFile();
+
     void InitOptions();
     void Apply();
     FileStates ReadShownFile();
@@ -105,6 +111,8 @@ private:
     long long rootReadAt_ = 0;
     ShownFile shown_;
     std::vector<bool> clicked_;
+    bool busy_ = false;
+    bool checkPending_ = false;
 };
 
 } // namespace optswitch
