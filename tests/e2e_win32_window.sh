@@ -212,7 +212,7 @@ mkdir -p "$app/Profiles/Aaa"
 printf 'AutoSave="0"\r\n' > "$app/Profiles/Aaa/Aaa.PLR"
 sleep 1
 click "$window" $box_x $box_y
-xdotool key Home
+xdotool key Up Up Up   # from Broken, past Beta and Alpha
 sleep 0.3
 click "$window" $be_x $row0_y
 click "$window" $save_x $save_y
@@ -223,7 +223,7 @@ sleep 0.3
 rm -rf "$app/Profiles/Aaa"
 sleep 1
 click "$window" $box_x $box_y
-xdotool key Home
+xdotool key Up         # Alpha is first again: nothing above it
 sleep 0.3
 click "$window" $save_x $save_y
 check "a profile folder removed leaves the list" no_window optswitch
