@@ -59,10 +59,11 @@ endif()
 optswitch_test(core_driver SOURCES core_driver.cpp)
 
 if(WIN32)
-  # The Windows program end to end: the script runs it through the same Wine wrapper.
+  # The Windows program end to end: the script runs it through the same Wine wrapper. It starts
+  # a few hundred Wine processes (the saves-at-once loop alone some 120), hence the long timeout.
   add_test(NAME e2e_cli COMMAND bash ${PROJECT_SOURCE_DIR}/tests/e2e_cli.sh $<TARGET_FILE:optswitch-cli>)
   set_tests_properties(e2e_cli PROPERTIES
-    ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix" TIMEOUT 300)
+    ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix" TIMEOUT 600)
 endif()
 
 # The text module, and config.ini and profile files as Windows editors write them.
