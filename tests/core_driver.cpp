@@ -207,7 +207,7 @@ TEST_CASE("lists the profile folders under every form of root")
         {"Profiles/", all},
         {"Profiles\\Sub\\", {"Inner", "Other"}},
         {"Profiles/Sub\\", {"Inner", "Other"}},
-        {"Profiles\\G", {"Gamma"}},
+        {"Profiles\\Sub", {"Inner", "Other"}}, // a root is a folder, with or without its closing separator
         {"Missing\\", {}},
     };
     for (const auto& c : cases) {

@@ -675,7 +675,8 @@ private slots:
         QVERIFY(!w.StartupFailed());
         QCOMPARE(w.Config().Options.OptionCount, 101);
         QCOMPARE(SB(w)->widget()->findChildren<QGroupBox*>().size(), 101);
-        QCOMPARE(Log(w)->count(), 2 + 101);
+        // Log Started, Root, the 101 options the table holds, and the warning that the rest were left out.
+        QCOMPARE(Log(w)->count(), 2 + 101 + 1);
         QVERIFY(w.OnButton(100)->isChecked());
     }
 
