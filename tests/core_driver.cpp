@@ -252,7 +252,8 @@ void ListsTheProfileFoldersUnderEveryFormOfRoot()
         {"Profiles/", all},
         {"Profiles\\Sub\\", {"Inner", "Other"}},
         {"Profiles/Sub\\", {"Inner", "Other"}},
-        {"Profiles\\G", {"Gamma"}},
+        {"Profiles\\Sub", {"Inner", "Other"}}, // a root is a folder, never a name prefix
+        {"Profiles\\G", {}},
         {"Missing\\", {}},
     };
     for (const auto& c : cases) {
