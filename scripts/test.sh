@@ -67,8 +67,9 @@ mkdir -p "$WINEPREFIX"
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 wine wineboot --init >/dev/null 2>&1
-expect_all_tests build-windows core_driver e2e_cli tst_text tst_config_input tst_win32_text_1250 tst_win32_text_1252 \
-                 e2e_win32_window e2e_win32_text
+expect_all_tests build-windows tst_fields tst_line_list tst_line_breaks tst_key_index tst_config \
+                 tst_config_location tst_profiles tst_profile_set tst_window_logic core_driver e2e_cli \
+                 tst_text tst_config_input tst_win32_text_1250 tst_win32_text_1252 e2e_win32_window e2e_win32_text
 ctest --test-dir build-windows --output-on-failure
 wineserver -k 2>/dev/null || true
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
