@@ -212,13 +212,16 @@ private slots:
         WriteBytes(changed, Joined(lines, "\n"));
         WriteBytes(refused, "B=\"1\"\n");
         const ino_t inode = InodeOf(changed);
-        for (const auto& path : {base, changed, refused})
+        // The side files of an in-place save go to the user's own state folder.
+        QTemporaryDir stateHome;
+        const std::string state = stateHome.path().toStdString();
+        for (const auto& path : {base, changed, refused, state})
             QVERIFY(::chown(path.c_str(), childprocess::NobodyId, childprocess::NobodyId) == 0 || ::geteuid() != 0);
         const OptionTable table = TableOf({"A", "B"});
         const auto outcome = childprocess::Run([&](const auto& say) {
             if (::geteuid() == 0 && (::setgid(childprocess::NobodyId) != 0 || ::setuid(childprocess::NobodyId) != 0))
                 return 2;
-            if (::chmod(base.c_str(), 0555) != 0)
+            if (::chmod(base.c_str(), 0555) != 0 || ::setenv("XDG_STATE_HOME", state.c_str(), 1) != 0)
                 return 3;
             if (!SetProfileFileKeys(changed, table, {{"A", true}}).empty())
                 return 4;
@@ -233,6 +236,7 @@ private slots:
         QCOMPARE(InodeOf(changed), inode);
         QCOMPARE(ReadBytes(refused), std::string("B=\"1\"\n"));
         QCOMPARE(FolderEntries(base), (Texts {"changed.PLR", "refused.PLR"}));
+        QCOMPARE(FolderEntries(state + "/optswitch"), Texts {}); // no journal or side file is left
     }
 };
 
