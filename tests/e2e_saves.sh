@@ -147,6 +147,34 @@ kill_loop INT 10
 kill_loop TERM 10
 rm -f "$work/other-name.PLR"
 
+# A save waits for another program's save as long as that one makes progress, and says so after a
+# second; a holder that makes none for 5 seconds is stopped or hung, and the save fails clearly.
+case_name="a save waits for a long save that is still writing, and says so"
+cp "$work/p00" "$file"
+side="$app/Profiles/P/.P.PLR.optswitch-Abc123"
+flock "$file" bash -c 'for i in $(seq 16); do head -c 100000 /dev/zero >> "$1"; sleep 0.5; done; rm -f "$1"' _ "$side" &
+holder=$!
+sleep 0.3
+"$cli" set P A=on 2>"$work/stderr"; status=$?
+wait $holder
+if [ $status -ne 0 ]; then fail "the save failed: $(cat "$work/stderr")"
+elif ! cmp -s "$file" "$work/p10"; then fail "the saved bytes differ"
+elif [ "$(cat "$work/stderr")" != "Waiting for another program to finish saving \"$file\" ..." ]; then fail "stderr: $(cat "$work/stderr")"
+else pass; fi
+case_name="a save gives up on a save that makes no progress"
+cp "$work/p00" "$file"
+flock "$file" sleep 9 & holder=$!
+sleep 0.3
+start=$(date +%s)
+"$cli" set P A=on 2>"$work/stderr"; status=$?
+took=$(( $(date +%s) - start ))
+kill $holder 2>/dev/null; wait $holder 2>/dev/null
+if [ $status -ne 1 ]; then fail "status $status"
+elif [ "$(tail -n 1 "$work/stderr")" != "Cannot create file \"$file\". Another program is saving this file" ]; then fail "stderr: $(cat "$work/stderr")"
+elif ! cmp -s "$file" "$work/p00"; then fail "the file changed"
+elif [ $took -lt 4 ] || [ $took -gt 8 ]; then fail "gave up after $took s"
+else pass; fi
+
 # Past the file size limit a write fails with EFBIG, but only if the signal that the system sends
 # first is ignored; otherwise the process dies of it. Both programs write more than 1 KB here.
 case_name="output past the file size limit does not kill optswitch-cli"
