@@ -416,5 +416,52 @@ check "a profile in UTF-16 is refused" 1 "" "$cli" set beta Sound=off
 check_that "  saying so" stderr_is "Cannot open file \"$(shown Profiles/beta/beta.PLR)\". The file is UTF-16 text (Notepad's \"Unicode\"); save it as UTF-8 or ANSI"
 check_that "  and writes nothing" test "$(fingerprint)" = "$before"
 
+# A large file read in many pieces: line breaks cut by the reader's 64 KB buffer (a CR LF split
+# between two reads, a CR alone at the end of one), and a diff far larger than what is kept in
+# memory. The diff still patches a copy into exactly what set writes.
+setup
+{
+  printf 'Sound="1"\n'
+  head -c 65526 /dev/zero | tr '\0' 'x'; printf '\r\n'            # the CR is byte 65535, its LF the next read's first
+  head -c 65534 /dev/zero | tr '\0' 'y'; printf '\r'               # a CR alone that ends the second read
+  printf 'z\n'
+  for i in $(seq 40000); do printf 'Line%05d="value"\n' "$i"; done
+  printf 'Music="0"'
+} > "$app/Profiles/Alpha/Alpha.PLR"
+cp "$app/Profiles/Alpha/Alpha.PLR" "$work/patched/by-patch"
+"$cli" set --dry-run Alpha Sound=off Music=on > "$work/diff"
+patch --quiet "$work/patched/by-patch" < "$work/diff" > "$work/patch-output" 2>&1
+"$cli" set Alpha Sound=off Music=on
+check_that "a large diff across the reader's pieces patches a copy into what set writes" cmp "$work/patched/by-patch" "$app/Profiles/Alpha/Alpha.PLR"
+
+if ! $windows; then
+  # Failures are never reported as success: output that cannot be written, a root that cannot be
+  # read, a name that names no folder.
+  setup
+  for command in "list" "show --all --json" "set --dry-run Alpha Sound=off" "--help"; do
+    "$cli" $command > /dev/full 2>"$work/stderr"; status=$?
+    check_that "'$command' to a full disk is an error" test "$status" -eq 1
+    check_that "  saying so" test "$(tail -n 1 "$work/stderr")" = "Cannot write standard output. No space left on device"
+  done
+  for i in $(seq 400); do mkdir -p "$app/Profiles/A-long-profile-name-to-make-the-list-longer-$i"; done
+  (ulimit -f 4; "$cli" list > "$work/list.out" 2>"$work/stderr"); status=$?
+  check_that "output cut by the file size limit is an error" test "$status" -eq 1
+  check_that "  saying so" stderr_is "Cannot write standard output. File too large"
+  setup
+  check "an empty profile name is refused" 1 "" "$cli" set "" Sound=on
+  check_that "  before any file is touched" test ! -e "$app/Profiles/.PLR"
+  check_that "  saying so" stderr_is 'Invalid profile name ""'
+  if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+    # A root the user may enter but not read (mode 300) would list as empty.
+    chmod 755 "$work"; chmod -R a+rX "$app"; chmod 300 "$app/Profiles"
+    for command in "list" "show --all" "set --all Sound=off"; do
+      setpriv --reuid=nobody --regid=nogroup --clear-groups "$cli" $command > "$work/out" 2>"$work/stderr"; status=$?
+      check_that "'$command' in a root that cannot be read is an error" test "$status" -eq 1 -a ! -s "$work/out"
+      check_that "  the open error" stderr_is "Cannot open file \"$app/Profiles/\". Permission denied"
+    done
+    chmod 755 "$app/Profiles"
+  fi
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

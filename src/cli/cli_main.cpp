@@ -14,12 +14,15 @@
 #include "core/system/console_text.h"
 #include "core/profile_set.h"
 #include "core/profiles.h"
+#include "core/save/save_notice.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -99,6 +102,34 @@ for most others), as files made on Windows hold them. PROFILE is taken as bytes,
 name is written; use --json for names exactly as they are stored.
 )";
 
+// Standard output could not take what was written (a full disk, a closed pipe, the file size limit).
+struct OutputError : Error {
+    OutputError() : Error(Text()) {}
+    static std::string Text()
+    {
+        const int error = errno;
+        return std::string("Cannot write standard output") + (error != 0 ? std::string(". ") + std::strerror(error) : std::string());
+    }
+};
+
+// Every byte written to standard output, flushed and closed, as tools that are piped must: a
+// failed write or close is an error, not a success.
+void FinishOutput()
+{
+    if (!std::cout)
+        throw OutputError(); // errno still tells why the write failed
+    errno = 0;
+    std::cout.flush();
+    if (!std::cout)
+        throw OutputError();
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        throw OutputError();
+    errno = 0;
+    if (std::fclose(stdout) != 0)
+        throw OutputError();
+}
+
 struct NoRows : OptionRowFactory {
     void CreateRow(int, const std::string&) override {}
 };
@@ -132,6 +163,10 @@ std::vector<std::string> ListExistingProfiles(const Configuration& config)
     std::error_code error;
     if (!std::filesystem::is_directory(FileSystemPath(folder), error))
         throw Error("Cannot open file \"" + folder + "\". " + (error ? error.message() : std::string("Not a directory")));
+    // A root that cannot be read would list as empty: an error, not an empty list.
+    std::filesystem::directory_iterator entries(FileSystemPath(folder), error);
+    if (error)
+        throw Error("Cannot open file \"" + folder + "\". " + error.message());
     return ListProfiles(config);
 }
 
@@ -282,39 +317,21 @@ void SetOne(const Configuration& config, const std::string& profile, const std::
             keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
         throw Error("Profile \"" + profile + "\" has no line for option" + (missing.size() > 1 ? "s " : " ") + keys);
     };
+    std::vector<KeyChange> changes;
+    for (const auto& assignment : assignments)
+        changes.push_back({assignment.key, assignment.on});
     if (!dryRun) {
         // One read and one write of the file, under its save lock; nothing is written when a key
         // has no line.
-        std::vector<KeyChange> changes;
-        for (const auto& assignment : assignments)
-            changes.push_back({assignment.key, assignment.on});
         refuseMissing(SetProfileFileKeys(path, table, changes));
         return;
     }
-    const auto assign = [&](OptionStates& states, const SlotsWithLine& withLine) {
-        std::vector<std::string> missing;
-        for (const auto& assignment : assignments)
-            for (int i = 0; i < table.OptionCount; ++i)
-                if (table.OptionKeys[i] == assignment.key) {
-                    if (!withLine[static_cast<std::size_t>(i)]) {
-                        if (std::find(missing.begin(), missing.end(), assignment.key) == missing.end())
-                            missing.push_back(assignment.key);
-                        break;
-                    }
-                    if (assignment.on)
-                        states.SetOn(i);
-                    else
-                        states.SetOff(i);
-                }
-        refuseMissing(missing);
-    };
-    OptionStateList states(table.OptionCount);
-    assign(states, ApplyProfile(config, profile, states));
-    std::ifstream file(FileSystemPath(path), std::ios::binary);
-    if (!file)
-        throw Error("Cannot open file \"" + path + "\".");
-    const std::string before((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::cout << cli::UnifiedDiff(before, RewrittenProfile(path, table, states), path);
+    // The same pass over the file as set, into a diff instead of a new file: the same errors,
+    // and the diff shows exactly the bytes set would write.
+    cli::UnifiedDiffSink diff(path);
+    refuseMissing(PreviewProfileFileKeys(path, table, changes, diff));
+    if (!diff.WriteTo(std::cout))
+        throw OutputError();
 }
 
 int Set(const Configuration& config, const Arguments& arguments)
@@ -382,8 +399,13 @@ int main(int argc, char* argv[])
     optswitch::files::KeepRunningPastFileSizeLimit(); // a write past the limit fails instead of ending us
     ProgramArguments utf8Arguments(argc, argv);
     ShowUtf8OnConsole();
+    // What a save has to tell (an interrupted save put back, a wait for another save) goes to
+    // standard error as every other message does.
+    SetSaveNoticeHandler([](const std::string& text) { std::cerr << ShownText(text) << std::endl; });
     try {
-        return Run(cli::ParseArguments(utf8Arguments.Count(), utf8Arguments.Values()));
+        const int status = Run(cli::ParseArguments(utf8Arguments.Count(), utf8Arguments.Values()));
+        FinishOutput();
+        return status;
     } catch (const UsageError& error) {
         std::cerr << "optswitch-cli: " << ShownText(error.what()) << "\n" << Usage;
         return 2;
