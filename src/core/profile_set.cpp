@@ -89,8 +89,9 @@ std::vector<std::string> SetProfileFileKeys(const std::string& path, const Optio
         LineReader reader(path);
         FileReplacement replacement(path, FileReplacement::Mode::Atomic);
         RunWriter runs(replacement);
-        reader.ForEachLine([&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, isOn, runs); },
-            [&] { runs.Flush(); });
+        reader.ForEachLineOrBlock(
+            keys.LineStarts(), [&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, isOn, runs); },
+            [&](std::string_view block) { runs.Write(block); }, [&] { runs.Flush(); });
         read = true;
         auto missing = MissingKeys(changes, keys, seen);
         if (!missing.empty())
