@@ -5,7 +5,7 @@
 #include "fuzz_files.h"
 #include "core/lines/line_reader.h"
 #include "core/lines/line_starts.h"
-#include "reference.h"
+#include "literal_rules.h"
 
 #include <vector>
 
@@ -55,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         },
         [] {});
-    FUZZ_CHECK(lines == ReferenceLines(std::string_view(content, contentSize)));
+    FUZZ_CHECK(lines == LiteralLines(std::string_view(content, contentSize)));
     return 0;
 }

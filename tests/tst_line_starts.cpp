@@ -1,11 +1,12 @@
 #include "core/lines/line_reader.h"
 #include "core/lines/line_starts.h"
+#include "temp_folder.h"
 #include "test_files.h"
 
-#include <QTemporaryDir>
-#include <QtTest>
+#include <doctest/doctest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ std::vector<NamedFinder> Finders()
 
 // Checks every finder on `bytes` at several alignments, with bytes after the end that must not
 // count; returns what failed, or nothing.
-QString Disagreement(const std::string& bytes, const KeyStartBytes& starts, const QString& what)
+std::string Disagreement(const std::string& bytes, const KeyStartBytes& starts, const std::string& what)
 {
     const auto expected = Expected(bytes, starts);
     for (const auto& finder : Finders())
@@ -79,16 +80,12 @@ QString Disagreement(const std::string& bytes, const KeyStartBytes& starts, cons
             std::vector<std::uint32_t> found(bytes.size() + 1, 0xFFFFFFFF);
             found.resize(finder.find(buffer.data() + shift, bytes.size(), starts, found.data()));
             if (found != expected)
-                return QStringLiteral("%1 finder, alignment %2: %3").arg(finder.name).arg(shift).arg(what);
+                return std::string(finder.name) + " finder, alignment " + std::to_string(shift) + ": " + what;
         }
     return {};
 }
 
-#define CHECK_ALL(bytes, starts, what)                              \
-    do {                                                            \
-        const QString failed = Disagreement(bytes, starts, what); \
-        QVERIFY2(failed.isEmpty(), qPrintable(failed));             \
-    } while (false)
+#define CHECK_ALL(bytes, starts, what) CHECK(Disagreement(bytes, starts, what) == "")
 
 std::string Random(std::uint32_t seed, std::size_t size, const std::string& alphabet)
 {
@@ -102,35 +99,31 @@ std::string Random(std::uint32_t seed, std::size_t size, const std::string& alph
 
 } // namespace
 
-class TestLineStarts : public QObject {
-    Q_OBJECT
-
-private slots:
-    void lines_and_lone_breaks_at_every_offset_data()
-    {
-        QTest::addColumn<QByteArray>("line");
-        QTest::addColumn<QByteArray>("keyStarts");
-        QTest::newRow("key start first") << QByteArray("Kx=1") << QByteArray("K");
-        QTest::newRow("other first byte") << QByteArray("Lx=1") << QByteArray("K");
-        QTest::newRow("after spaces") << QByteArray("  Kx") << QByteArray("K");
-        QTest::newRow("after tabs") << QByteArray("\t\tKx") << QByteArray("K");
-        QTest::newRow("after control bytes") << QByteArray("\x01\x1f\x0b\x0cK", 5) << QByteArray("K");
-        QTest::newRow("after NUL and other bytes below 33") << QByteArray("\0 \x10K=0", 6) << QByteArray("K");
-        QTest::newRow("other byte after tabs") << QByteArray("\t\tLx") << QByteArray("K");
-        QTest::newRow("blanks only") << QByteArray(" \t\x01", 3) << QByteArray("K");
-        QTest::newRow("byte from 128 that starts a key") << QByteArray("\xc3\xa9t=1") << QByteArray("\xc3");
-        QTest::newRow("byte from 128 that does not") << QByteArray("\xc3\xa9t=1") << QByteArray("K");
-        QTest::newRow("several start bytes, the last") << QByteArray("zed") << QByteArray("Aaz~!");
-        QTest::newRow("key starting with a control byte") << QByteArray("\x7f=1") << QByteArray("\x7f");
-        QTest::newRow("no key start bytes") << QByteArray("K=1") << QByteArray("");
-    }
-
-    void lines_and_lone_breaks_at_every_offset()
-    {
-        QFETCH(QByteArray, line);
-        QFETCH(QByteArray, keyStarts);
-        const KeyStartBytes starts = StartsOf(keyStarts.toStdString());
-        const std::string text(line.constData(), static_cast<std::size_t>(line.size()));
+// A line of each kind, at every offset after whole lines, with each break and none.
+TEST_CASE("lines and lone breaks at every offset")
+{
+    struct Row {
+        const char* name;
+        std::string line;
+        std::string keyStarts;
+    };
+    const Row rows[] = {
+        {"key start first", "Kx=1", "K"},
+        {"other first byte", "Lx=1", "K"},
+        {"after spaces", "  Kx", "K"},
+        {"after tabs", "\t\tKx", "K"},
+        {"after control bytes", std::string("\x01\x1f\x0b\x0cK", 5), "K"},
+        {"after NUL and other bytes below 33", std::string("\0 \x10K=0", 6), "K"},
+        {"other byte after tabs", "\t\tLx", "K"},
+        {"blanks only", " \t\x01", "K"},
+        {"byte from 128 that starts a key", "\xc3\xa9t=1", "\xc3"},
+        {"byte from 128 that does not", "\xc3\xa9t=1", "K"},
+        {"several start bytes, the last", "zed", "Aaz~!"},
+        {"key starting with DEL", "\x7f=1", "\x7f"},
+        {"no key start bytes", "K=1", ""},
+    };
+    for (const auto& row : rows) {
+        const KeyStartBytes starts = StartsOf(row.keyStarts);
         for (const char* lineBreak : {"\r\n", "\n", "\r"})
             for (std::size_t before = 0; before < 70; ++before) {
                 std::string lines; // whole lines before the one of the row
@@ -139,44 +132,45 @@ private slots:
                 lines.resize(before);
                 if (before >= 2)
                     lines.replace(before - 2, 2, "\r\n");
-                for (const auto& bytes : {lines + text + lineBreak + "rest\r\n", lines + text, lines + text + lineBreak})
-                    CHECK_ALL(bytes, starts, QStringLiteral("%1 bytes before, break %2").arg(before).arg(std::strlen(lineBreak)));
+                for (const auto& bytes : {lines + row.line + lineBreak + "rest\r\n", lines + row.line, lines + row.line + lineBreak})
+                    CHECK_ALL(bytes, starts,
+                        std::string(row.name) + ", " + std::to_string(before) + " bytes before, break of " + std::to_string(std::strlen(lineBreak)));
             }
     }
+}
 
-    void random_bytes_rich_in_breaks_and_blanks()
-    {
-        const std::string alphabet = std::string("\r\n \tK\x01\x80L=\r\nKa", 14);
-        for (std::uint32_t seed = 1; seed <= 200; ++seed)
-            CHECK_ALL(Random(seed, 1 + seed * 7, alphabet), StartsOf("K"), QStringLiteral("seed %1").arg(seed));
-        CHECK_ALL(Random(7, 200000, alphabet), StartsOf("K\x80"), QStringLiteral("200,000 bytes"));
-    }
+TEST_CASE("random bytes rich in breaks and blanks")
+{
+    const std::string alphabet = std::string("\r\n \tK\x01\x80L=\r\nKa", 14);
+    for (std::uint32_t seed = 1; seed <= 200; ++seed)
+        CHECK_ALL(Random(seed, 1 + seed * 7, alphabet), StartsOf("K"), "seed " + std::to_string(seed));
+    CHECK_ALL(Random(7, 200000, alphabet), StartsOf("K\x80"), "200,000 bytes");
+}
 
-    // The reader hands on every byte once, in order: blocks of whole CR LF lines none of which may
-    // hold a key, and every other line on its own; across its buffer's edges, in files where such
-    // lines are rare and where they are most lines (read line by line then).
-    void reader_hands_on_blocks_and_lines_data()
-    {
-        QTest::addColumn<QByteArray>("alphabet");
-        QTest::newRow("key lines rare") << QByteArray("abcdefghijklmnopqrstuvwxyz=\"01 \t\r\n\r\n\r\n\r\n");
-        QTest::newRow("key lines most") << QByteArray("KKKKKKKKKKKKKKKKKKK=\"01 \t\r\n\r\n\n\r");
-        QTest::newRow("long lines, lone breaks") << QByteArray("abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz K\n\r");
-    }
-
-    void reader_hands_on_blocks_and_lines()
-    {
-        QFETCH(QByteArray, alphabet);
-        QTemporaryDir folder;
-        const std::string path = folder.filePath("P.PLR").toStdString();
-        const KeyStartBytes starts = StartsOf("K");
+// The reader hands on every byte once, in order: blocks of whole CR LF lines none of which may hold
+// a key, and every other line on its own; across its buffer's edges, in files where such lines are
+// rare and where they are most lines (read line by line then).
+TEST_CASE("the reader hands on blocks and lines")
+{
+    const std::pair<const char*, std::string> kinds[] = {
+        {"key lines rare", "abcdefghijklmnopqrstuvwxyz=\"01 \t\r\n\r\n\r\n\r\n"},
+        {"key lines most", "KKKKKKKKKKKKKKKKKKK=\"01 \t\r\n\r\n\n\r"},
+        {"long lines, lone breaks", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz K\n\r"},
+    };
+    TempFolder folder;
+    const std::string path = folder.File("P.PLR");
+    const KeyStartBytes starts = StartsOf("K");
+    for (const auto& [kind, alphabet] : kinds)
         for (const std::size_t size : {std::size_t(0), std::size_t(5), LineReader::BufferSize - 1, 20 * LineReader::BufferSize + 17}) {
-            const std::string bytes = Random(static_cast<std::uint32_t>(size) + 3, size, alphabet.toStdString());
+            INFO(kind << ", " << size << " bytes");
+            const std::string bytes = Random(static_cast<std::uint32_t>(size) + 3, size, alphabet);
             testfiles::WriteBytes(path, bytes);
             std::vector<std::string> expectedLines;
             LineReader(path).ForEachLine([&](std::string_view line) { expectedLines.emplace_back(line); });
 
             std::vector<std::string> lines;
             std::string rebuilt; // every line with CR LF, as a rewrite writes it
+            bool blocksWhole = true; // whole CR LF lines only, none that may hold a key
             LineReader reader(path);
             reader.ForEachLineOrBlock(
                 &starts,
@@ -185,30 +179,29 @@ private slots:
                     rebuilt.append(line).append("\r\n");
                 },
                 [&](std::string_view block) {
-                    QVERIFY(block.size() >= 2 && block.substr(block.size() - 2) == "\r\n");
                     std::size_t at = 0;
                     while (at < block.size()) {
                         const std::size_t end = block.find_first_of("\r\n", at);
-                        QVERIFY(block.substr(end, 2) == "\r\n"); // only CR LF breaks in a block
+                        if (end == std::string_view::npos || block.substr(end, 2) != "\r\n") {
+                            blocksWhole = false;
+                            break;
+                        }
                         const std::string_view line = block.substr(at, end - at);
                         std::size_t first = 0;
                         while (first < line.size() && static_cast<unsigned char>(line[first]) <= 32)
                             ++first;
-                        QVERIFY(first == line.size() || !starts.Has(static_cast<unsigned char>(line[first])));
+                        blocksWhole = blocksWhole && (first == line.size() || !starts.Has(static_cast<unsigned char>(line[first])));
                         lines.emplace_back(line);
                         at = end + 2;
                     }
                     rebuilt.append(block);
                 },
                 [] {});
-            QCOMPARE(lines, expectedLines);
+            CHECK(blocksWhole);
+            CHECK(lines == expectedLines);
             std::string expected;
             for (const auto& line : expectedLines)
                 expected.append(line).append("\r\n");
-            QVERIFY(rebuilt == expected);
+            CHECK(rebuilt == expected);
         }
-    }
-};
-
-QTEST_GUILESS_MAIN(TestLineStarts)
-#include "tst_line_starts.moc"
+}
