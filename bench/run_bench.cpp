@@ -624,13 +624,18 @@ int main(int argc, char* argv[])
         for (auto& r : results)
             std::printf("| %c | %ld | %.1f | %s | %s | %s | %s |\n", r.shape, r.lines, r.ms["CLI set"], peer(r, "sed -i").c_str(),
                 peer(r, "sed -i + sync").c_str(), peer(r, "crudini").c_str(), peer(r, "augtool").c_str());
-        std::printf("\nWhat each writer did to the file, against the original with only the Opt000 line changed (ours included), "
-                    "and which syncs it made (strace -f, one run at 10,000 lines):\n");
+        std::printf("\nWhat each writer did to the file, against the original with only the Opt000 line changed (ours included):\n");
         for (auto& r : results)
             for (const auto& [name, verdict] : r.verdict)
                 std::printf("- shape %c, %ld lines, %s: %s\n", r.shape, r.lines, name.c_str(), verdict.c_str());
-        std::printf("\n| writer | durability |\n|---|---|\n");
-        for (const auto& [name, durability] : results.front().durability)
+        // Shape b at 10,000 lines: the smallest file every peer takes (crudini refuses shape a).
+        const SizeResult* traced = &results.front();
+        for (const auto& r : results)
+            if (r.shape == 'b' && r.lines == 10000)
+                traced = &r;
+        std::printf("\nWhich syncs each writer made (strace -f, one run, shape %c, %ld lines):\n\n| writer | durability |\n|---|---|\n",
+            traced->shape, traced->lines);
+        for (const auto& [name, durability] : traced->durability)
             std::printf("| %s | %s |\n", name.c_str(), durability.c_str());
 
         std::printf("\nLiteral nested loops (shape a), as the reference: ");
