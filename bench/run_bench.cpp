@@ -372,7 +372,8 @@ SizeResult BenchSize(const std::string& data, char shape, long lines, int rounds
     const std::string cli = Tool("../optswitch-cli");
 
     Candidate apply {"apply", {Tool("bench_profile_op"), "apply", original}, {}};
-    Candidate wc {"wc -l", {"wc", "-l", original}, {}};
+    Candidate reload {"reload", {Tool("bench_profile_op"), "reload", original}};
+    Candidate wc {"wc -l", {"wc", "-l", original}};
     Candidate show {"CLI show", {cli, "--dir", folder, "show", "P0000"}, {}};
     Candidate save {"save", {Tool("bench_profile_op"), "save", saveFile}, [&] { Restore(original, saveFile); }};
     Candidate set {"set", {Tool("bench_profile_op"), "set", setFile}, [&] { Restore(original, setFile); }};
@@ -390,7 +391,7 @@ SizeResult BenchSize(const std::string& data, char shape, long lines, int rounds
     std::ofstream(work + "/aug.commands") << "set /augeas/load/Plr/lens Plr.lns\nset /augeas/load/Plr/incl /P0000.PLR\nload\n"
                                              "set /files/P0000.PLR/Opt000 '\"1\"'\nsave\n";
 
-    std::vector<Candidate*> all {&apply, &wc, &show, &save, &set, &cliSet, &dd, &copyRename, &sed, &durableSed};
+    std::vector<Candidate*> all {&apply, &reload, &wc, &show, &save, &set, &cliSet, &dd, &copyRename, &sed, &durableSed};
     if (lines <= CrudiniLines)
         all.push_back(&crudini);
     if (lines <= AugtoolLines)
@@ -596,6 +597,10 @@ int main(int argc, char* argv[])
                 ms["apply"], ms["wc -l"], ms["CLI show"], ms["CLI show"] / ms["wc -l"], cpu["apply"], cpu["wc -l"], cpu["CLI show"],
                 cpu["CLI show"] / cpu["wc -l"]);
         }
+        std::printf("\nThe window's reload of a file another program changed (its fingerprint, then the apply) beside "
+                    "the apply of the same file:\n\n| shape | lines | apply | reload | reload / apply |\n|---|---:|---:|---:|---:|\n");
+        for (auto& r : results)
+            std::printf("| %c | %ld | %.1f | %.1f | %.2f |\n", r.shape, r.lines, r.ms["apply"], r.ms["reload"], r.ms["reload"] / r.ms["apply"]);
         std::printf("\nWriting: the save (every option written, as the window saves), the one-pass set of one key (the core "
                     "alone) and `optswitch-cli set P0000 Opt000=on`, beside `dd conv=fsync` (a durable copy in place) and the "
                     "atomic floor in C (bench/floor.c: copy, fsync, rename, fsync of the folder).\n\n"

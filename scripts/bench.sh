@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds optswitch and runs its benchmarks on two file shapes at 10,000 / 100,000 / 1,000,000 lines:
-# apply and `optswitch-cli show` beside `wc -l`; the save, the one-pass set and `optswitch-cli set`
+# apply, the window's reload and `optswitch-cli show` beside `wc -l`; the save, the one-pass set and `optswitch-cli set`
 # beside `dd conv=fsync` and the atomic floor written in C; the same one-key change by `sed -i` (also
 # followed by `sync`), `crudini` and `augtool`, with what each writer (ours included) did to the other
 # bytes and which syncs it made (strace); the literal nested loops; peak memory; start-up of
