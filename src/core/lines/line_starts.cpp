@@ -12,8 +12,10 @@ void KeyStartBytes::Add(unsigned char byte)
     bytes_[byte] = true;
     if (byte < 128)
         lowNibble_[byte & 15] |= static_cast<std::uint8_t>(1u << (byte >> 4));
-    lowest_ = byte < lowest_ ? byte : lowest_;
-    highest_ = byte > highest_ ? byte : highest_;
+    if (byte < 128) {
+        lowest_ = byte < lowest_ ? byte : lowest_;
+        highest_ = byte > highest_ ? byte : highest_;
+    }
 }
 
 namespace {
@@ -132,7 +134,8 @@ std::size_t FindSse2(const char* data, std::size_t size, const KeyStartBytes& st
         // the range from the lowest to the highest key start byte: a superset the check narrows
         const auto inRange = static_cast<std::uint32_t>(_mm_movemask_epi8(
             _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(block, lowest), block), _mm_cmpeq_epi8(_mm_min_epu8(block, highest), block))));
-        const std::uint32_t lineStarts = ((breaks << 1) | breakBefore) & ~breaks & (inRange | low) & 0xFFFF;
+        const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(block));
+        const std::uint32_t lineStarts = ((breaks << 1) | breakBefore) & ~breaks & (inRange | high | low) & 0xFFFF;
         const std::uint32_t lfAfter = (lfs >> 1) | (data[i + 16] == '\n' ? 0x8000u : 0);
         const std::uint32_t lone = ((lfs & ~((crs << 1) | crBefore)) | (crs & ~lfAfter)) & 0xFFFF;
         found = Collect(data, size, i, lineStarts, lone, starts, offsets, found);

@@ -15,7 +15,8 @@ public:
 
     // For a vector lookup of the bytes below 128: bit h of LowNibble()[l] is set when byte 16 * h + l is one.
     const std::array<std::uint8_t, 16>& LowNibble() const { return lowNibble_; }
-    // The smallest and largest byte, for finders that look up a range instead.
+    // The smallest and largest byte below 128, for finders that look up a range instead (and every
+    // byte from 128 on).
     unsigned char Lowest() const { return lowest_; }
     unsigned char Highest() const { return highest_; }
 
