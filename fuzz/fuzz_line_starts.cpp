@@ -1,10 +1,12 @@
 // Finding the lines a rewrite must look at: every finder agrees with the bytewise one, and the
 // reader hands on every line once, in order, blocks holding only whole CR LF lines none of whose
 // first bytes after the leading bytes <= 32 can begin a key.
+// A file that starts with a UTF-16 byte-order mark is refused by the reader, whole.
 // Input: byte 0 the number of key start bytes (0-7), then those bytes; the rest is the file.
 #include "fuzz_files.h"
 #include "core/lines/line_reader.h"
 #include "core/lines/line_starts.h"
+#include "core/system/errors.h"
 #include "literal_rules.h"
 
 #include <vector>
@@ -36,6 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string& path = ScratchPath("line_starts");
     WriteScratch(path, reinterpret_cast<const std::uint8_t*>(content), contentSize);
+    const std::string_view mark(content, contentSize < 2 ? contentSize : 2);
+    if (mark == "\xFF\xFE" || mark == "\xFE\xFF") {
+        bool refused = false;
+        try {
+            LineReader(path).ForEachLineOrBlock(&starts, [](std::string_view) {}, [](std::string_view) {}, [] {});
+        } catch (const optswitch::Error&) {
+            refused = true;
+        }
+        FUZZ_CHECK(refused);
+        return 0;
+    }
     std::vector<std::string> lines;
     LineReader reader(path);
     reader.ForEachLineOrBlock(
