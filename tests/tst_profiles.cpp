@@ -97,6 +97,11 @@ TEST_CASE("apply")
         {"tab and control bytes before a key", "\tA=\"1\"\n\x01\x1f B=\"1\"\n\x0b\x0c" "C=\"0\"", {"A", "B", "C"}, "0-1", "110"},
         {"NUL and ESC around a key", std::string("\0A\x1b=\"1\"\n", 8), {"A"}, "-", "1"},
         {"a byte above 32 is part of the key", "\x7f" "A=\"1\"\n\xa0" "B=\"1\"", {"A", "B"}, "--", "--"},
+        {"CR LF breaks", "Sound=\"1\"\r\nMusic=\"0\"\r\n", {"Sound", "Music", "Extra"}, "---", "10-"},
+        {"the last line wins, LF breaks", "Sound=\"1\"\nSound=\"0\"\nExtra=\"1\"", {"Sound", "Music", "Extra"}, "---", "0-1"},
+        {"only 1 is on, CR breaks", "Sound=\" 1\"\rMusic=\"2\"\rExtra=\"\"", {"Sound", "Music", "Extra"}, "---", "000"},
+        {"letter case matters", "sound=\"1\"\r\nMUSIC=\"1\"\r\n", {"Sound", "Music", "Extra"}, "---", "---"},
+        {"a key alone is off", "Sound\r\n", {"Sound", "Music", "Extra"}, "---", "0--"},
     };
     for (const auto& row : rows) {
         INFO(row.name);
@@ -150,6 +155,13 @@ TEST_CASE("save")
         {"tab and control bytes before a key are dropped with it", "\tA=\"0\"\n\x01\x1f B=\"1\"\n\tOther=\"1\"\n", {"A", "B"}, "10",
             "A=\"1\"\r\nB=\"0\"\r\n\tOther=\"1\"\r\n"},
         {"NUL and ESC around a key", std::string("\0A\x1b=\"0\"\n", 8), {"A"}, "1", "A=\"1\"\r\n"},
+        {"LF breaks, comment, other lines", "; top\nSound=\"0\" ; c\nName=\"A\"\nMusic=\"1\"\nExtra=\"1\"",
+            {"Sound", "Music", "Extra"}, "10-", "; top\r\nSound=\"1\"\r\nName=\"A\"\r\nMusic=\"0\"\r\nExtra=\"0\"\r\n"},
+        {"CR breaks, spaces around =", "Music = \"1\"\rOther=\"x\"\r", {"Sound", "Music", "Extra"}, "10-",
+            "Music=\"0\"\r\nOther=\"x\"\r\n"},
+        {"no option line", "A=\"1\"\nB", {"Sound", "Music", "Extra"}, "10-", "A=\"1\"\r\nB\r\n"},
+        {"NUL in a value kept", std::string("X=\"\0\"\r\nSound=\"0\"\r\n", 18), {"Sound", "Music", "Extra"}, "10-",
+            std::string("X=\"\0\"\r\nSound=\"1\"\r\n", 18)},
     };
     for (const auto& row : rows) {
         INFO(row.name);
@@ -317,3 +329,14 @@ TEST_CASE("names that leave the root are refused")
     }
 }
 
+TEST_CASE("a missing profile file is the open error, and the save makes none")
+{
+    AppFolder app({"Sound", "Music", "Extra"});
+    MakeFolder(app.appDir + "Profiles/Gamma");
+    const std::string path = app.ProfileFile("Gamma");
+    const std::string expected = "Cannot open file \"" + path + "\". " + NoSuchFileReason();
+    OptionStateList states = StatesFrom("10-");
+    ExpectError([&] { ApplyProfile(app.config, "Gamma", states); }, expected);
+    ExpectError([&] { SaveProfile(app.config, "Gamma", states); }, expected);
+    CHECK(!Exists(path));
+}
