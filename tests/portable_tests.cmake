@@ -64,3 +64,7 @@ if(WIN32)
   set_tests_properties(e2e_cli PROPERTIES
     ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix" TIMEOUT 300)
 endif()
+
+# The text module, and config.ini and profile files as Windows editors write them.
+optswitch_test(tst_text SOURCES tst_text.cpp)
+optswitch_test(tst_config_input SOURCES tst_config_input.cpp)
