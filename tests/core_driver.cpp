@@ -207,11 +207,11 @@ TEST_CASE("lists the profile folders under every form of root")
         {"Profiles/", all},
         {"Profiles\\Sub\\", {"Inner", "Other"}},
         {"Profiles/Sub\\", {"Inner", "Other"}},
-        {"Profiles\\G", {"Gamma"}},
+        {"Profiles\\Sub", {"Inner", "Other"}}, // without a separator at the end: still the folder
         {"Missing\\", {}},
     };
     for (const auto& c : cases) {
-        INFO(c.root);
+        INFO(std::string(c.root));
         CHECK(ListProfiles(Configure(folder.Path(), c.root)) == c.names);
     }
 }
@@ -298,7 +298,7 @@ TEST_CASE("refuses names that leave the profile root")
     }
     // Names that only look like devices are ordinary names.
     for (const char* name : {"CONSOLE", "COM10", "NULL", "LPT", "Alpha"}) {
-        INFO(name);
+        INFO(std::string(name));
         OneProfile other(name, "Sound=\"0\"\n");
         SaveStates(other.config, name);
         CHECK(ReadBytes(other.file) == std::string("Sound=\"1\"\r\n"));
@@ -353,7 +353,7 @@ TEST_CASE("converts between UTF-8 and UTF-16 without loss")
         {"a lone low surrogate at the end", std::u16string {u'a', char16_t(0xDF9B)}, "a\xed\xbe\x9b"},
     };
     for (const auto& c : cases) {
-        INFO(c.name);
+        INFO(std::string(c.name));
         CHECK(Utf8FromUtf16(c.wide) == c.utf8);
         CHECK(Hex16(Utf16FromBytes(c.utf8, TestCodePage())) == Hex16(c.wide));
     }
@@ -375,7 +375,7 @@ TEST_CASE("reads bytes that are not UTF-8 in the legacy code page")
         {"a lead byte at the very end", "x\x83", u"x\u0083"},
     };
     for (const auto& c : cases) {
-        INFO(c.name);
+        INFO(std::string(c.name));
         CHECK(Hex16(Utf16FromBytes(c.bytes, TestCodePage())) == Hex16(c.wide));
     }
 }

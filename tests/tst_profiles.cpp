@@ -99,7 +99,7 @@ TEST_CASE("apply")
         {"a key alone is off", "Sound\r\n", {"Sound", "Music", "Extra"}, "---", "0--"},
     };
     for (const auto& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         AppFolder app(row.keys);
         app.AddProfile("P", row.profile);
         OptionStateList states = StatesFrom(row.before);
@@ -119,7 +119,7 @@ TEST_CASE("apply tells which slots have a line")
         {"empty file", "", {"A"}, "0"},
     };
     for (const auto& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         AppFolder app(row.keys);
         app.AddProfile("P", row.profile);
         OptionStateList states = StatesFrom(std::string(row.keys.size(), '1'));
@@ -135,7 +135,7 @@ TEST_CASE("save")
 {
     const auto& rows = savecases::SaveCases();
     for (const auto& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         AppFolder app(row.keys);
         app.AddProfile("P", row.profile);
         SaveProfile(app.config, "P", StatesFrom(row.states));
