@@ -57,16 +57,21 @@ private:
 template <class OnLine, class OnChunkDone>
 void LineReader::ForEachLine(OnLine&& onLine, OnChunkDone&& onChunkDone)
 {
-    // onLine(line) or onLine(line, raw): raw is the line followed by its break exactly as the file
-    // holds it, when both lie in the buffer; it is shorter (no break, or a CR whose LF may follow
-    // in the next chunk) or empty otherwise.
-    const auto deliver = [&](std::string_view line, std::string_view raw) {
-        if constexpr (std::is_invocable_v<OnLine, std::string_view, std::string_view>)
+    // onLine(line), onLine(line, raw) or onLine(line, raw, lineBreak): raw is the line followed by
+    // its break exactly as the file holds it, when both lie in the buffer, else empty; lineBreak is
+    // always the line's break as the file holds it ("\r\n", "\r", "\n", or "" for a last line
+    // without one).
+    const auto deliver = [&](std::string_view line, std::string_view raw, std::string_view lineBreak) {
+        if constexpr (std::is_invocable_v<OnLine, std::string_view, std::string_view, std::string_view>)
+            onLine(line, raw, lineBreak);
+        else if constexpr (std::is_invocable_v<OnLine, std::string_view, std::string_view>)
             onLine(line, raw);
         else
             onLine(line);
     };
-    bool afterCR = false; // the previous chunk ended in CR: a leading LF belongs to that break
+    // A CR that ends a buffer may be the first half of a CR LF: its line waits in carry_ until the
+    // next buffer shows which break it is.
+    bool pendingCR = false;
     for (;;) {
         const std::size_t count = ReadChunk();
         if (count == 0)
@@ -74,25 +79,35 @@ void LineReader::ForEachLine(OnLine&& onLine, OnChunkDone&& onChunkDone)
         const char* const data = buffer_.get();
         const std::size_t breakCount = FindLineBreaks(data, count, breaks_.get());
         std::size_t cursor = 0;
-        if (afterCR && data[0] == '\n')
-            cursor = 1;
-        afterCR = false;
+        if (pendingCR) {
+            const bool lineFeed = data[0] == '\n';
+            deliver(std::string_view(carry_), std::string_view(), lineFeed ? "\r\n" : "\r");
+            carry_.clear();
+            cursor = lineFeed ? 1 : 0;
+            pendingCR = false;
+        }
         for (std::size_t k = 0; k < breakCount; ++k) {
             const std::size_t lineBreak = breaks_[k];
             if (lineBreak < cursor)
                 continue; // the LF of a CR LF that was taken with its CR
             std::size_t next = lineBreak + 1;
             if (data[lineBreak] == '\r') {
-                if (next == count)
-                    afterCR = true;
-                else if (data[next] == '\n')
+                if (next == count) {
+                    carry_.append(data + cursor, lineBreak - cursor);
+                    pendingCR = true;
+                    cursor = next;
+                    break;
+                }
+                if (data[next] == '\n')
                     ++next;
             }
+            const std::string_view lineBreakBytes(data + lineBreak, next - lineBreak);
             if (carry_.empty()) {
-                deliver(std::string_view(data + cursor, lineBreak - cursor), std::string_view(data + cursor, next - cursor));
+                deliver(std::string_view(data + cursor, lineBreak - cursor), std::string_view(data + cursor, next - cursor),
+                    lineBreakBytes);
             } else {
                 carry_.append(data + cursor, lineBreak - cursor);
-                deliver(std::string_view(carry_), std::string_view());
+                deliver(std::string_view(carry_), std::string_view(), lineBreakBytes);
                 carry_.clear();
             }
             cursor = next;
@@ -100,8 +115,8 @@ void LineReader::ForEachLine(OnLine&& onLine, OnChunkDone&& onChunkDone)
         carry_.append(data + cursor, count - cursor);
         onChunkDone();
     }
-    if (!carry_.empty()) {
-        deliver(std::string_view(carry_), std::string_view());
+    if (pendingCR || !carry_.empty()) {
+        deliver(std::string_view(carry_), std::string_view(), pendingCR ? "\r" : "");
         carry_.clear();
     }
 }
