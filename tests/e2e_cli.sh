@@ -5,8 +5,7 @@
 # that differ there (the form of paths in messages, the system's words for a missing file, names
 # that are bytes rather than text) say so where they stand.
 set -u
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/e2e_common.sh"
 app="$work/app"
 mkdir -p "$app"
 windows=false
@@ -34,9 +33,6 @@ shown() {
 }
 # The system's words for a missing file and for a missing folder on the way to it.
 if $windows; then no_file="File not found"; no_path="Path not found"; else no_file="No such file or directory"; no_path=$no_file; fi
-passed=0
-failed=0
-
 setup() { # a fresh program folder: three profiles, one of them without its file
   rm -rf "$app/Profiles" "$app/config.ini"
   mkdir -p "$app/Profiles/Alpha" "$app/Profiles/beta" "$app/Profiles/Gamma"
@@ -463,5 +459,4 @@ if ! $windows; then
   fi
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -8,38 +8,16 @@ set -u
 build=$(readlink -f "$1")
 tests=$(cd "$(dirname "$0")" && pwd)
 close_window="$build/tests/x11_close_window"
-work=$(mktemp -d)
-passed=0
-failed=0
+source "$tests/e2e_common.sh"
 pids=()
 package_installed=
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  [ -n "$package_installed" ] && $sudo apt-get remove -y -qq -o DPkg::Lock::Timeout=120 --purge optswitch >/dev/null 2>&1
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-check() { # NAME COMMAND...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); echo "PASS: $name"
-  else failed=$((failed + 1)); echo "FAIL: $name"
-  fi
-}
-
-same_text() { # ACTUAL EXPECTED
-  [ "$1" = "$2" ] && return 0
-  echo "  expected: $(printf '%q' "$2")"; echo "  actual:   $(printf '%q' "$1")"
-  return 1
-}
-
-source "$tests/xvfb_display.sh"
-start_xvfb || exit 1
+on_exit 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done'
+on_exit '[ -z "$package_installed" ] || $sudo apt-get remove -y -qq -o DPkg::Lock::Timeout=120 --purge optswitch >/dev/null 2>&1'
+start_display
 export QT_QPA_PLATFORM=xcb
 # The per-user folder is the test's own: the user's real settings must not count.
 export XDG_CONFIG_HOME="$work/config-home"
@@ -196,5 +174,4 @@ check "its optswitch-cli reads the config.ini beside it" same_text "$(cd / && "$
 check "  and sets an option in its own Profiles" test $? -eq 0
 check "its window starts there" window_starts "$portable/optswitch"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -8,29 +8,13 @@ set -u
 program=$(readlink -f "$1")
 export WINEPREFIX=$(readlink -f "$2")
 screenshot=${3:-}
-work=$(mktemp -d)
-passed=0
-failed=0
+source "$(dirname "$0")/e2e_common.sh"
 
 export WINEDEBUG=-all
+on_exit 'wineserver -k 2>/dev/null'
+on_check_failure() { import -window root "$WINEPREFIX/../optswitch-win32-e2e-failure.png" 2>/dev/null; }
 
-cleanup() {
-  wineserver -k 2>/dev/null
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-check() { # check NAME COMMAND...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); echo "PASS: $name"
-  else failed=$((failed + 1)); echo "FAIL: $name"
-    import -window root "$WINEPREFIX/../optswitch-win32-e2e-failure.png" 2>/dev/null
-  fi
-}
-
-source "$(dirname "$0")/xvfb_display.sh"
-start_xvfb || exit 1
+start_display
 
 # The prefix that wine_prefix.sh made, and one wineserver for the whole run.
 [ -f "$WINEPREFIX/system.reg" ] || { echo "no Wine prefix at $WINEPREFIX (tests/wine_prefix.sh makes one)"; exit 1; }
@@ -40,7 +24,7 @@ wineserver -p
 app="$work/app"
 mkdir -p "$app/Profiles/Alpha" "$app/Profiles/Beta" "$app/Profiles/Broken"
 cp "$program" "$app/optswitch.exe"
-printf 'ROOT="Profiles\\"\r\nOPTION="AutoSave,Automatikus ment\xc3\xa9s"\r\nOPTION="Sound,Hang"\r\nOPTION="Music,Zene"\r\n' > "$app/config.ini"
+write_config "$app" 'AutoSave,Automatikus ment\xc3\xa9s' 'Sound,Hang' 'Music,Zene'
 printf '; Alpha\nAutoSave="1"\nSound="1"\nName="x"' > "$app/Profiles/Alpha/Alpha.PLR"
 printf 'AutoSave="0"\r\nSound="0"\r\nMusic="0"\r\n' > "$app/Profiles/Beta/Beta.PLR"
 
@@ -317,7 +301,7 @@ check "the folder holds only what it held" test "$(cd "$app" && ls -A | LC_ALL=C
 
 # At 144 pixels per inch the window scales itself (it declares itself DPI aware in its manifest):
 # the client area grows by half, to 830 x 434.
-printf 'ROOT="Profiles\\"\r\nOPTION="AutoSave,Automatikus ment\xc3\xa9s"\r\n' > "$app/config.ini"
+write_config "$app" 'AutoSave,Automatikus ment\xc3\xa9s'
 set_dpi() { # PIXELS_PER_INCH
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
   wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
@@ -366,5 +350,4 @@ fi
 wait_until_ended $app_pid || kill $app_pid
 wait $app_pid
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -58,7 +58,7 @@ TEST_CASE("the user's folder follows XDG_CONFIG_HOME, then HOME")
         {"no home at all", std::nullopt, std::nullopt, ""},
     };
     for (const auto& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         const EnvironmentFor configHome("XDG_CONFIG_HOME", row.configHome);
         const EnvironmentFor home("HOME", row.home);
         CHECK(UserConfigFolder() == row.expected);

@@ -99,7 +99,7 @@ TEST_CASE("a missing folder is a create error")
         SaveLineList(path, {"x"});
         FAIL_CHECK("saved into a missing folder");
     } catch (const Error& error) {
-        INFO(error.what());
+        INFO(std::string(error.what()));
         CHECK(StartsWith(error.what(), "Cannot create file \"" + path + "\". "));
     }
 }

@@ -260,7 +260,7 @@ TEST_CASE("start-up failures show the one message")
         {"profile root missing", true, {"-"}, "Profiles"},
     };
     for (const auto& test : cases) {
-        INFO(test.name);
+        INFO(std::string(test.name));
         ProgramFolder folder;
         if (test.writeConfig)
             folder.Config(ThreeOptions);
@@ -551,7 +551,7 @@ TEST_CASE("the save merges the clicks into the file as it is")
 TEST_CASE("an untouched file gets the bytes of the save table")
 {
     for (const auto& row : savecases::SaveCases()) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         ProgramFolder folder;
         std::string config = "ROOT=\"Profiles\\\"\r\n";
         for (const auto& key : row.keys)
