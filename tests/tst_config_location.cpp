@@ -128,6 +128,59 @@ private slots:
         QCOMPARE(location.found, expectedFound);
     }
 
+    // The help beneath the window's start-up message: where config.ini was looked for, and on a
+    // first run (no --dir) how to start.
+    void firstRunHelp_data()
+    {
+        QTest::addColumn<QString>("dirOption");
+        QTest::addColumn<bool>("configInProgramFolder");
+        QTest::addColumn<Texts>("expectedLines"); // in order; "" for none (no help at all)
+        QTest::addColumn<bool>("howToStart");
+        QTest::newRow("found: no help") << "-" << true << Texts{""} << false;
+        QTest::newRow("first run: both folders, how to start")
+            << "-" << false << Texts{"config.ini was looked for in:", "  program", "  user"} << true;
+        QTest::newRow("--dir: only that folder, no advice")
+            << "given" << false << Texts{"config.ini was looked for in:", "  given"} << false;
+    }
+
+    void firstRunHelp()
+    {
+        QFETCH(QString, dirOption);
+        QFETCH(bool, configInProgramFolder);
+        QFETCH(Texts, expectedLines);
+        QFETCH(bool, howToStart);
+
+        QTemporaryDir dir;
+        const std::string base = dir.path().toStdString();
+        for (const char* word : {"program", "user", "given"})
+            MakeFolder(base + "/" + word);
+        if (configInProgramFolder)
+            WriteBytes(base + "/program/config.ini", "ROOT=\"P\\\"\r\n");
+        ConfigSearch search;
+        search.programFolder = FolderFor(base, "program");
+        search.userFolder = FolderFor(base, "user");
+        if (dirOption != "-")
+            search.dirOption = FolderFor(base, dirOption.toStdString());
+
+        const std::string help = FirstRunHelp(search, LocateConfig(search));
+        std::string expected;
+        for (const auto& line : expectedLines) {
+            std::string shown = line;
+            if (const auto at = shown.find("  "); at == 0)
+                shown = "  " + FolderFor(base, shown.substr(2));
+            expected += (expected.empty() ? "" : "\n") + shown;
+        }
+        QCOMPARE(help.substr(0, expected.size()), expected);
+        QCOMPARE(help.find("To start") != std::string::npos, howToStart);
+#ifndef Q_OS_WIN
+        if (howToStart) {
+            QVERIFY2(help.find("put a config.ini into " + search.userFolder) != std::string::npos, help.c_str());
+            QVERIFY2(help.find("--dir FOLDER") != std::string::npos, help.c_str());
+            QVERIFY2(help.find("/optswitch/demo") != std::string::npos, help.c_str());
+        }
+#endif
+    }
+
     void userFolder_data()
     {
         QTest::addColumn<QByteArray>("configHome"); // a null value: unset

@@ -611,30 +611,58 @@ private slots:
         QTest::addColumn<bool>("writeConfig");
         QTest::addColumn<QStringList>("folders");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("missing config.ini") << false << QStringList{"A"} << "config.ini";
-        QTest::newRow("profile root without profiles") << true << QStringList{} << "/.PLR";
-        QTest::newRow("first profile without its file") << true << QStringList{"Empty", "Full"} << "Empty.PLR";
+        QTest::newRow("missing config.ini") << false << QStringList{"A"} << "config.ini\". No such file or directory";
+        QTest::newRow("profile root without profiles") << true << QStringList{} << "No profile folder in \"";
     }
 
+    // The fixed start-up message, and beneath it what failed.
     void startupFailures()
     {
         QFETCH(bool, writeConfig);
         QFETCH(QStringList, folders);
+        QFETCH(QString, cause);
         ProgramFolder folder;
         if (writeConfig)
             folder.Config(ThreeOptions);
         MakeFolder(folder.appDir + "Profiles");
         for (const auto& name : folders)
             MakeFolder(folder.appDir + "Profiles/" + name.toStdString());
-        if (folders.contains("Full"))
-            WriteBytes(folder.ProfileFile("Full"), "");
         if (folders.contains("A"))
             WriteBytes(folder.ProfileFile("A"), "");
         TfMain w(folder.appDir);
         QVERIFY(w.StartupFailed());
         QCOMPARE(shown_.size(), std::size_t(1));
         QCOMPARE(shown_[0].caption, QString("Hiba"));
-        QCOMPARE(shown_[0].text, QString::fromUtf8("A config.ini f\xc3\xa1jl hi\xc3\xa1nyzik, vagy nem olvashat\xc3\xb3!"));
+        const QString fixed = QString::fromUtf8("A config.ini f\xc3\xa1jl hi\xc3\xa1nyzik, vagy nem olvashat\xc3\xb3!\n\n");
+        QVERIFY2(shown_[0].text.startsWith(fixed) && shown_[0].text.contains(cause), qPrintable(shown_[0].text));
+    }
+
+    // The help given to a first run shows beneath the message, in the folder's own bytes.
+    void startupFailureShowsTheHelpGiven()
+    {
+        qputenv("LC_ALL", "hu_HU.UTF-8");
+        ProgramFolder folder;
+        TfMain w(folder.appDir, "config.ini was looked for in:\n  /home/Erd\xf5/");
+        QVERIFY(w.StartupFailed());
+        QCOMPARE(shown_.size(), std::size_t(1));
+        QVERIFY2(shown_[0].text.endsWith(QString::fromUtf8("\n\nconfig.ini was looked for in:\n  /home/Erd\xc5\x91/")),
+            qPrintable(shown_[0].text));
+    }
+
+    // A first profile without its file: the window opens, says so as a failed pick does, and its
+    // rows show no state and take no click.
+    void unreadableFirstProfile()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        MakeFolder(folder.appDir + "Profiles/_old");
+        folder.Profile("Anna", "AutoSave=\"1\"\r\n");
+        TfMain w(folder.appDir);
+        QVERIFY(!w.StartupFailed());
+        QCOMPARE(shown_.size(), std::size_t(1));
+        QCOMPARE(shown_[0].text, QString::fromStdString("Cannot open file \"" + folder.ProfileFile("_old") + "\". No such file or directory."));
+        QCOMPARE(States(w), QString("---"));
+        QCOMPARE(Enabled(w), QString("000"));
     }
 
     void defaultErrorText_data()

@@ -3,12 +3,15 @@
 #include "test_files.h"
 #include "window/tfmain_logic.h"
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace optswitch;
 using namespace testfiles;
@@ -166,6 +169,25 @@ struct ProgramFolder {
     }
 };
 
+// A file size limit for this process while it lives: writes past it fail as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_ {};
+};
+
 const std::string ThreeOptions = "ROOT=\"Profiles\\\"\r\n"
                                  "OPTION=\"AutoSave,Automatikus ment\xc3\xa9s\"\r\n"
                                  "; a comment\r\n"
@@ -235,19 +257,20 @@ void EmptyRootAndNoOptions()
     CheckEqual(view.entries, std::vector<std::string> {"P"}, "the program's own folder is the root");
 }
 
+// What stops the start-up: the fixed message, and beneath it what failed and why.
 void StartupFailures()
 {
     struct Case {
         const char* name;
         bool writeConfig;
-        std::vector<std::string> folders;
-        std::string cause;
+        std::vector<std::string> folders; // "-": no profile root at all
+        std::string detail;               // what follows the fixed text, after the application folder
     };
     const std::vector<Case> cases {
-        {"missing config.ini", false, {"A"}, "config.ini"},
-        {"profile root without profiles", true, {}, "/.PLR"},
-        {"first profile without its file", true, {"Empty", "Full"}, "Empty.PLR"},
-        {"profile root missing", true, {"-"}, "Profiles"},
+        {"missing config.ini", false, {"A"}, "config.ini\". No such file or directory"},
+        {"config.ini is a folder", false, {"A", "config.ini"}, "config.ini\". Is a directory"},
+        {"profile root without profiles", true, {}, "No profile folder in \"{app}Profiles/\""},
+        {"profile root missing", true, {"-"}, "Cannot open file \"{app}Profiles/\". No such file or directory"},
     };
     for (const auto& test : cases) {
         currentTest = std::string("StartupFailures: ") + test.name;
@@ -255,18 +278,74 @@ void StartupFailures()
         if (test.writeConfig)
             folder.Config(ThreeOptions);
         for (const auto& name : test.folders)
-            if (name != "-")
+            if (name == "config.ini")
+                MakeFolder(folder.appDir + name);
+            else if (name != "-")
                 MakeFolder(folder.appDir + "Profiles/" + name);
         if (test.folders.empty())
             MakeFolder(folder.appDir + "Profiles");
-        for (const auto& name : {"A", "Full"})
-            if (std::filesystem::exists(folder.appDir + "Profiles/" + name))
-                WriteBytes(folder.ProfileFile(name), "AutoSave=\"1\"\r\n");
+        if (std::filesystem::exists(folder.appDir + "Profiles/A"))
+            WriteBytes(folder.ProfileFile("A"), "AutoSave=\"1\"\r\n");
         RecordingView view;
         TfMainLogic logic(view);
-        Check(!logic.FormCreate(folder.appDir), "start-up fails");
-        CheckEqual(view.startupErrors, std::vector<std::string> {StartupMessage}, "the one start-up message");
+        Check(!logic.FormCreate(folder.appDir, "HELP"), "start-up fails");
+        std::string detail = test.detail;
+        if (const auto at = detail.find("{app}"); at != std::string::npos)
+            detail.replace(at, 5, folder.appDir);
+        const bool configMissing = !test.writeConfig;
+        const std::string expected = StartupMessage + "\n\n" + (configMissing ? "Cannot open file \"" + folder.appDir : "")
+            + detail + (configMissing ? "\n\nHELP" : "");
+        CheckEqual(view.startupErrors, std::vector<std::string> {expected}, "the start-up message with what failed");
         Check(view.defaultErrors.empty(), "no default error box");
+    }
+}
+
+// A first profile that cannot be read (a folder without its file, sorting first) is reported as a
+// failed pick is: the window opens, its rows show no state and take no click.
+void UnreadableFirstProfile()
+{
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    MakeFolder(folder.appDir + "Profiles/_old");
+    folder.Profile("Anna", "AutoSave=\"1\"\r\nSound=\"0\"\r\n");
+    RecordingView view;
+    TfMainLogic logic(view);
+    Check(logic.FormCreate(folder.appDir), "start-up succeeds");
+    Check(view.startupErrors.empty(), "no start-up message");
+    CheckEqual(view.defaultErrors, std::vector<std::string> {OpenError(folder.ProfileFile("_old"))}, "the open error");
+    CheckEqual(view.entries, std::vector<std::string> {"_old", "Anna"}, "every profile is listed");
+    CheckEqual(view.States() + view.Enabled(), std::string("---xxx"), "no state, disabled");
+
+    view.Pick(logic, 1);
+    CheckEqual(view.States() + view.Enabled(), std::string("10-++x"), "the next profile is applied");
+}
+
+// A save is logged with the profile's name; a save that fails names the file and the reason.
+void SaveIsLoggedAndItsErrorsExplained()
+{
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    folder.Profile("Anna", "AutoSave=\"1\"\r\n" + std::string(200000, ';') + "\r\n");
+    RecordingView view;
+    TfMainLogic logic(view);
+    Check(logic.FormCreate(folder.appDir), "start-up succeeds");
+    const std::size_t logLines = view.log.size();
+    logic.Button1Click();
+    CheckEqual(view.log.size(), logLines + 1, "one more log line");
+    if (view.log.size() == logLines + 1)
+        Check(EndsWith(view.log.back(), " : Profile Saved (\"Anna\")"), "the save's log line", view.log.back());
+
+    // A disk that fills up during the save, as a file size limit makes it.
+    {
+        FileSizeLimit limit(100000);
+        logic.Button1Click();
+    }
+    CheckEqual(view.log.size(), logLines + 1, "a failed save is not logged");
+    CheckEqual(view.defaultErrors.size(), std::size_t(1), "one error");
+    if (!view.defaultErrors.empty()) {
+        const std::string& shown = view.defaultErrors[0];
+        Check(shown.find("Anna.PLR") != std::string::npos && shown.find("File too large") != std::string::npos,
+            "the file and the reason are shown", shown);
     }
 }
 
@@ -453,6 +532,8 @@ int main()
         {"StartupSequence", StartupSequence},
         {"EmptyRootAndNoOptions", EmptyRootAndNoOptions},
         {"StartupFailures", StartupFailures},
+        {"UnreadableFirstProfile", UnreadableFirstProfile},
+        {"SaveIsLoggedAndItsErrorsExplained", SaveIsLoggedAndItsErrorsExplained},
         {"PickApplies", PickApplies},
         {"PickingTheShownEntryAppliesIt", PickingTheShownEntryAppliesIt},
         {"PickedEntryNotShownText", PickedEntryNotShownText},

@@ -86,4 +86,30 @@ std::string NotFoundText(const ConfigLocation& location)
     return text;
 }
 
+std::string FirstRunHelp(const ConfigSearch& search, const ConfigLocation& location)
+{
+    if (location.found)
+        return {};
+    std::string text = "config.ini was looked for in:";
+    for (const auto& folder : location.lookedIn)
+        text += "\n  " + folder;
+    if (search.dirOption)
+        return text;
+#ifdef OPTSWITCH_DEMO_FOLDER
+    text += "\n\nTo start, put a config.ini";
+    if (!search.userFolder.empty())
+        text += " into " + search.userFolder + " or";
+    text += " beside the program, or name its folder with --dir FOLDER.";
+    // The installed demo is read-only: it is looked at with --dir, and copied to be changed.
+    text += "\nThe demo: optswitch --dir " OPTSWITCH_DEMO_FOLDER;
+    if (!search.userFolder.empty())
+        text += "\nThe demo as your own: mkdir -p " + search.userFolder + " && cp -r " OPTSWITCH_DEMO_FOLDER "/. "
+            + search.userFolder;
+#else
+    // The Windows window reads the config.ini beside it only.
+    text += "\n\nTo start, put a config.ini beside the program.";
+#endif
+    return text;
+}
+
 } // namespace optswitch

@@ -19,9 +19,24 @@ constexpr int RowTop = 10;
 constexpr int RowWidth = 400;
 constexpr int RowHeight = 40;
 
+// A text of several lines, each decoded on its own: a fixed message in UTF-8 may stand above a
+// path written on Windows.
+QString ShownLines(const std::string& text)
+{
+    QStringList lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        lines.append(ShownText(text.substr(start, end == std::string::npos ? std::string::npos : end - start)));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return lines.join('\n');
+}
+
 } // namespace
 
-TfMain::TfMain(const std::string& appDir, QWidget* parent)
+TfMain::TfMain(const std::string& appDir, const std::string& notFoundHelp, QWidget* parent)
     : QWidget(parent)
     , ui_(std::make_unique<Ui::TfMain>())
 {
@@ -50,7 +65,7 @@ TfMain::TfMain(const std::string& appDir, QWidget* parent)
 
     // The panel's content grows with each row.
     ui_->SB->widget()->resize(RowLeft + RowWidth, 0);
-    startupFailed_ = !logic_.FormCreate(appDir);
+    startupFailed_ = !logic_.FormCreate(appDir, notFoundHelp);
 }
 
 TfMain::~TfMain() = default;
@@ -192,7 +207,8 @@ void TfMain::ShowDefaultError(const std::string& text)
 
 void TfMain::ShowStartupError(const std::string& caption, const std::string& text)
 {
-    ShowErrorBox(this, QString::fromStdString(caption), QString::fromStdString(text));
+    // The text names files and folders, in whatever bytes their names have.
+    ShowErrorBox(this, ShownText(caption), ShownLines(text));
 }
 
 bool TfMain::ProfilesKeyPress(const QKeyEvent& key)

@@ -1,3 +1,4 @@
+#include "core/config_location.h"
 #include "core/system/paths.h"
 #include "win32/uMain.h"
 
@@ -10,7 +11,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     InitCommonControlsEx(&controls);
 
     TfMain fMain;
-    if (!fMain.FormCreate(optswitch::ProgramFolder()))
+    // config.ini is read from the program's folder; the start-up message names it when it is not there.
+    const optswitch::ConfigSearch search {std::nullopt, optswitch::ProgramFolder(), {}};
+    const optswitch::ConfigLocation location = optswitch::LocateConfig(search);
+    if (!fMain.FormCreate(location.folder, optswitch::FirstRunHelp(search, location)))
         return 1;
     fMain.Show(show);
 

@@ -271,7 +271,17 @@ void TfMain::ShowDefaultError(const std::string& text)
 
 void TfMain::ShowStartupError(const std::string& caption, const std::string& text)
 {
-    ShowErrorBox(fMain_, ShownText(caption), ShownText(text));
+    // Each line decoded on its own: a fixed message in UTF-8 may stand above a path in the code page.
+    std::wstring shown;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        shown += ShownText(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        shown += L'\n';
+        start = end + 1;
+    }
+    ShowErrorBox(fMain_, ShownText(caption), shown);
 }
 
 // A pick from the list, an arrow key or a pick of the entry already shown: the box tells each

@@ -21,7 +21,10 @@ public:
     TfMain& operator=(const TfMain&) = delete;
 
     // The start-up sequence; false when it failed (its message was shown).
-    bool FormCreate(const std::string& appDir) { return logic_.FormCreate(appDir); }
+    bool FormCreate(const std::string& appDir, const std::string& notFoundHelp = {})
+    {
+        return logic_.FormCreate(appDir, notFoundHelp);
+    }
     void Show(int how);
     HWND Handle() const { return fMain_; }
 

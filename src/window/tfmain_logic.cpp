@@ -3,7 +3,10 @@
 #include "core/system/date_time_text.h"
 #include "core/system/errors.h"
 #include "core/profiles.h"
+#include "core/system/file_system.h"
+#include "core/system/paths.h"
 
+#include <cerrno>
 #include <iostream>
 
 namespace optswitch {
@@ -16,17 +19,31 @@ TfMainLogic::TfMainLogic(TfMainView& view)
 {
 }
 
-bool TfMainLogic::FormCreate(const std::string& appDir)
+bool TfMainLogic::FormCreate(const std::string& appDir, const std::string& notFoundHelp)
 {
     try {
         LoadConfiguration(config_, appDir);
+    } catch (const std::exception& error) {
+        StartupFailed(error, notFoundHelp);
+        return false;
+    }
+    try {
         InitOptions();
         return true;
     } catch (const std::exception& error) {
-        std::cerr << "optswitch: " << Describe(error) << std::endl;
-        view_.ShowStartupError(StartupErrorCaption, StartupErrorText);
+        StartupFailed(error, {});
         return false;
     }
+}
+
+void TfMainLogic::StartupFailed(const std::exception& error, const std::string& help)
+{
+    // The fixed text says which kind of thing is wrong; beneath it, what exactly failed.
+    std::cerr << "optswitch: " << Describe(error) << std::endl;
+    std::string text = std::string(StartupErrorText) + "\n\n" + Describe(error);
+    if (!help.empty())
+        text += "\n\n" + help;
+    view_.ShowStartupError(StartupErrorCaption, text);
 }
 
 void TfMainLogic::InitOptions()
@@ -40,9 +57,27 @@ void TfMainLogic::InitOptions()
         view_.AddLogLine(NowText(), " : New Option Added (\"" + name + "\")");
 
     profileNames_ = ListProfiles(config_);
+    if (profileNames_.empty()) {
+        // Without a profile there is nothing to show: a missing root is told as such, an empty
+        // one as holding no profile.
+        const std::string root = NativePath(ProfileRoot(config_));
+        const files::FileFacts facts = files::Inspect(root.empty() ? std::string("./") : root);
+        if (!facts.exists || !facts.isFolder)
+            ThrowOpenError(root, facts.exists ? ENOTDIR : ENOENT);
+        throw Error("No profile folder in \"" + root + "\"");
+    }
     view_.FillProfiles(profileNames_);
-    // The first profile is applied as a pick would, but its error ends the start-up.
-    Apply();
+    // The first profile is applied as a pick would be: a profile that cannot be read is reported
+    // as any failed pick is, and the window opens with its rows showing no state, disabled.
+    try {
+        Apply();
+    } catch (const std::exception& error) {
+        for (int slot = 0; slot < config_.Options.OptionCount; ++slot) {
+            view_.SetNone(slot);
+            view_.EnableRow(slot, false);
+        }
+        ReportError(error);
+    }
 }
 
 void TfMainLogic::ProfilesChange()
@@ -62,7 +97,9 @@ void TfMainLogic::ProfilesKeyPress(char32_t& Key)
 void TfMainLogic::Button1Click()
 {
     try {
-        SaveProfile(config_, CurrentProfileName(), *this);
+        const std::string name = CurrentProfileName();
+        SaveProfile(config_, name, *this);
+        view_.AddLogLine(NowText(), " : Profile Saved (\"" + name + "\")");
     } catch (const std::exception& error) {
         ReportError(error);
     }
@@ -95,7 +132,9 @@ std::string TfMainLogic::CurrentProfileName() const
 void TfMainLogic::ReportError(const std::exception& error)
 {
     std::cerr << "optswitch: " << Describe(error) << std::endl;
-    view_.ShowDefaultError(DefaultErrorText(error.what()));
+    // The error's cause (the file and the system's reason) is shown too: a short text such as
+    // "Stream write error" alone does not say what to do.
+    view_.ShowDefaultError(DefaultErrorText(Describe(error)));
 }
 
 void TfMainLogic::CreateRow(int slot, const std::string& caption)

@@ -22,9 +22,12 @@ public:
     explicit TfMainLogic(TfMainView& view);
 
     // The start-up sequence: reads `appDir` + "config.ini", builds the rows, writes the log, lists
-    // the profiles into the box and applies the first. Returns false when it failed: the start-up
-    // message was shown and the program is to end.
-    bool FormCreate(const std::string& appDir);
+    // the profiles into the box and applies the first. Returns false when it failed (no
+    // "config.ini", a profile root that is missing or holds no profile): the start-up message was
+    // shown, with what failed beneath it, and the program is to end. `notFoundHelp` is added
+    // beneath a "config.ini" that could not be read (where it was looked for, how to start).
+    // A first profile that cannot be read is reported as a failed pick is; the window opens.
+    bool FormCreate(const std::string& appDir, const std::string& notFoundHelp = {});
 
     // The profile box's text changed or an entry was picked (even the one already shown): applies
     // the profile the box shows. A row whose key has a line in the file shows its state and is
@@ -35,7 +38,7 @@ public:
     // discards, so the box's text is only ever set by picking an entry.
     void ProfilesKeyPress(char32_t& Key);
 
-    // Saves the rows into the profile the box shows.
+    // Saves the rows into the profile the box shows; a successful save is logged with its name.
     void Button1Click();
 
     const Configuration& Config() const { return config_; }
@@ -55,6 +58,7 @@ private:
     void Apply();
     std::string CurrentProfileName() const;
     void ReportError(const std::exception& error);
+    void StartupFailed(const std::exception& error, const std::string& help);
 
     TfMainView& view_;
     Configuration config_;
