@@ -223,6 +223,10 @@ check "  for set too" 0 "" "$cli" set -- -h Sound=off
 check_that "  (its file)" bytes_are "$app/Profiles/-h/-h.PLR" 'Sound="0"\r\n'
 check "  with options before it" 0 '{"profile":"--json","options":[{"key":"Sound","state":"on","caption":"Hang"},{"key":"Music","state":null,"caption":" Zene"},{"key":"Extra","state":null,"caption":"Csak Alphában"}]}' "$cli" show --json -- --json
 
+check "--version" 0 "optswitch-cli $(sed -n 's/^project(optswitch VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")" "$cli" --version
+check "--dir given twice" 2 "" "$cli" --dir "$app" list --dir "$app"
+check_that "  says so" grep -q "^optswitch-cli: --dir is given twice" "$work/stderr"
+
 help=$("$cli" --help); status=$?
 check_that "--help exits 0" test $status -eq 0
 for command in "list" "show PROFILE" "show --all" "set PROFILE KEY=on|off" "set --all KEY=on|off" "--dry-run" "--json" "--dir FOLDER"; do
