@@ -1,5 +1,7 @@
 #include "win32/shown_text.h"
 
+#include "window/visible_character.h"
+
 #include <windows.h>
 
 namespace optswitch {
@@ -56,6 +58,25 @@ std::string Utf8(const std::wstring& text)
     std::string bytes(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
     return bytes;
+}
+
+std::wstring ShownName(const std::string& bytes)
+{
+    std::wstring text = ShownText(bytes);
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(VisibleCharacter(static_cast<char32_t>(c)));
+    return text;
+}
+
+std::wstring ShownCaption(const std::string& bytes)
+{
+    std::wstring caption;
+    for (const wchar_t c : ShownName(bytes)) {
+        caption += c;
+        if (c == L'&')
+            caption += L'&';
+    }
+    return caption;
 }
 
 } // namespace optswitch

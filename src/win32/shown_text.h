@@ -10,6 +10,13 @@ namespace optswitch {
 std::wstring ShownText(const std::string& bytes);
 std::wstring ShownText(const std::string& bytes, unsigned codePage);
 
+// Text from data for one line of a control: each control character as its picture
+// (VisibleCharacter), so that a name with a newline stays one entry.
+std::wstring ShownName(const std::string& bytes);
+// The same for a control's caption, where "&" would mark a keyboard shortcut: it is doubled, so
+// that it shows as itself.
+std::wstring ShownCaption(const std::string& bytes);
+
 // The legacy ANSI code page of the user's locale (1250 for Hungarian, Czech, Polish ...; 1252 for
 // Western languages), whatever the process's own active code page is; 1252 when the locale has none.
 unsigned LegacyCodePage();
