@@ -26,6 +26,8 @@ using namespace optswitch;
 using cli::Arguments;
 using cli::JsonString;
 using cli::UsageError;
+using cli::ShownError;
+using cli::ShownName;
 using cli::ShownText;
 
 namespace {
@@ -94,7 +96,9 @@ root that does not exist (a mistyped ROOT) is the open error for list, show --al
 Names and captions are shown as UTF-8 when they are valid UTF-8, and otherwise read in the legacy
 Windows code page of your language (Windows-1250 for Hungarian, Czech, Polish ..., Windows-1252
 for most others), as files made on Windows hold them. PROFILE is taken as bytes, as the folder
-name is written; use --json for names exactly as they are stored.
+name is written; use --json for names exactly as they are stored. In the output for people, a
+control character in a name, key or caption is written as an escape, as "ls -b" does (\n, \t,
+\033 ...), and a backslash as \\, so that each name stays on its line; --json keeps them exact.
 )";
 
 struct NoRows : OptionRowFactory {
@@ -116,7 +120,7 @@ Configuration LoadFrom(const std::optional<std::string>& dir)
 
 void ReportError(const std::exception& error)
 {
-    std::cerr << ShownText(Describe(error)) << "\n";
+    std::cerr << ShownError(Describe(error)) << "\n";
 }
 
 // The profiles under the profile root. A root that does not exist is an error, as in the window,
@@ -164,7 +168,7 @@ int List(const Configuration& config, const Arguments& arguments)
         std::cout << json << "]\n";
     } else {
         for (const auto& name : names)
-            std::cout << ShownText(name) << "\n";
+            std::cout << ShownName(name) << "\n";
     }
     return 0;
 }
@@ -181,7 +185,7 @@ int ShowOne(const Configuration& config, const Arguments& arguments, const std::
         std::cout << json << "]}\n";
     } else {
         for (int i = 0; i < table.OptionCount; ++i)
-            std::cout << ShownText(table.OptionKeys[i]) << "\t" << StateText(states, i) << "\t" << ShownText(table.OptionCaptions[i])
+            std::cout << ShownName(table.OptionKeys[i]) << "\t" << StateText(states, i) << "\t" << ShownName(table.OptionCaptions[i])
                       << "\n";
     }
     return 0;
@@ -221,13 +225,13 @@ int ShowAll(const Configuration& config, const Arguments& arguments)
     } else {
         std::cout << "KEY";
         for (const auto& name : names)
-            std::cout << "\t" << ShownText(name);
+            std::cout << "\t" << ShownName(name);
         std::cout << "\tCAPTION\n";
         for (int i = 0; i < table.OptionCount; ++i) {
-            std::cout << ShownText(table.OptionKeys[i]);
+            std::cout << ShownName(table.OptionKeys[i]);
             for (std::size_t p = 0; p < names.size(); ++p)
                 std::cout << "\t" << (read[p] ? StateText(states[p], i) : "?");
-            std::cout << "\t" << ShownText(table.OptionCaptions[i]) << "\n";
+            std::cout << "\t" << ShownName(table.OptionCaptions[i]) << "\n";
         }
     }
     return status;
@@ -374,7 +378,7 @@ int main(int argc, char* argv[])
     try {
         return Run(cli::ParseArguments(utf8Arguments.Count(), utf8Arguments.Values()));
     } catch (const UsageError& error) {
-        std::cerr << "optswitch-cli: " << ShownText(error.what()) << "\n" << Usage;
+        std::cerr << "optswitch-cli: " << ShownError(error.what()) << "\n" << Usage;
         return 2;
     } catch (const std::exception& error) {
         ReportError(error);
