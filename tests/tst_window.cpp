@@ -22,6 +22,8 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace optswitch;
@@ -748,6 +750,32 @@ private slots:
         QCOMPARE(shown_[0].text, QString::fromStdString("Cannot open file \"" + folder.ProfileFile("_old") + "\". No such file or directory."));
         QCOMPARE(States(w), QString("---"));
         QCOMPARE(Enabled(w), QString("000"));
+    }
+
+    // A save that fails half-way (the disk fills, here a file size limit) names the file and the
+    // system's reason, not only "Stream write error"; it is not logged as saved.
+    void failedSaveNamesFileAndReason()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        folder.Profile("Anna", "AutoSave=\"1\"\r\n" + std::string(200000, ';') + "\r\n");
+        TfMain w(folder.appDir);
+        QVERIFY(!w.StartupFailed());
+        const int logLines = Log(w)->count();
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limit = old;
+        limit.rlim_cur = 100000;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Click(w.OffButton(0));
+        Click(Button1(w));
+        setrlimit(RLIMIT_FSIZE, &old);
+        QCOMPARE(shown_.size(), std::size_t(1));
+        QVERIFY2(shown_[0].text.contains(QString::fromStdString(folder.ProfileFile("Anna"))) && shown_[0].text.contains("File too large"),
+            qPrintable(shown_[0].text));
+        QCOMPARE(Log(w)->count(), logLines);
+        QCOMPARE(ReadBytes(folder.ProfileFile("Anna")).substr(0, 14), std::string("AutoSave=\"1\"\r\n"));
     }
 
     void defaultErrorText_data()
