@@ -752,6 +752,23 @@ private slots:
         QCOMPARE(Enabled(w), QString("000"));
     }
 
+    // A click that no save has written shows as a "*" after the title, until a save.
+    void unsavedClicksShowInTheTitle()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        folder.Profile("A", "AutoSave=\"1\"\r\n");
+        TfMain w(folder.appDir);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QString("Config"));
+        Click(w.OffButton(0));
+        QCOMPARE(w.windowTitle(), QString("Config *"));
+        Click(Button1(w));
+        QCOMPARE(w.windowTitle(), QString("Config"));
+        QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"0\"\r\n"));
+    }
+
     // A save that fails half-way (the disk fills, here a file size limit) names the file and the
     // system's reason, not only "Stream write error"; it is not logged as saved.
     void failedSaveNamesFileAndReason()

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,7 @@ public:
     std::vector<std::string> defaultErrors;
     std::vector<std::string> startupErrors; // "caption|text"
     std::vector<std::string> calls;         // the kind of each call, in order
+    bool unsaved = false;                   // what the title shows
 
     void CreateRow(int slot, const std::string& caption) override
     {
@@ -72,6 +74,15 @@ public:
     {
         startupErrors.push_back(caption + "|" + text);
         Note("startup error");
+    }
+
+    void ShowUnsaved(bool shown) override { unsaved = shown; }
+
+    // The user clicks "Ki" on a row.
+    void ClickOff(TfMainLogic& logic, int slot)
+    {
+        SetOff(slot);
+        logic.RowClicked();
     }
 
     // The user picks entry `index` from the list (the box shows its text).
@@ -453,4 +464,39 @@ TEST_CASE("the default error text gains a full stop")
     };
     for (const auto& [error, shown] : cases)
         CHECK_MESSAGE(DefaultErrorText(error) == shown, "the shown text of \"" << error << "\"");
+}
+
+// A click the file does not hold yet shows in the title until a save or an applied profile;
+// nothing else (a failed save, a failed pick) takes the mark away.
+TEST_CASE("unsaved clicks are shown")
+{
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    folder.Profile("A", "AutoSave=\"1\"\r\n");
+    folder.Profile("B", "AutoSave=\"0\"\r\n");
+    MakeFolder(folder.appDir + "Profiles/C");
+    RecordingView view;
+    TfMainLogic logic(view);
+    REQUIRE(logic.FormCreate(folder.appDir));
+    CHECK_MESSAGE(!view.unsaved, "nothing to save after start-up");
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool unsaved;
+    };
+    const Step steps[] = {
+        {"a click", [&] { view.ClickOff(logic, 0); }, true},
+        {"a save", [&] { logic.Button1Click(); }, false},
+        {"another click", [&] { view.ClickOff(logic, 0); }, true},
+        {"a failed pick", [&] { view.Pick(logic, 2); }, true},
+        {"a failed save", [&] { logic.Button1Click(); }, true},
+        {"a pick that applies", [&] { view.Pick(logic, 1); }, false},
+    };
+    for (const auto& step : steps) {
+        INFO(step.what);
+        step.act();
+        CHECK(view.unsaved == step.unsaved);
+        CHECK(logic.Unsaved() == step.unsaved);
+    }
 }

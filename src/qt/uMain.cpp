@@ -103,7 +103,10 @@ void TfMain::CreateRow(int slot, const std::string& caption)
     OptionButtons[slot] = {on, off};
     // A click changes what the next save writes: a later pick of the same profile applies it again.
     for (QRadioButton* button : OptionButtons[slot])
-        connect(button, &QRadioButton::clicked, this, [this] { justApplied_ = false; });
+        connect(button, &QRadioButton::clicked, this, [this] {
+            justApplied_ = false;
+            logic_.RowClicked();
+        });
     ui_->SB->widget()->resize(RowLeft + RowWidth, RowTop + RowHeight * (slot + 1));
     // Rows are built before the window is first shown and appear with it.
 }
@@ -230,6 +233,11 @@ void TfMain::ShowStartupError(const std::string& caption, const std::string& tex
 {
     // The text names files and folders, in whatever bytes their names have.
     ShowErrorBox(this, ShownText(caption), ShownLines(text));
+}
+
+void TfMain::ShowUnsaved(bool unsaved)
+{
+    setWindowTitle(unsaved ? QStringLiteral("Config *") : QStringLiteral("Config"));
 }
 
 bool TfMain::ProfilesKeyPress(const QKeyEvent& key)

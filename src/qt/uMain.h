@@ -54,6 +54,7 @@ public:
     void AddLogLine(const std::string& timeStamp, const std::string& text) override;
     void ShowDefaultError(const std::string& text) override;
     void ShowStartupError(const std::string& caption, const std::string& text) override;
+    void ShowUnsaved(bool unsaved) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

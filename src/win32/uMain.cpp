@@ -193,6 +193,8 @@ void TfMain::CreateRow(int slot, const std::string& caption)
     HWND off = Control(L"BUTTON", L"Ki", BS_AUTORADIOBUTTON, 0, frame);
     for (HWND control : {frame, on, off})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    // The buttons tell their frame of a click; the frame passes it on, so the title shows it.
+    SetWindowSubclass(frame, RowFrameProc, 2, reinterpret_cast<DWORD_PTR>(this));
     OptionGroups.push_back(frame);
     OptionButtons.push_back({on, off});
     (void)slot;
@@ -285,6 +287,11 @@ void TfMain::ShowStartupError(const std::string& caption, const std::string& tex
     ShowErrorBox(fMain_, ShownText(caption), shown);
 }
 
+void TfMain::ShowUnsaved(bool unsaved)
+{
+    SetWindowTextW(fMain_, unsaved ? L"Config *" : L"Config");
+}
+
 // A pick from the list, an arrow key or a pick of the entry already shown: the box tells each
 // in one or two notifications; the profile is applied once, after they all came in.
 void TfMain::ScheduleProfilesChange()
@@ -348,6 +355,15 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return DefWindowProcW(fMain_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TfMain::RowFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self)
+{
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED)
+        reinterpret_cast<TfMain*>(self)->logic_.RowClicked();
+    else if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(frame, RowFrameProc, 2);
+    return DefSubclassProc(frame, message, wParam, lParam);
 }
 
 LRESULT CALLBACK TfMain::ProfilesEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self)

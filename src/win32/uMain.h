@@ -41,9 +41,11 @@ public:
     void AddLogLine(const std::string& timeStamp, const std::string& text) override;
     void ShowDefaultError(const std::string& text) override;
     void ShowStartupError(const std::string& caption, const std::string& text) override;
+    void ShowUnsaved(bool unsaved) override;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK RowFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     static LRESULT CALLBACK ProfilesEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleProfilesEdit(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);

@@ -99,10 +99,24 @@ void TfMainLogic::Button1Click()
     try {
         const std::string name = CurrentProfileName();
         SaveProfile(config_, name, *this);
+        SetUnsaved(false);
         view_.AddLogLine(NowText(), " : Profile Saved (\"" + name + "\")");
     } catch (const std::exception& error) {
         ReportError(error);
     }
+}
+
+void TfMainLogic::RowClicked()
+{
+    SetUnsaved(true);
+}
+
+void TfMainLogic::SetUnsaved(bool unsaved)
+{
+    if (unsaved == unsaved_)
+        return;
+    unsaved_ = unsaved;
+    view_.ShowUnsaved(unsaved);
 }
 
 void TfMainLogic::Apply()
@@ -118,6 +132,7 @@ void TfMainLogic::Apply()
             view_.SetNone(slot);
         view_.EnableRow(slot, hasLine);
     }
+    SetUnsaved(false); // the rows show the file again
 }
 
 std::string TfMainLogic::CurrentProfileName() const

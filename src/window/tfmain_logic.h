@@ -41,6 +41,11 @@ public:
     // Saves the rows into the profile the box shows; a successful save is logged with its name.
     void Button1Click();
 
+    // The user clicked a row's button: the rows hold a change that no save has written yet, until
+    // a save or the next applied profile.
+    void RowClicked();
+    bool Unsaved() const { return unsaved_; }
+
     const Configuration& Config() const { return config_; }
     // The listed profile names, as bytes, in the box's order.
     const std::vector<std::string>& ProfileNames() const { return profileNames_; }
@@ -59,10 +64,12 @@ private:
     std::string CurrentProfileName() const;
     void ReportError(const std::exception& error);
     void StartupFailed(const std::exception& error, const std::string& help);
+    void SetUnsaved(bool unsaved);
 
     TfMainView& view_;
     Configuration config_;
     std::vector<std::string> profileNames_;
+    bool unsaved_ = false;
 };
 
 } // namespace optswitch
