@@ -221,12 +221,12 @@ TEST_CASE("start-up failures show the one message with what failed")
         const char* name;
         bool writeConfig;
         std::vector<std::string> folders; // "-": no profile root at all
-        std::string detail;               // beneath the fixed text; {config} and {root} as the system names them
+        std::string detail; // beneath the fixed text; {config} and {root} as the system names them, {reason} its words
     };
     const std::vector<Case> cases {
-        {"missing config.ini", false, {"A"}, "Cannot open file \"{config}\". No such file or directory\n\nHELP"},
+        {"missing config.ini", false, {"A"}, "Cannot open file \"{config}\". {reason}\n\nHELP"},
         {"profile root without profiles", true, {}, "No profile folder in \"{root}\""},
-        {"profile root missing", true, {"-"}, "Cannot open file \"{root}\". No such file or directory"},
+        {"profile root missing", true, {"-"}, "Cannot open file \"{root}\". {reason}"},
     };
     for (const auto& test : cases) {
         INFO(test.name);
@@ -248,7 +248,19 @@ TEST_CASE("start-up failures show the one message with what failed")
                  std::pair {std::string("{root}"), folder.appDir + "Profiles\\"}})
             if (const auto at = detail.find(name); at != std::string::npos)
                 detail.replace(at, name.size(), SystemForm(path));
-        CHECK(view.startupErrors == (std::vector<std::string> {StartupMessage + "\n\n" + detail}));
+        // The system's words for a missing file differ between systems: the text around them is checked.
+        const std::string expected = StartupMessage + "\n\n" + detail;
+        const auto reason = expected.find("{reason}");
+        const std::string before = expected.substr(0, reason);
+        const std::string after = reason == std::string::npos ? std::string() : expected.substr(reason + 8);
+        REQUIRE(view.startupErrors.size() == 1);
+        const std::string& shown = view.startupErrors[0];
+        CHECK(shown.substr(0, before.size()) == before);
+        CHECK(EndsWith(shown, after));
+        if (reason == std::string::npos)
+            CHECK(shown == expected);
+        else
+            CHECK_MESSAGE(shown.size() > before.size() + after.size() + 5, "a reason is given");
         CHECK_MESSAGE(view.defaultErrors.empty(), "no default error box");
     }
 }
