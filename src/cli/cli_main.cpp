@@ -1,6 +1,7 @@
 // optswitch-cli: the profiles of an optswitch folder from scripts: list them, show their options,
 // switch options in one profile or in all of them, with a dry run that shows the change as a diff.
 #include "cli/cli_arguments.h"
+#include "cli/code_page_output.h"
 #include "core/config_location.h"
 #include "cli/json_text.h"
 #include "cli/shown_text.h"
@@ -38,9 +39,10 @@ const char* const Usage = R"(usage:
   optswitch-cli [--dir FOLDER] show --all [--json]
   optswitch-cli [--dir FOLDER] set [--dry-run] PROFILE KEY=on|off...
   optswitch-cli [--dir FOLDER] set [--dry-run] --all KEY=on|off...
-  optswitch-cli --help | --version
+  optswitch-cli --help (or /?) | --version
 A "--" ends the options: every word after it is a profile, command or KEY=on|off, even one that
-begins with "-" (optswitch-cli show -- --all shows the profile named "--all").
+begins with "-" (optswitch-cli show -- --all shows the profile named "--all"). Options begin with
+"-" on every system: a word such as /all is a profile name, never an option.
 )";
 
 const char* const Help = R"(
@@ -89,8 +91,9 @@ below the folder that holds "config.ini".
   --version         print the version and exit.
 
 Exit status: 0 done; 1 an error (one line on standard error, with the window's texts, such as
-"Cannot open file ..."); 2 a usage error. Unknown option keys, values other than on and off, and
-profile names that are not one folder name are refused before any file is touched. A profile
+"Cannot open file ..."); 2 a usage error. Unknown option keys, values other than on and off (in
+any letter case: ON and Off are taken too), and profile names that are not one folder name are
+refused before any file is touched. A profile
 root that does not exist (a mistyped ROOT) is the open error for list, show --all and set --all.
 
 Names and captions are shown as UTF-8 when they are valid UTF-8, and otherwise read in the legacy
@@ -252,14 +255,19 @@ std::vector<Assignment> ParseAssignments(const Configuration& config, const std:
         if (equals == std::string::npos)
             throw UsageError("expected KEY=on or KEY=off, not \"" + word + "\"");
         const std::string key = word.substr(0, equals);
-        const std::string value = word.substr(equals + 1);
+        // on and off in any letter case: ON, On and OFF as well.
+        const std::string given = word.substr(equals + 1);
+        std::string value = given;
+        for (char& c : value)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
         bool declared = false;
         for (int i = 0; i < config.Options.OptionCount; ++i)
             declared = declared || config.Options.OptionKeys[i] == key;
         if (!declared)
             throw Error(UnknownOptionText(config, key));
         if (value != "on" && value != "off")
-            throw Error("Bad value \"" + value + "\" for option \"" + key + "\": use on or off");
+            throw Error("Bad value \"" + given + "\" for option \"" + key + "\": use on or off");
         assignments.push_back({key, value == "on"});
     }
     return assignments;
@@ -362,11 +370,18 @@ int Run(const Arguments& arguments)
         throw UsageError("--json goes with list and show");
 
     const Configuration config = LoadFrom(arguments.dir);
-    if (command == "list")
-        return List(config, arguments);
-    if (command == "show")
-        return arguments.all ? ShowAll(config, arguments) : ShowOne(config, arguments, arguments.words[1]);
-    return Set(config, arguments);
+    if (command == "set")
+        return Set(config, arguments);
+    if (arguments.json)
+        return command == "list" ? List(config, arguments) : arguments.all ? ShowAll(config, arguments) : ShowOne(config, arguments, arguments.words[1]);
+    // Text for people, in the code page a script on Windows reads it in; a name that the code
+    // page cannot hold makes the exit status 1, once everything was written.
+    cli::CodePageOutput output(std::cout);
+    const int status = command == "list" ? List(config, arguments)
+        : arguments.all                  ? ShowAll(config, arguments)
+                                         : ShowOne(config, arguments, arguments.words[1]);
+    std::cout.flush();
+    return output.Failed() ? 1 : status;
 }
 
 } // namespace

@@ -27,6 +27,8 @@ public:
     }
     void Show(int how);
     HWND Handle() const { return fMain_; }
+    // Called after each message: scrolls the option row that took the focus into view.
+    void KeepFocusInView();
 
     // TfMainView
     void CreateRow(int slot, const std::string& caption) override;
@@ -57,6 +59,7 @@ private:
     void LayOut();
     void PlaceRow(int slot, POINT scrolled);
     void ScheduleProfilesChange();
+    void CopyProfileName(HWND edit);
 
     HWND fMain_ = nullptr;
     // The fixed controls, named as in the window's design.
@@ -71,6 +74,8 @@ private:
     UINT dpi_ = 96;
     HFONT font_ = nullptr;
     bool profilesChangePending_ = false;
+    int shownBeforeDrop_ = -1;    // the entry the box showed when its list was dropped
+    HWND lastFocus_ = nullptr;
     bool watching_ = false;
     optswitch::TfMainLogic logic_ {*this};
 };
