@@ -25,7 +25,7 @@ expect_all_tests() { # BUILD_DIR [NAME...]: the suites of a Linux build, or the 
   shift
   [ $# -gt 0 ] || set -- tst_fields tst_line_list tst_line_breaks tst_line_starts tst_key_index tst_config tst_config_location \
                          tst_profiles tst_profile_set core_driver tst_window_logic tst_window tst_window_xvfb \
-                         e2e_window e2e_cli e2e_accessibility fault_injection e2e_saves tst_window_concurrency \
+                         e2e_window e2e_cli e2e_completion e2e_accessibility fault_injection e2e_saves tst_window_concurrency \
                          tst_text tst_config_input tst_date_time
   for name in "$@"; do
     # -R also lists the fixtures a test needs, so the test is looked for by its own name; grep reads

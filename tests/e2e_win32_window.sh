@@ -283,6 +283,37 @@ wait $app_pid
 check "and it exits with status 0" test $? -eq 0
 check "closing saves nothing" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
 
+# The keyboard starts in the profile box, and Tab goes through the rows to "Mentés": from the
+# box, Tab to the first row, Tab to the second (the third, without a line, is passed over), Tab
+# to the button, and Space saves (the file's bare LF line breaks become CR LF).
+printf 'AutoSave="0"\nSound="1"\n' > "$app/Profiles/Alpha/Alpha.PLR"
+(cd "$app" && exec wine ./optswitch.exe 2>"$work/stderr") &
+app_pid=$!
+window=$(wait_for_window Config)
+if [ -n "$window" ]; then
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  sleep 0.5
+  xdotool key --delay 200 Tab Tab Tab space
+  check "Tab from the profile box reaches Mentés after the rows" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" 'AutoSave="0"\r\nSound="1"\r\n'
+  xdotool key --window "$window" alt+F4
+fi
+wait_until_ended $app_pid || kill $app_pid
+wait $app_pid
+
+# A first profile without its file is a failed pick: its error box, then the window opens.
+mkdir -p "$app/Profiles/_old"
+(cd "$app" && exec wine ./optswitch.exe 2>"$work/stderr") &
+app_pid=$!
+box=$(wait_for_window optswitch)
+check "an unreadable first profile shows the open error box" test -n "$box"
+[ -n "$box" ] && dismiss "$box"
+window=$(wait_for_window Config)
+check "  and the window opens" test -n "$window"
+[ -n "$window" ] && xdotool key --window "$window" alt+F4
+wait_until_ended $app_pid || kill $app_pid
+wait $app_pid
+rmdir "$app/Profiles/_old"
+
 # Without config.ini: the "Hiba" box, no window, and status 1 once the box is dismissed.
 rm "$app/config.ini"
 (cd "$app" && exec wine ./optswitch.exe 2>"$work/stderr") &

@@ -197,6 +197,15 @@ check "  and where config.ini is read from" grep -q "XDG_CONFIG_HOME/optswitch/"
 env -u DISPLAY "$app/optswitch" --dir >/dev/null 2>"$work/stderr"
 check "--dir without a folder and without a display: status 2" test $? -eq 2
 check "  saying so" grep -q "^optswitch: --dir needs a folder" "$work/stderr"
+for arguments in "--bogus" "--dir" "stray-word" "--dir $work --bogus" "-platform offscreen --bogus"; do
+  env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$app/optswitch" $arguments >/dev/null 2>"$work/stderr"
+  status=$?
+  check "usage error ($arguments) without a display: status 2" test $status -eq 2
+  check "  and the usage on standard error" grep -q "optswitch \[--dir FOLDER\]" "$work/stderr"
+done
+env -u DISPLAY "$app/optswitch" --dir "$work" --dir "$work" >/dev/null 2>"$work/stderr"
+check "--dir given twice: status 2" test $? -eq 2
+check "  saying so" grep -q "^optswitch: --dir is given twice" "$work/stderr"
 for arguments in "--bogus" "--dir" "stray-word" "--dir $work --bogus"; do
   "$app/optswitch" $arguments >/dev/null 2>"$work/stderr"
   status=$?
