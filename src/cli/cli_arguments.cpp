@@ -16,6 +16,7 @@ Arguments ParseArguments(int argc, char* argv[])
     parser.add_flag("--all", arguments.all);
     parser.add_flag("--dry-run", arguments.dryRun);
     parser.add_flag("-h,--help", arguments.help);
+    parser.add_flag("--version", arguments.version);
 
     // Each command takes the words after it; its options fall through to the program's, so they
     // may stand anywhere. Words that no command took ("--" before the command, or words after a

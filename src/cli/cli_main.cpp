@@ -36,7 +36,7 @@ const char* const Usage = R"(usage:
   optswitch-cli [--dir FOLDER] show --all [--json]
   optswitch-cli [--dir FOLDER] set [--dry-run] PROFILE KEY=on|off...
   optswitch-cli [--dir FOLDER] set [--dry-run] --all KEY=on|off...
-  optswitch-cli --help
+  optswitch-cli --help | --version
 A "--" ends the options: every word after it is a profile, command or KEY=on|off, even one that
 begins with "-" (optswitch-cli show -- --all shows the profile named "--all").
 )";
@@ -84,6 +84,7 @@ below the folder that holds "config.ini".
                     os.fsencode(name) gives the folder name's bytes back).
                       optswitch-cli show --all --json
   --dir FOLDER      read "config.ini" from FOLDER; no other place is looked in.
+  --version         print the version and exit.
 
 Exit status: 0 done; 1 an error (one line on standard error, with the window's texts, such as
 "Cannot open file ..."); 2 a usage error. Unknown option keys, values other than on and off, and
@@ -337,6 +338,10 @@ int Run(const Arguments& arguments)
 {
     if (arguments.help) {
         std::cout << Usage << Help;
+        return 0;
+    }
+    if (arguments.version) {
+        std::cout << "optswitch-cli " << OPTSWITCH_VERSION << "\n";
         return 0;
     }
     if (arguments.words.empty())
