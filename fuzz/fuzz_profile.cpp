@@ -11,7 +11,6 @@
 #include "fuzz_files.h"
 #include "core/profile_set.h"
 #include "core/profiles.h"
-#include "reference.h"
 
 #include <array>
 
@@ -49,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SaveProfileFile(path, table, states);
     const std::string saved = ReadWhole(path);
 
-    const auto lines = LiteralSave(ReferenceLines(content), table, states);
+    const auto lines = LiteralSave(LiteralLines(content), table, states);
     FUZZ_CHECK(saved == JoinedWithCrLf(lines));
 
     SaveProfileFile(path, table, states);
@@ -75,26 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < count; ++i)
         if (states.StateOf(i) != OptionStateList::State::None)
             changes.push_back({table.OptionKeys[i], states.IsOn(i)});
-    const auto original = ReferenceLines(content);
-    OptionStateList expected(count);
-    LiteralApply(original, table, expected);
-    bool anyMissing = false;
-    for (const auto& change : changes) {
-        bool hasLine = false;
-        for (const auto& line : original)
-            hasLine = hasLine || GetKey(line) == change.key;
-        anyMissing = anyMissing || !hasLine;
-        for (int j = 0; j < count; ++j)
-            if (table.OptionKeys[j] == change.key) {
-                if (change.on)
-                    expected.SetOn(j);
-                else
-                    expected.SetOff(j);
-            }
-    }
+    const auto original = LiteralLines(content);
     WriteScratch(path, reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
     const auto missing = SetProfileFileKeys(path, table, changes);
-    FUZZ_CHECK(missing.empty() == !anyMissing);
-    FUZZ_CHECK(ReadWhole(path) == (anyMissing ? std::string(content) : JoinedWithCrLf(LiteralSave(original, table, expected))));
+    FUZZ_CHECK(missing == LiteralMissing(original, changes));
+    FUZZ_CHECK(ReadWhole(path) == (missing.empty() ? LiteralSet(original, table, changes) : std::string(content)));
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include "core/system/errors.h"
 
-#include <QtTest>
+#include <doctest/doctest.h>
 
 #include <string>
 
@@ -12,8 +12,8 @@ void ExpectError(Action&& action, const std::string& expected)
 {
     try {
         action();
-        QFAIL(("no error; expected: " + expected).c_str());
+        FAIL_CHECK("no error; expected: " << expected);
     } catch (const optswitch::Error& error) {
-        QCOMPARE(QByteArray(error.what()), QByteArray::fromStdString(expected));
+        CHECK(std::string(error.what()) == expected);
     }
 }

@@ -1,5 +1,58 @@
 # Tests that need no Qt, built for every system: natively they run as they are; in the Windows
 # cross build (cmake/mingw-w64.cmake) ctest runs them under Wine, through tests/wine_run.sh.
+
+# doctest is a single header (Debian's doctest-dev). The cross compiler must not search /usr/include,
+# so the tests get a folder that holds that one header and nothing else.
+find_file(DOCTEST_HEADER doctest/doctest.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+configure_file(${DOCTEST_HEADER} ${PROJECT_BINARY_DIR}/test-include/doctest/doctest.h COPYONLY)
+
+# What every test program shares: doctest's main(), temporary folders, file helpers.
+if(WIN32)
+  set(system windows)
+else()
+  set(system posix)
+endif()
+set(test_support_sources tests/test_main.cpp tests/temp_folder.cpp tests/test_files.cpp tests/file_identity_${system}.cpp)
+if(NOT WIN32)
+  list(APPEND test_support_sources tests/child_process.cpp)
+endif()
+list(TRANSFORM test_support_sources PREPEND ${PROJECT_SOURCE_DIR}/)
+add_library(optswitch_test_support STATIC ${test_support_sources})
+target_include_directories(optswitch_test_support SYSTEM PUBLIC ${PROJECT_BINARY_DIR}/test-include)
+target_include_directories(optswitch_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(optswitch_test_support PUBLIC optswitch_core)
+set_target_properties(optswitch_test_support PROPERTIES AUTOMOC OFF)
+
+# One test program from the given sources (in tests/), linked with the test support and the given
+# libraries: optswitch_test(NAME SOURCES source... [LIBRARIES library...])
+function(optswitch_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 test "" "" "SOURCES;LIBRARIES")
+  list(TRANSFORM test_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/tests/)
+  add_executable(${name} ${test_SOURCES})
+  target_link_libraries(${name} PRIVATE optswitch_test_support ${test_LIBRARIES})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  add_test(NAME ${name} COMMAND ${name})
+  if(WIN32)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix" TIMEOUT 300)
+  endif()
+endfunction()
+
+# Each suite: its cases for every system, and those for this system's file system and environment.
+
+optswitch_test(tst_fields SOURCES tst_fields.cpp)
+optswitch_test(tst_line_list SOURCES tst_line_list.cpp tst_line_list_${system}.cpp)
+optswitch_test(tst_config SOURCES tst_config.cpp)
+optswitch_test(tst_profiles SOURCES tst_profiles.cpp tst_profiles_${system}.cpp)
+optswitch_test(tst_profile_set SOURCES tst_profile_set.cpp tst_profile_set_${system}.cpp)
+
+# The window's logic with a recording view: no toolkit.
+if(TARGET optswitch_window)
+  optswitch_test(tst_window_logic SOURCES tst_window_logic.cpp LIBRARIES optswitch_window)
+endif()
+optswitch_test(tst_config_location SOURCES tst_config_location.cpp tst_config_location_${system}.cpp)
+optswitch_test(tst_line_breaks SOURCES tst_line_breaks.cpp)
+optswitch_test(tst_key_index SOURCES tst_key_index.cpp)
+
 add_executable(core_driver ${PROJECT_SOURCE_DIR}/tests/core_driver.cpp)
 target_link_libraries(core_driver PRIVATE optswitch_core)
 target_include_directories(core_driver PRIVATE ${PROJECT_SOURCE_DIR}/tests)

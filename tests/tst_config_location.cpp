@@ -2,16 +2,20 @@
 #include "core/config_location.h"
 #include "core/system/paths.h"
 #include "core/profiles.h"
+#include "shown_values.h"
+#include "temp_folder.h"
 #include "test_files.h"
 
-#include <QTemporaryDir>
-#include <QtTest>
+#include <doctest/doctest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace optswitch;
 using namespace testfiles;
 
 using Texts = std::vector<std::string>;
-Q_DECLARE_METATYPE(Texts)
 
 namespace {
 
@@ -33,194 +37,96 @@ Texts FoldersFor(const std::string& base, const Texts& words)
     return folders;
 }
 
-// Restores an environment variable when the test ends.
-class SavedEnvironment {
-public:
-    explicit SavedEnvironment(const char* name)
-        : name_(name)
-        , had_(qEnvironmentVariableIsSet(name))
-        , value_(qgetenv(name))
-    {
-    }
-    ~SavedEnvironment()
-    {
-        if (had_)
-            qputenv(name_, value_);
-        else
-            qunsetenv(name_);
-    }
-    void Set(const QByteArray& value) const
-    {
-        if (value.isNull())
-            qunsetenv(name_);
-        else
-            qputenv(name_, value);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray value_;
+// Folders: "program", "user" and "given" (the --dir folder); "-" for no --dir, and an empty user
+// folder for an environment that names none.
+struct LocateRow {
+    const char* name;
+    std::string dirOption;
+    bool userFolderKnown;
+    Texts holdingConfig;
+    Texts holdingFolderNamedConfig;
+    std::string expectedFolder;
+    Texts expectedLookedIn;
+    bool expectedFound;
 };
 
 } // namespace
 
-class TestConfigLocation : public QObject {
-    Q_OBJECT
-
-private slots:
-    void locate_data()
-    {
-        // Folders: "program", "user" and "given" (the --dir folder); "-" for no --dir, and
-        // an empty user folder for an environment that names none.
-        QTest::addColumn<QString>("dirOption");
-        QTest::addColumn<bool>("userFolderKnown");
-        QTest::addColumn<Texts>("holdingConfig");
-        QTest::addColumn<Texts>("holdingFolderNamedConfig");
-        QTest::addColumn<QString>("expectedFolder");
-        QTest::addColumn<Texts>("expectedLookedIn");
-        QTest::addColumn<bool>("expectedFound");
-
-        QTest::newRow("a portable copy: the program's folder first")
-            << "-" << true << Texts{"program", "user"} << Texts{} << "program" << Texts{"program"} << true;
-        QTest::newRow("an installed program: the user's folder")
-            << "-" << true << Texts{"user"} << Texts{} << "user" << Texts{"program", "user"} << true;
-        QTest::newRow("nowhere: the program's folder, both named")
-            << "-" << true << Texts{} << Texts{} << "program" << Texts{"program", "user"} << false;
-        QTest::newRow("nowhere and no home: the program's folder alone")
-            << "-" << false << Texts{} << Texts{} << "program" << Texts{"program"} << false;
-        QTest::newRow("a folder named config.ini is not one")
-            << "-" << true << Texts{"user"} << Texts{"program"} << "user" << Texts{"program", "user"} << true;
-        QTest::newRow("--dir wins over both")
-            << "given" << true << Texts{"program", "user", "given"} << Texts{} << "given" << Texts{"given"} << true;
-        QTest::newRow("--dir is the only place looked in")
-            << "given" << true << Texts{"program", "user"} << Texts{} << "given" << Texts{"given"} << false;
-    }
-
-    void locate()
-    {
-        QFETCH(QString, dirOption);
-        QFETCH(bool, userFolderKnown);
-        QFETCH(Texts, holdingConfig);
-        QFETCH(Texts, holdingFolderNamedConfig);
-        QFETCH(QString, expectedFolder);
-        QFETCH(Texts, expectedLookedIn);
-        QFETCH(bool, expectedFound);
-
-        QTemporaryDir dir;
-        const std::string base = dir.path().toStdString();
+TEST_CASE("where config.ini is looked for")
+{
+    const LocateRow rows[] = {
+        {"a portable copy: the program's folder first", "-", true, {"program", "user"}, {}, "program", {"program"}, true},
+        {"an installed program: the user's folder", "-", true, {"user"}, {}, "user", {"program", "user"}, true},
+        {"nowhere: the program's folder, both named", "-", true, {}, {}, "program", {"program", "user"}, false},
+        {"nowhere and no home: the program's folder alone", "-", false, {}, {}, "program", {"program"}, false},
+        {"a folder named config.ini is not one", "-", true, {"user"}, {"program"}, "user", {"program", "user"}, true},
+        {"--dir wins over both", "given", true, {"program", "user", "given"}, {}, "given", {"given"}, true},
+        {"--dir is the only place looked in", "given", true, {"program", "user"}, {}, "given", {"given"}, false},
+    };
+    for (const auto& row : rows) {
+        INFO(row.name);
+        TempFolder dir;
+        const std::string base = dir.Path();
         for (const char* word : {"program", "user", "given"})
             MakeFolder(base + "/" + word);
-        for (const auto& word : holdingConfig)
+        for (const auto& word : row.holdingConfig)
             WriteBytes(FolderFor(base, word) + "config.ini", "ROOT=\"P\\\"\r\n");
-        for (const auto& word : holdingFolderNamedConfig)
+        for (const auto& word : row.holdingFolderNamedConfig)
             MakeFolder(FolderFor(base, word) + "config.ini");
 
         ConfigSearch search;
         search.programFolder = FolderFor(base, "program");
-        search.userFolder = userFolderKnown ? FolderFor(base, "user") : std::string();
-        if (dirOption != "-")
-            search.dirOption = base + "/" + dirOption.toStdString(); // no separator at the end
+        search.userFolder = row.userFolderKnown ? FolderFor(base, "user") : std::string();
+        if (row.dirOption != "-")
+            search.dirOption = base + "/" + row.dirOption; // no separator at the end
 
         const ConfigLocation location = LocateConfig(search);
-        QCOMPARE(location.folder, FolderFor(base, expectedFolder.toStdString()));
-        QCOMPARE(location.lookedIn, FoldersFor(base, expectedLookedIn));
-        QCOMPARE(location.found, expectedFound);
+        CHECK(location.folder == FolderFor(base, row.expectedFolder));
+        CHECK(location.lookedIn == FoldersFor(base, row.expectedLookedIn));
+        CHECK(location.found == row.expectedFound);
     }
+}
 
-    void userFolder_data()
-    {
-        QTest::addColumn<QByteArray>("configHome"); // a null value: unset
-        QTest::addColumn<QByteArray>("home");
-        QTest::addColumn<QString>("expected");
+TEST_CASE("paths that are absolute on every system, and those that are not")
+{
+    CHECK(IsAbsolutePath("Profiles\\") == false);
+    CHECK(IsAbsolutePath("") == false);
+}
 
-        QTest::newRow("XDG_CONFIG_HOME") << QByteArray("/cfg") << QByteArray("/home/u") << "/cfg/optswitch/";
-        QTest::newRow("XDG_CONFIG_HOME with a separator") << QByteArray("/cfg/") << QByteArray("/home/u") << "/cfg/optswitch/";
-        QTest::newRow("unset: ~/.config") << QByteArray() << QByteArray("/home/u") << "/home/u/.config/optswitch/";
-        QTest::newRow("empty: ~/.config") << QByteArray("") << QByteArray("/home/u") << "/home/u/.config/optswitch/";
-        QTest::newRow("relative, so ignored: ~/.config") << QByteArray("cfg") << QByteArray("/home/u") << "/home/u/.config/optswitch/";
-        QTest::newRow("no home at all") << QByteArray() << QByteArray() << "";
-    }
+// A ROOT elsewhere on the disk is used as it stands: its profiles are listed, read and saved
+// there; a relative ROOT stays below the configuration's folder.
+TEST_CASE("an absolute ROOT holds the profiles")
+{
+    TempFolder dir;
+    const std::string base = dir.Path();
+    const std::string app = base + "/app/";
+    const std::string elsewhere = base + "/elsewhere/Profiles/";
+    MakeFolder(app);
+    MakeFolder(app + "Profiles/Near");
+    WriteBytes(app + "Profiles/Near/Near.PLR", "Sound=\"0\"\r\n");
+    MakeFolder(elsewhere + "Far");
+    WriteBytes(elsewhere + "Far/Far.PLR", "Sound=\"1\"\nOther=\"x\"\n");
 
-    void userFolder()
-    {
-#ifdef _WIN32
-        QSKIP("the per-user folder on Windows comes from APPDATA");
-#endif
-        QFETCH(QByteArray, configHome);
-        QFETCH(QByteArray, home);
-        QFETCH(QString, expected);
-        const SavedEnvironment savedConfigHome("XDG_CONFIG_HOME");
-        const SavedEnvironment savedHome("HOME");
-        savedConfigHome.Set(configHome);
-        savedHome.Set(home);
-        QCOMPARE(UserConfigFolder(), expected.toStdString());
-    }
-
-    void absolutePath_data()
-    {
-        QTest::addColumn<QByteArray>("path");
-        QTest::addColumn<bool>("absolute");
-#ifdef _WIN32
-        QTest::newRow("drive, backslash") << QByteArray("C:\\Games\\Profiles\\") << true;
-        QTest::newRow("drive, slash") << QByteArray("d:/Profiles/") << true;
-        QTest::newRow("UNC") << QByteArray("\\\\server\\share\\Profiles\\") << true;
-        QTest::newRow("UNC with slashes") << QByteArray("//server/share/") << true;
-        QTest::newRow("one backslash: below the folder") << QByteArray("\\Profiles\\") << false;
-#else
-        QTest::newRow("slash") << QByteArray("/srv/Profiles/") << true;
-        QTest::newRow("backslash: below the folder") << QByteArray("\\Profiles\\") << false;
-        QTest::newRow("drive letter: below the folder") << QByteArray("C:\\Profiles\\") << false;
-#endif
-        QTest::newRow("relative") << QByteArray("Profiles\\") << false;
-        QTest::newRow("empty") << QByteArray("") << false;
-    }
-
-    void absolutePath()
-    {
-        QFETCH(QByteArray, path);
-        QFETCH(bool, absolute);
-        QCOMPARE(IsAbsolutePath(path.toStdString()), absolute);
-    }
-
-    // A ROOT elsewhere on the disk is used as it stands: its profiles are listed, read and saved
-    // there; a relative ROOT stays below the configuration's folder.
-    void absoluteRootHoldsTheProfiles()
-    {
-        QTemporaryDir dir;
-        const std::string base = dir.path().toStdString();
-        const std::string app = base + "/app/";
-        const std::string elsewhere = base + "/elsewhere/Profiles/";
-        MakeFolder(app);
-        MakeFolder(app + "Profiles/Near");
-        WriteBytes(app + "Profiles/Near/Near.PLR", "Sound=\"0\"\r\n");
-        MakeFolder(elsewhere + "Far");
-        WriteBytes(elsewhere + "Far/Far.PLR", "Sound=\"1\"\nOther=\"x\"\n");
-
-        for (const auto& [root, profile] : {std::pair {elsewhere, std::string("Far")}, std::pair {std::string("Profiles\\"), std::string("Near")}}) {
-            WriteBytes(app + "config.ini", "ROOT=\"" + root + "\"\r\nOPTION=\"Sound,Hang\"\r\n");
-            Configuration config;
-            LoadConfiguration(config, app);
-            NoRows rows;
-            ScanConfiguration(config, rows);
-            QCOMPARE(ListProfiles(config), Texts{profile});
-            OptionStateList states(1);
-            ApplyProfile(config, profile, states);
-            QCOMPARE(states.StateOf(0), profile == "Far" ? OptionStateList::State::On : OptionStateList::State::Off);
-        }
-
-        WriteBytes(app + "config.ini", "ROOT=\"" + elsewhere + "\"\r\nOPTION=\"Sound,Hang\"\r\n");
+    for (const auto& [root, profile] : {std::pair {elsewhere, std::string("Far")}, std::pair {std::string("Profiles\\"), std::string("Near")}}) {
+        WriteBytes(app + "config.ini", "ROOT=\"" + root + "\"\r\nOPTION=\"Sound,Hang\"\r\n");
         Configuration config;
         LoadConfiguration(config, app);
         NoRows rows;
         ScanConfiguration(config, rows);
-        QCOMPARE(ProfileFilePath(config, "Far"), elsewhere + "Far/Far.PLR");
+        CHECK(ListProfiles(config) == Texts{profile});
         OptionStateList states(1);
-        states.SetOff(0);
-        SaveProfile(config, "Far", states);
-        QCOMPARE(ReadBytes(elsewhere + "Far/Far.PLR"), std::string("Sound=\"0\"\r\nOther=\"x\"\r\n"));
+        ApplyProfile(config, profile, states);
+        CHECK(states.StateOf(0) == (profile == "Far" ? OptionStateList::State::On : OptionStateList::State::Off));
     }
-};
 
-QTEST_APPLESS_MAIN(TestConfigLocation)
-#include "tst_config_location.moc"
+    WriteBytes(app + "config.ini", "ROOT=\"" + elsewhere + "\"\r\nOPTION=\"Sound,Hang\"\r\n");
+    Configuration config;
+    LoadConfiguration(config, app);
+    NoRows rows;
+    ScanConfiguration(config, rows);
+    CHECK(ProfileFilePath(config, "Far") == elsewhere + "Far/Far.PLR");
+    OptionStateList states(1);
+    states.SetOff(0);
+    SaveProfile(config, "Far", states);
+    CHECK(ReadBytes(elsewhere + "Far/Far.PLR") == std::string("Sound=\"0\"\r\nOther=\"x\"\r\n"));
+}

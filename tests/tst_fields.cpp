@@ -1,72 +1,51 @@
 #include "core/fields.h"
 
-#include <QtTest>
+#include <doctest/doctest.h>
+
+#include <string>
 
 using namespace optswitch;
 
-// Each row: a line and what each of the four rules cuts out of it.
-class TestFields : public QObject {
-    Q_OBJECT
+namespace {
 
-private slots:
-    void rules_data()
-    {
-        QTest::addColumn<QByteArray>("line");
-        QTest::addColumn<QByteArray>("key");
-        QTest::addColumn<QByteArray>("value");
-        QTest::addColumn<QByteArray>("optionKey");
-        QTest::addColumn<QByteArray>("optionCaption");
-
-        QTest::newRow("empty line") << QByteArray("") << QByteArray("") << QByteArray("") << QByteArray("") << QByteArray("");
-        QTest::newRow("option line") << QByteArray("OPTION = \"A,B\"") << QByteArray("OPTION") << QByteArray("A,B")
-                                     << QByteArray("A") << QByteArray("B");
-        QTest::newRow("option without comma takes closing quote")
-            << QByteArray("OPTION=\"AB\"") << QByteArray("OPTION") << QByteArray("AB") << QByteArray("AB\"") << QByteArray("");
-        QTest::newRow("caption does not stop at a second comma")
-            << QByteArray("OPTION=\"K,x,y\"") << QByteArray("OPTION") << QByteArray("K,x,y") << QByteArray("K") << QByteArray("x,y");
-        QTest::newRow("space after comma stays in caption")
-            << QByteArray("OPTION=\"K, Cap\"") << QByteArray("OPTION") << QByteArray("K, Cap") << QByteArray("K") << QByteArray(" Cap");
-        QTest::newRow("quote as last character") << QByteArray("A=\"") << QByteArray("A") << QByteArray("") << QByteArray("") << QByteArray("");
-        QTest::newRow("two quotes in a row") << QByteArray("A=\"\"") << QByteArray("A") << QByteArray("") << QByteArray("\"") << QByteArray("");
-        QTest::newRow("inner spaces kept, outer trimmed")
-            << QByteArray("  Auto Save  =x") << QByteArray("Auto Save") << QByteArray("") << QByteArray("") << QByteArray("");
-        QTest::newRow("control characters trimmed")
-            << QByteArray("\t\x01Key\x1f=\"1\"") << QByteArray("Key") << QByteArray("1") << QByteArray("1\"") << QByteArray("");
-        QTest::newRow("line starting with =") << QByteArray("=\"1\"") << QByteArray("") << QByteArray("1") << QByteArray("1\"") << QByteArray("");
-        QTest::newRow("no = is its own key, trimmed") << QByteArray("  Bare Key ") << QByteArray("Bare Key") << QByteArray("")
-                                                      << QByteArray("") << QByteArray("");
-        QTest::newRow("key stops at first =") << QByteArray("A=B=\"1\"") << QByteArray("A") << QByteArray("1") << QByteArray("1\"")
-                                              << QByteArray("");
-        QTest::newRow("value ignores trailing comment") << QByteArray("X=\"1\" ; comment") << QByteArray("X") << QByteArray("1")
-                                                        << QByteArray("1\" ; comment") << QByteArray("");
-        QTest::newRow("missing closing quote runs to end") << QByteArray("X=a\"1") << QByteArray("X") << QByteArray("1")
-                                                           << QByteArray("1") << QByteArray("");
-        QTest::newRow("spaces inside quotes kept") << QByteArray("X=\" 1 \"") << QByteArray("X") << QByteArray(" 1 ")
-                                                   << QByteArray(" 1 \"") << QByteArray("");
-        QTest::newRow("caption without closing quote runs to end")
-            << QByteArray("OPTION=\"K,Cap") << QByteArray("OPTION") << QByteArray("K,Cap") << QByteArray("K") << QByteArray("Cap");
-        QTest::newRow("comma before the quote starts the caption")
-            << QByteArray("a,b=\"K\"") << QByteArray("a,b") << QByteArray("K") << QByteArray("K\"") << QByteArray("b=");
-        QTest::newRow("bytes above 127 are ordinary") << QByteArray("\xe9kez\xe9s=\"\xff\"") << QByteArray("\xe9kez\xe9s")
-                                                      << QByteArray("\xff") << QByteArray("\xff\"") << QByteArray("");
-        QTest::newRow("NUL is an ordinary byte") << QByteArray("K\0ey=\"1\0\"", 9) << QByteArray("K\0ey", 4)
-                                                 << QByteArray("1\0", 2) << QByteArray("1\0\"", 3) << QByteArray("");
-    }
-
-    void rules()
-    {
-        QFETCH(QByteArray, line);
-        QFETCH(QByteArray, key);
-        QFETCH(QByteArray, value);
-        QFETCH(QByteArray, optionKey);
-        QFETCH(QByteArray, optionCaption);
-        const std::string_view text(line.constData(), line.size());
-        QCOMPARE(QByteArray::fromStdString(GetKey(text)), key);
-        QCOMPARE(QByteArray::fromStdString(GetValue(text)), value);
-        QCOMPARE(QByteArray::fromStdString(GetOptionKey(text)), optionKey);
-        QCOMPARE(QByteArray::fromStdString(GetOptionCaption(text)), optionCaption);
-    }
+// A line and what each of the four rules cuts out of it.
+struct FieldsRow {
+    const char* name;
+    std::string line, key, value, optionKey, optionCaption;
 };
 
-QTEST_APPLESS_MAIN(TestFields)
-#include "tst_fields.moc"
+const FieldsRow Rows[] = {
+    {"empty line", "", "", "", "", ""},
+    {"option line", "OPTION = \"A,B\"", "OPTION", "A,B", "A", "B"},
+    {"option without comma takes closing quote", "OPTION=\"AB\"", "OPTION", "AB", "AB\"", ""},
+    {"caption does not stop at a second comma", "OPTION=\"K,x,y\"", "OPTION", "K,x,y", "K", "x,y"},
+    {"space after comma stays in caption", "OPTION=\"K, Cap\"", "OPTION", "K, Cap", "K", " Cap"},
+    {"quote as last character", "A=\"", "A", "", "", ""},
+    {"two quotes in a row", "A=\"\"", "A", "", "\"", ""},
+    {"inner spaces kept, outer trimmed", "  Auto Save  =x", "Auto Save", "", "", ""},
+    {"control characters trimmed", "\t\x01Key\x1f=\"1\"", "Key", "1", "1\"", ""},
+    {"line starting with =", "=\"1\"", "", "1", "1\"", ""},
+    {"no = is its own key, trimmed", "  Bare Key ", "Bare Key", "", "", ""},
+    {"key stops at first =", "A=B=\"1\"", "A", "1", "1\"", ""},
+    {"value ignores trailing comment", "X=\"1\" ; comment", "X", "1", "1\" ; comment", ""},
+    {"missing closing quote runs to end", "X=a\"1", "X", "1", "1", ""},
+    {"spaces inside quotes kept", "X=\" 1 \"", "X", " 1 ", " 1 \"", ""},
+    {"caption without closing quote runs to end", "OPTION=\"K,Cap", "OPTION", "K,Cap", "K", "Cap"},
+    {"comma before the quote starts the caption", "a,b=\"K\"", "a,b", "K", "K\"", "b="},
+    {"bytes above 127 are ordinary", "\xe9kez\xe9s=\"\xff\"", "\xe9kez\xe9s", "\xff", "\xff\"", ""},
+    {"NUL is an ordinary byte", std::string("K\0ey=\"1\0\"", 9), std::string("K\0ey", 4), std::string("1\0", 2),
+        std::string("1\0\"", 3), ""},
+};
+
+} // namespace
+
+TEST_CASE("the four field rules, line by line")
+{
+    for (const auto& row : Rows) {
+        INFO(row.name);
+        CHECK(GetKey(row.line) == row.key);
+        CHECK(GetValue(row.line) == row.value);
+        CHECK(GetOptionKey(row.line) == row.optionKey);
+        CHECK(GetOptionCaption(row.line) == row.optionCaption);
+    }
+}

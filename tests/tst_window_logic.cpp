@@ -1,12 +1,13 @@
 // The window's logic (TfMainLogic) on real files in temporary folders, driven through a view that
 // records what it is told and plays the user's part (clicks, picks, typed keys). No toolkit.
+#include "shown_values.h"
+#include "temp_folder.h"
 #include "test_files.h"
 #include "window/tfmain_logic.h"
 
+#include <doctest/doctest.h>
+
 #include <filesystem>
-#include <iostream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,35 +15,6 @@ using namespace optswitch;
 using namespace testfiles;
 
 namespace {
-
-int failures = 0;
-std::string currentTest;
-
-void Check(bool ok, const std::string& what, const std::string& detail = {})
-{
-    if (ok)
-        return;
-    ++failures;
-    std::cout << "FAIL: " << currentTest << ": " << what << (detail.empty() ? "" : "\n    " + detail) << "\n";
-}
-
-std::ostream& operator<<(std::ostream& out, const std::vector<std::string>& list)
-{
-    out << "[";
-    for (std::size_t i = 0; i < list.size(); ++i)
-        out << (i ? ", " : "") << "\"" << list[i] << "\"";
-    return out << "]";
-}
-
-template <class A, class B>
-void CheckEqual(const A& actual, const B& expected, const std::string& what)
-{
-    std::ostringstream detail;
-    if (!(actual == expected)) {
-        detail << "actual:   " << actual << "\n    expected: " << expected;
-        Check(false, what, detail.str());
-    }
-}
 
 // A view that keeps what the logic shows, as a toolkit's window would, and records the order of calls.
 class RecordingView : public TfMainView {
@@ -65,7 +37,7 @@ public:
 
     void CreateRow(int slot, const std::string& caption) override
     {
-        Check(slot == static_cast<int>(rows.size()), "rows are created in slot order");
+        CHECK_MESSAGE(slot == static_cast<int>(rows.size()), "rows are created in slot order");
         rows.push_back({caption, State::None, true});
         Note("row");
     }
@@ -85,7 +57,7 @@ public:
     std::string ShownProfileText() const override { return shownText; }
     void AddLogLine(const std::string& timeStamp, const std::string& text) override
     {
-        Check(!timeStamp.empty() && timeStamp.find(" : ") == std::string::npos, "a time stamp of its own", timeStamp);
+        CHECK_MESSAGE((!timeStamp.empty() && timeStamp.find(" : ") == std::string::npos), "a time stamp of its own" << ": " << timeStamp);
         log.push_back(timeStamp + text);
         Note("log");
     }
@@ -140,22 +112,8 @@ private:
 
 // A program folder with "config.ini" and profiles, in a fresh temporary folder.
 struct ProgramFolder {
-    std::string appDir;
-
-    ProgramFolder()
-    {
-        std::random_device random;
-        const auto path = std::filesystem::temp_directory_path() / ("tst_window_logic-" + std::to_string(random()));
-        std::filesystem::create_directories(path);
-        appDir = path.string() + "/";
-    }
-    ~ProgramFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(appDir, ignored);
-    }
-    ProgramFolder(const ProgramFolder&) = delete;
-    ProgramFolder& operator=(const ProgramFolder&) = delete;
+    TempFolder folder;
+    std::string appDir = folder.Path() + "/";
 
     void Config(const std::string& bytes) const { WriteBytes(appDir + "config.ini", bytes); }
     std::string ProfileFile(const std::string& name) const { return appDir + "Profiles/" + name + "/" + name + ".PLR"; }
@@ -184,9 +142,9 @@ std::string OpenError(const std::string& path)
     return "Cannot open file \"" + path + "\". No such file or directory.";
 }
 
-// ---------------------------------------------------------------------------------------------
+} // namespace
 
-void StartupSequence()
+TEST_CASE("start-up: rows, log, profiles, the first one applied")
 {
     ProgramFolder folder;
     folder.Config(ThreeOptions);
@@ -195,30 +153,30 @@ void StartupSequence()
     RecordingView view;
     TfMainLogic logic(view);
 
-    Check(logic.FormCreate(folder.appDir), "start-up succeeds");
-    CheckEqual(view.CallOrder(), std::string("row,log,profiles"), "rows, then the log, then the profile box");
-    CheckEqual(view.rows.size(), std::size_t(3), "one row per OPTION line");
-    CheckEqual(view.rows.at(0).caption, std::string("Automatikus ment\xc3\xa9s (AutoSave)"), "caption of row 0");
-    CheckEqual(view.rows.at(1).caption, std::string(" Hang (Sound)"), "caption of row 1 keeps its space");
-    CheckEqual(view.rows.at(2).caption, std::string("Zene (Music)"), "caption of row 2");
+    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    CHECK_MESSAGE(view.CallOrder() == std::string("row,log,profiles"), "rows, then the log, then the profile box");
+    CHECK_MESSAGE(view.rows.size() == std::size_t(3), "one row per OPTION line");
+    CHECK_MESSAGE(view.rows.at(0).caption == std::string("Automatikus ment\xc3\xa9s (AutoSave)"), "caption of row 0");
+    CHECK_MESSAGE(view.rows.at(1).caption == std::string(" Hang (Sound)"), "caption of row 1 keeps its space");
+    CHECK_MESSAGE(view.rows.at(2).caption == std::string("Zene (Music)"), "caption of row 2");
 
     const std::vector<std::string> logEnds {" : Log Started", " : Root = \"Profiles\\\"",
         " : New Option Added (\"AutoSave,Automatikus ment\xc3\xa9s\")", " : New Option Added (\"Sound, Hang\")",
         " : New Option Added (\"Music,Zene\")"};
-    CheckEqual(view.log.size(), logEnds.size(), "five log lines");
+    CHECK_MESSAGE(view.log.size() == logEnds.size(), "five log lines");
     for (std::size_t i = 0; i < logEnds.size() && i < view.log.size(); ++i) {
-        Check(EndsWith(view.log[i], logEnds[i]), "log line " + std::to_string(i), view.log[i]);
-        Check(view.log[i].size() > logEnds[i].size() + 4, "log line " + std::to_string(i) + " has a time stamp", view.log[i]);
+        CHECK_MESSAGE(EndsWith(view.log[i], logEnds[i]), "log line " << i << ": " << view.log[i]);
+        CHECK_MESSAGE(view.log[i].size() > logEnds[i].size() + 4, "log line " << i << " has a time stamp: " << view.log[i]);
     }
 
-    CheckEqual(view.entries, std::vector<std::string> {"Alpha", "beta"}, "profiles by name, ignoring case");
-    CheckEqual(logic.ProfileNames(), view.entries, "the logic keeps the listed names");
-    CheckEqual(view.States(), std::string("10-"), "the first profile is applied");
-    CheckEqual(view.Enabled(), std::string("++x"), "the row without a line is disabled");
-    Check(view.defaultErrors.empty() && view.startupErrors.empty(), "no error shown");
+    CHECK_MESSAGE(view.entries == (std::vector<std::string> {"Alpha", "beta"}), "profiles by name, ignoring case");
+    CHECK_MESSAGE(logic.ProfileNames() == view.entries, "the logic keeps the listed names");
+    CHECK_MESSAGE(view.States() == std::string("10-"), "the first profile is applied");
+    CHECK_MESSAGE(view.Enabled() == std::string("++x"), "the row without a line is disabled");
+    CHECK_MESSAGE((view.defaultErrors.empty() && view.startupErrors.empty()), "no error shown");
 }
 
-void EmptyRootAndNoOptions()
+TEST_CASE("empty root and no options")
 {
     ProgramFolder folder;
     folder.Config("ROOT=\"\"\r\nOption=\"X,Y\"\r\n");
@@ -227,15 +185,15 @@ void EmptyRootAndNoOptions()
     RecordingView view;
     TfMainLogic logic(view);
 
-    Check(logic.FormCreate(folder.appDir), "start-up succeeds");
-    Check(view.rows.empty(), "no rows");
-    CheckEqual(view.log.size(), std::size_t(2), "two log lines");
+    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    CHECK_MESSAGE(view.rows.empty(), "no rows");
+    CHECK_MESSAGE(view.log.size() == std::size_t(2), "two log lines");
     if (view.log.size() == 2)
-        Check(EndsWith(view.log[1], " : Root = \"\""), "the root is empty", view.log[1]);
-    CheckEqual(view.entries, std::vector<std::string> {"P"}, "the program's own folder is the root");
+        CHECK_MESSAGE(EndsWith(view.log[1], " : Root = \"\""), "the root is empty" << ": " << view.log[1]);
+    CHECK_MESSAGE(view.entries == (std::vector<std::string> {"P"}), "the program's own folder is the root");
 }
 
-void StartupFailures()
+TEST_CASE("start-up failures show the one message")
 {
     struct Case {
         const char* name;
@@ -250,7 +208,7 @@ void StartupFailures()
         {"profile root missing", true, {"-"}, "Profiles"},
     };
     for (const auto& test : cases) {
-        currentTest = std::string("StartupFailures: ") + test.name;
+        INFO(test.name);
         ProgramFolder folder;
         if (test.writeConfig)
             folder.Config(ThreeOptions);
@@ -264,15 +222,15 @@ void StartupFailures()
                 WriteBytes(folder.ProfileFile(name), "AutoSave=\"1\"\r\n");
         RecordingView view;
         TfMainLogic logic(view);
-        Check(!logic.FormCreate(folder.appDir), "start-up fails");
-        CheckEqual(view.startupErrors, std::vector<std::string> {StartupMessage}, "the one start-up message");
-        Check(view.defaultErrors.empty(), "no default error box");
+        CHECK_MESSAGE(!logic.FormCreate(folder.appDir), "start-up fails");
+        CHECK_MESSAGE(view.startupErrors == (std::vector<std::string> {StartupMessage}), "the one start-up message");
+        CHECK_MESSAGE(view.defaultErrors.empty(), "no default error box");
     }
 }
 
 // Picking entries applies their files; a row whose key has no line in the picked profile shows no
 // state and is disabled until a profile with that line is picked.
-void PickApplies()
+TEST_CASE("pick applies")
 {
     ProgramFolder folder;
     folder.Config(ThreeOptions);
@@ -281,7 +239,7 @@ void PickApplies()
     folder.Profile("C", "Name=\"x\"\r\n");
     RecordingView view;
     TfMainLogic logic(view);
-    Check(logic.FormCreate(folder.appDir), "start-up succeeds");
+    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
 
     struct Step {
         int pick;
@@ -297,29 +255,29 @@ void PickApplies()
     for (const auto& step : steps) {
         view.Pick(logic, step.pick);
         const std::string after = "after picking " + view.entries.at(static_cast<std::size_t>(step.pick));
-        CheckEqual(view.States(), step.states, "states " + after);
-        CheckEqual(view.Enabled(), step.enabled, "enabled rows " + after);
+        CHECK_MESSAGE(view.States() == step.states, ("states " + after));
+        CHECK_MESSAGE(view.Enabled() == step.enabled, ("enabled rows " + after));
     }
-    Check(view.defaultErrors.empty(), "no error shown");
+    CHECK_MESSAGE(view.defaultErrors.empty(), "no error shown");
 }
 
 // The entry already shown, picked again, is applied again: unsaved clicks are replaced by the file.
-void PickingTheShownEntryAppliesIt()
+TEST_CASE("picking the shown entry applies it")
 {
     ProgramFolder folder;
     folder.Config(ThreeOptions);
     folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n");
     RecordingView view;
     TfMainLogic logic(view);
-    Check(logic.FormCreate(folder.appDir), "start-up succeeds");
+    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
     view.SetOff(0);
     view.SetOn(1);
     view.Pick(logic, 0);
-    CheckEqual(view.States(), std::string("10-"), "the file's states are shown again");
+    CHECK_MESSAGE(view.States() == std::string("10-"), "the file's states are shown again");
 }
 
 // The profile read and written is the one of the picked entry, never the one its text names.
-void PickedEntryNotShownText()
+TEST_CASE("the picked entry is read and written, not the shown text")
 {
     ProgramFolder folder;
     folder.Config(ThreeOptions);
@@ -329,24 +287,24 @@ void PickedEntryNotShownText()
     folder.Profile(second, "AutoSave=\"0\"\r\nSound=\"1\"\r\n");
     RecordingView view;
     TfMainLogic logic(view);
-    Check(logic.FormCreate(folder.appDir), "start-up succeeds");
-    CheckEqual(view.entries, std::vector<std::string> {first, second}, "both listed");
+    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    CHECK_MESSAGE(view.entries == (std::vector<std::string> {first, second}), "both listed");
 
     view.picked = 1;
     view.shownText = first; // what a box that shows both alike might give back
     logic.ProfilesChange();
-    CheckEqual(view.States(), std::string("01-"), "the second entry's file is applied");
+    CHECK_MESSAGE(view.States() == std::string("01-"), "the second entry's file is applied");
 
     view.SetOn(0);
     logic.Button1Click();
-    CheckEqual(ReadBytes(folder.ProfileFile(second)), std::string("AutoSave=\"1\"\r\nSound=\"1\"\r\n"), "the second is saved");
-    CheckEqual(ReadBytes(folder.ProfileFile(first)), std::string("AutoSave=\"1\"\r\n"), "the first is untouched");
-    Check(view.defaultErrors.empty(), "no error shown");
+    CHECK_MESSAGE(ReadBytes(folder.ProfileFile(second)) == std::string("AutoSave=\"1\"\r\nSound=\"1\"\r\n"), "the second is saved");
+    CHECK_MESSAGE(ReadBytes(folder.ProfileFile(first)) == std::string("AutoSave=\"1\"\r\n"), "the first is untouched");
+    CHECK_MESSAGE(view.defaultErrors.empty(), "no error shown");
 }
 
 // Text that no pick set (pasted, where a toolkit allows it) names the profile; a name that would
 // leave the profile root is refused and changes nothing.
-void TextNotFromAnEntry()
+TEST_CASE("text not from an entry")
 {
     ProgramFolder folder;
     folder.Config(ThreeOptions);
@@ -354,42 +312,41 @@ void TextNotFromAnEntry()
     folder.Profile("B", "AutoSave=\"0\"\r\n");
     RecordingView view;
     TfMainLogic logic(view);
-    Check(logic.FormCreate(folder.appDir), "start-up succeeds");
+    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
 
     view.picked = -1;
     view.shownText = "B";
     logic.ProfilesChange();
-    CheckEqual(view.States(), std::string("0--"), "the named profile is applied");
+    CHECK_MESSAGE(view.States() == std::string("0--"), "the named profile is applied");
 
     view.shownText = "../Profiles/A";
     logic.ProfilesChange();
-    CheckEqual(view.defaultErrors, std::vector<std::string> {"Invalid profile name \"../Profiles/A\""}, "refused");
-    CheckEqual(view.States(), std::string("0--"), "no row changed");
+    CHECK_MESSAGE(view.defaultErrors == (std::vector<std::string> {"Invalid profile name \"../Profiles/A\""}), "refused");
+    CHECK_MESSAGE(view.States() == std::string("0--"), "no row changed");
 }
 
 // "Ki" on a row, then "Mentés": only the declared option lines change; a row without a line adds none.
-void SaveWritesTheRows()
+TEST_CASE("save writes the rows")
 {
     ProgramFolder folder;
     folder.Config(ThreeOptions);
     folder.Profile("A", "; A\nAutoSave=\"1\"\nName=\"x\"\r\nSound = \"1\" ; loud\rlast");
     RecordingView view;
     TfMainLogic logic(view);
-    Check(logic.FormCreate(folder.appDir), "start-up succeeds");
-    CheckEqual(view.States(), std::string("11-"), "applied");
-    CheckEqual(view.Enabled(), std::string("++x"), "Music has no line");
+    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    CHECK_MESSAGE(view.States() == std::string("11-"), "applied");
+    CHECK_MESSAGE(view.Enabled() == std::string("++x"), "Music has no line");
 
     view.SetOff(0);
     logic.Button1Click();
-    CheckEqual(ReadBytes(folder.ProfileFile("A")), std::string("; A\r\nAutoSave=\"0\"\r\nName=\"x\"\r\nSound=\"1\"\r\nlast\r\n"),
-        "the saved bytes");
-    CheckEqual(view.States(), std::string("01-"), "saving changes no row");
-    Check(view.defaultErrors.empty(), "no error shown");
+    CHECK_MESSAGE(ReadBytes(folder.ProfileFile("A")) == std::string("; A\r\nAutoSave=\"0\"\r\nName=\"x\"\r\nSound=\"1\"\r\nlast\r\n"), "the saved bytes");
+    CHECK_MESSAGE(view.States() == std::string("01-"), "saving changes no row");
+    CHECK_MESSAGE(view.defaultErrors.empty(), "no error shown");
 }
 
 // A failed apply changes no row, the box keeps the picked entry, and a save of it fails the same
 // way without creating anything; the program goes on.
-void FailedApplyAndSave()
+TEST_CASE("failed apply and save")
 {
     ProgramFolder folder;
     folder.Config(ThreeOptions);
@@ -397,38 +354,38 @@ void FailedApplyAndSave()
     MakeFolder(folder.appDir + "Profiles/Broken");
     RecordingView view;
     TfMainLogic logic(view);
-    Check(logic.FormCreate(folder.appDir), "start-up succeeds");
-    CheckEqual(view.States() + view.Enabled(), std::string("10-++x"), "A applied");
+    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    CHECK_MESSAGE(view.States() + view.Enabled() == std::string("10-++x"), "A applied");
 
     view.Pick(logic, 1);
     const std::string openError = OpenError(folder.ProfileFile("Broken"));
-    CheckEqual(view.defaultErrors, std::vector<std::string> {openError}, "the open error, with a full stop");
-    CheckEqual(view.States() + view.Enabled(), std::string("10-++x"), "no row changed");
+    CHECK_MESSAGE(view.defaultErrors == (std::vector<std::string> {openError}), "the open error, with a full stop");
+    CHECK_MESSAGE(view.States() + view.Enabled() == std::string("10-++x"), "no row changed");
 
     logic.Button1Click();
-    CheckEqual(view.defaultErrors, std::vector<std::string> {openError, openError}, "the save fails the same way");
-    CheckEqual(FolderEntries(folder.appDir + "Profiles/Broken"), std::vector<std::string> {}, "nothing created");
+    CHECK_MESSAGE(view.defaultErrors == (std::vector<std::string> {openError, openError}), "the save fails the same way");
+    CHECK_MESSAGE(FolderEntries(folder.appDir + "Profiles/Broken") == (std::vector<std::string> {}), "nothing created");
 
     view.Pick(logic, 0);
     view.SetOff(0);
     logic.Button1Click();
-    CheckEqual(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\n"), "the program goes on");
-    CheckEqual(view.defaultErrors.size(), std::size_t(2), "no further error");
-    Check(view.startupErrors.empty(), "no start-up message after start-up");
+    CHECK_MESSAGE(ReadBytes(folder.ProfileFile("A")) == std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\n"), "the program goes on");
+    CHECK_MESSAGE(view.defaultErrors.size() == std::size_t(2), "no further error");
+    CHECK_MESSAGE(view.startupErrors.empty(), "no start-up message after start-up");
 }
 
-void TypedCharactersAreDropped()
+TEST_CASE("typed characters are dropped")
 {
     RecordingView view;
     TfMainLogic logic(view);
     for (const char32_t typed : {U'a', U'Z', U'1', U'\b', U'\r', U' ', U'\x16', U'\u00e9', U'\u0151', U'\U0001F600'}) {
         char32_t key = typed;
         logic.ProfilesKeyPress(key);
-        CheckEqual(static_cast<unsigned long>(key), 0ul, "typed character " + std::to_string(static_cast<unsigned long>(typed)));
+        CHECK_MESSAGE(static_cast<unsigned long>(key) == 0ul, ("typed character " + std::to_string(static_cast<unsigned long>(typed))));
     }
 }
 
-void DefaultErrorTextRule()
+TEST_CASE("the default error text gains a full stop")
 {
     const std::vector<std::pair<std::string, std::string>> cases {
         {"Stream write error", "Stream write error."},
@@ -442,36 +399,5 @@ void DefaultErrorTextRule()
         {"", ""},
     };
     for (const auto& [error, shown] : cases)
-        CheckEqual(DefaultErrorText(error), shown, "the shown text of \"" + error + "\"");
-}
-
-} // namespace
-
-int main()
-{
-    const std::vector<std::pair<const char*, void (*)()>> tests {
-        {"StartupSequence", StartupSequence},
-        {"EmptyRootAndNoOptions", EmptyRootAndNoOptions},
-        {"StartupFailures", StartupFailures},
-        {"PickApplies", PickApplies},
-        {"PickingTheShownEntryAppliesIt", PickingTheShownEntryAppliesIt},
-        {"PickedEntryNotShownText", PickedEntryNotShownText},
-        {"TextNotFromAnEntry", TextNotFromAnEntry},
-        {"SaveWritesTheRows", SaveWritesTheRows},
-        {"FailedApplyAndSave", FailedApplyAndSave},
-        {"TypedCharactersAreDropped", TypedCharactersAreDropped},
-        {"DefaultErrorTextRule", DefaultErrorTextRule},
-    };
-    for (const auto& [name, test] : tests) {
-        currentTest = name;
-        const int before = failures;
-        try {
-            test();
-        } catch (const std::exception& error) {
-            Check(false, "unexpected exception", error.what());
-        }
-        std::cout << (failures == before ? "PASS: " : "FAIL: ") << name << "\n";
-    }
-    std::cout << failures << " failed checks\n";
-    return failures == 0 ? 0 : 1;
+        CHECK_MESSAGE(DefaultErrorText(error) == shown, "the shown text of \"" << error << "\"");
 }

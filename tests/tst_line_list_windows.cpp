@@ -1,0 +1,1 @@
+// Loading and saving lines where Windows file systems decide.

@@ -1,0 +1,1 @@
+// The set where Windows file systems decide.

@@ -1,0 +1,131 @@
+// Profiles where POSIX file systems decide: symbolic links, error texts, FIFOs and devices,
+// descriptors of live saves, permission bits, names that are not UTF-8.
+#include "core/profiles.h"
+#include "core/system/errors.h"
+#include "core/save/file_lock.h"
+#include "expect_error.h"
+#include "profile_fixture.h"
+#include "shown_values.h"
+#include "test_files.h"
+
+#include <doctest/doctest.h>
+
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace optswitch;
+using namespace profilefixture;
+using namespace testfiles;
+
+TEST_CASE("listing: folders holding their .PLR, links followed, sorted")
+{
+    AppFolder app({});
+    app.AddProfile("beta", "");
+    app.AddProfile("Alpha", "");
+    app.AddProfile("gamma", "");
+    MakeFolder(app.appDir + "Profiles/.hidden");
+    MakeFolder(app.appDir + "Profiles/without-plr");
+    WriteBytes(app.appDir + "Profiles/a-file.PLR", "");
+    MakeFolder(app.appDir + "elsewhere");
+    CHECK(::symlink((app.appDir + "elsewhere").c_str(), (app.appDir + "Profiles/Linked").c_str()) == 0);
+    CHECK(::symlink("missing", (app.appDir + "Profiles/dangling").c_str()) == 0);
+    CHECK(ListProfiles(app.config) == (Texts{"Alpha", "beta", "gamma", "Linked", "without-plr"}));
+}
+
+TEST_CASE("missing profile file")
+{
+    AppFolder app({"A"});
+    MakeFolder(app.appDir + "Profiles/Empty");
+    const std::string expected = "Cannot open file \"" + app.ProfileFile("Empty") + "\". No such file or directory";
+    OptionStateList states = StatesFrom("1");
+    ExpectError([&] { ApplyProfile(app.config, "Empty", states); }, expected);
+    CHECK(TextOf(states, 1) == std::string("1"));
+    ExpectError([&] { SaveProfile(app.config, "Empty", states); }, expected);
+    CHECK(FolderEntries(app.appDir + "Profiles/Empty") == Texts{});
+    // No profile listed: the name is empty and the file is not there either.
+    ExpectError([&] { ApplyProfile(app.config, "", states); },
+        "Cannot open file \"" + app.appDir + "Profiles//.PLR\". No such file or directory");
+}
+
+TEST_CASE("failed apply changes nothing")
+{
+    // A profile file that is a folder fails part-way through opening: no state moves.
+    AppFolder app({"A", "B"});
+    MakeFolder(app.ProfileFile("Odd"));
+    OptionStateList states = StatesFrom("0-");
+    ExpectError([&] { ApplyProfile(app.config, "Odd", states); },
+        "Cannot open file \"" + app.ProfileFile("Odd") + "\". Is a directory");
+    CHECK(TextOf(states, 2) == std::string("0-"));
+    ExpectError([&] { SaveProfile(app.config, "Odd", states); },
+        "Cannot open file \"" + app.ProfileFile("Odd") + "\". Is a directory");
+}
+
+// Opening a FIFO for reading waits for a writer: a profile file that is not a regular file is
+// refused at once, both by apply and by save, and nothing is written through it.
+TEST_CASE("a profile file that is not a regular file is refused")
+{
+    for (const std::string kind : {"fifo", "device"}) {
+        INFO((kind == "fifo" ? "FIFO" : "symlink to a character device"));
+        AppFolder app({"A"});
+        MakeFolder(app.appDir + "Profiles/Odd");
+        const std::string path = app.ProfileFile("Odd");
+        if (kind == "fifo")
+            CHECK(::mkfifo(path.c_str(), 0644) == 0);
+        else
+            CHECK(::symlink("/dev/null", path.c_str()) == 0);
+        const std::string expected = "Cannot open file \"" + path + "\". Not a regular file";
+        OptionStateList states = StatesFrom("1");
+        ::alarm(20); // a blocked open ends the test instead of hanging it
+        ExpectError([&] { ApplyProfile(app.config, "Odd", states); }, expected);
+        ExpectError([&] { SaveProfile(app.config, "Odd", states); }, expected);
+        ::alarm(0);
+        CHECK(TextOf(states, 1) == std::string("1"));
+        CHECK(FolderEntries(app.appDir + "Profiles/Odd") == Texts{"Odd.PLR"});
+    }
+}
+
+// Temporary files beside the profile file: one that a live save is writing (marked in use)
+// stays, one that a killed save left behind goes.
+TEST_CASE("only abandoned temporary files are removed")
+{
+    AppFolder app({"A"});
+    app.AddProfile("P", "A=\"0\"\n");
+    const std::string folder = app.appDir + "Profiles/P/";
+    WriteBytes(folder + ".P.PLR.optswitch-live01", "being written");
+    WriteBytes(folder + ".P.PLR.optswitch-dead01", "left behind");
+    const int live = ::open((folder + ".P.PLR.optswitch-live01").c_str(), O_RDWR);
+    CHECK(live >= 0);
+    files::MarkInUse(live);
+    SaveProfile(app.config, "P", StatesFrom("1"));
+    CHECK(FolderEntries(folder) == (Texts{".P.PLR.optswitch-live01", "P.PLR"}));
+    CHECK(ReadBytes(app.ProfileFile("P")) == std::string("A=\"1\"\r\n"));
+    ::close(live);
+    SaveProfile(app.config, "P", StatesFrom("0"));
+    CHECK(FolderEntries(folder) == Texts{"P.PLR"});
+}
+
+TEST_CASE("a read-only profile is refused")
+{
+    AppFolder app({"A"});
+    app.AddProfile("Locked", "A=\"0\"\n");
+    ::chmod(app.ProfileFile("Locked").c_str(), 0444);
+    ExpectError([&] { SaveProfile(app.config, "Locked", StatesFrom("1")); },
+        "Cannot create file \"" + app.ProfileFile("Locked") + "\". Permission denied");
+    CHECK(ReadBytes(app.ProfileFile("Locked")) == std::string("A=\"0\"\n"));
+}
+
+TEST_CASE("a name that is not UTF-8 opens and saves")
+{
+    AppFolder app({"A"});
+    const std::string name = "Profil \xe9\xff";
+    app.AddProfile(name, "A=\"1\"\n");
+    CHECK(ListProfiles(app.config) == Texts{name});
+    OptionStateList states(1);
+    ApplyProfile(app.config, name, states);
+    states.SetOff(0);
+    SaveProfile(app.config, name, states);
+    CHECK(ReadBytes(app.ProfileFile(name)) == std::string("A=\"0\"\r\n"));
+}

@@ -1,0 +1,1 @@
+// Profiles where Windows file systems decide.
