@@ -1,6 +1,8 @@
 // One profile operation in a process of its own, for the benchmarks.
 // Usage: bench_profile_op OPERATION FILE [TARGET]
 //   apply          the program's apply of FILE against the 101 options "Opt000".."Opt100"
+//   reload         what the window does when FILE changed under it: the fingerprint look, then the
+//                  same apply
 //   save           the program's save (atomic, synced), as the window does it, every option on
 //   set            the one-pass set of Opt000 to on, as optswitch-cli set does it, without the CLI
 //   literal-apply  the same apply as literal nested loops, every option against every line
@@ -9,6 +11,7 @@
 //                  renamed over TARGET, the folder synced
 #include "literal_rules.h"
 #include "core/system/errors.h"
+#include "core/system/file_fingerprint.h"
 #include "core/lines/line_list.h"
 #include "core/profile_set.h"
 #include "core/profiles.h"
@@ -51,7 +54,7 @@ bool CopyRename(const std::string& from, const std::string& target)
 int main(int argc, char* argv[])
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_profile_op apply|save|set|literal-apply|literal-save FILE | copy-rename FILE TARGET\n");
+        std::fprintf(stderr, "usage: bench_profile_op apply|reload|save|set|literal-apply|literal-save FILE | copy-rename FILE TARGET\n");
         return 2;
     }
     const std::string operation = argv[1];
@@ -67,6 +70,10 @@ int main(int argc, char* argv[])
         states.SetOn(i);
     try {
         if (operation == "apply") {
+            ApplyProfileFile(path, table, states);
+        } else if (operation == "reload") {
+            if (!FingerprintOf(path).exists)
+                throw Error("no file to reload");
             ApplyProfileFile(path, table, states);
         } else if (operation == "save") {
             SaveProfileFile(path, table, states);

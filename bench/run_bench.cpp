@@ -267,6 +267,7 @@ SizeResult BenchSize(const std::string& data, char shape, long lines, int rounds
     const std::string cli = Tool("../optswitch-cli");
 
     Candidate apply {"apply", {Tool("bench_profile_op"), "apply", original}, {}, {}};
+    Candidate reload {"reload", {Tool("bench_profile_op"), "reload", original}, {}, {}};
     Candidate wc {"wc -l", {"wc", "-l", original}, {}, {}};
     Candidate show {"CLI show", {cli, "--dir", folder, "show", "P0000"}, {}, {}};
     Candidate save {"save", {Tool("bench_profile_op"), "save", saveFile}, [&] { Restore(original, saveFile); }, {}};
@@ -285,7 +286,7 @@ SizeResult BenchSize(const std::string& data, char shape, long lines, int rounds
     std::ofstream(work + "/aug.commands") << "set /augeas/load/Plr/lens Plr.lns\nset /augeas/load/Plr/incl /P0000.PLR\nload\n"
                                              "set /files/P0000.PLR/Opt000 '\"1\"'\nsave\n";
 
-    std::vector<Candidate*> all {&apply, &wc, &show, &save, &set, &cliSet, &dd, &copyRename, &sed};
+    std::vector<Candidate*> all {&apply, &reload, &wc, &show, &save, &set, &cliSet, &dd, &copyRename, &sed};
     if (lines <= CrudiniLines)
         all.push_back(&crudini);
     if (lines <= AugtoolLines)
@@ -394,6 +395,11 @@ int main(int argc, char* argv[])
         std::printf("| %c | %ld | %.1f | %.1f | %.2f | %.1f | %.2f |\n", r.shape, r.lines, cpu["apply"], cpu["wc -l"],
             cpu["apply"] / cpu["wc -l"], cpu["CLI show"], cpu["CLI show"] / cpu["wc -l"]);
     }
+
+    std::printf("\nThe window's reload of a file another program changed (its fingerprint, then the apply) beside "
+                "the apply of the same file:\n\n| shape | lines | apply | reload | reload / apply |\n|---|---:|---:|---:|---:|\n");
+    for (auto& r : results)
+        std::printf("| %c | %ld | %.1f | %.1f | %.2f |\n", r.shape, r.lines, r.ms["apply"], r.ms["reload"], r.ms["reload"] / r.ms["apply"]);
 
     std::printf("\nThe same one-key change (Opt000 to \"1\") by the tools a user would reach for; ratio = CLI set / the peer "
                 "(below 1: we are faster). sed -i and crudini do not sync the file; augtool runs with a lens for KEY=\"value\" "

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds optswitch and runs its benchmarks on two file shapes at 10,000 / 100,000 / 1,000,000 lines:
-# apply and `optswitch-cli show` beside `wc -l`; the save, the one-pass set and `optswitch-cli set`
+# apply, the window's reload and `optswitch-cli show` beside `wc -l`; the save, the one-pass set and `optswitch-cli set`
 # beside `dd conv=fsync` and a durable copy renamed over the file; the same one-key change by
 # `sed -i`, `crudini` and `augtool`; the literal nested loops; peak memory; start-up to first paint
 # beside a bare window. Prints tables of medians and ratios.

@@ -1,8 +1,12 @@
-// The core on real files, without Qt: built for Linux (a ctest test) and for Windows, where it runs
-// under Wine. Line rules, listing profiles (backslash roots), apply, save (bytes, temporary file,
-// replacement), read-only files, names outside ASCII; on Windows also device names, long paths,
-// busy files and names in the ANSI code page.
-#include "checks.h"
+// The core where the systems differ most, on real files: profile roots in every form of path,
+// names in every script, names that leave the root (on Windows also devices and streams), a reader
+// holding the file, read-only files, UTF-8 and UTF-16; on Windows also long paths, busy files,
+// names in the ANSI code page and a half-finished replacement. Built for Linux and for Windows,
+// where it runs under Wine.
+#include "expect_error.h"
+#include "shown_values.h"
+
+#include <doctest/doctest.h>
 
 #include "core/config.h"
 #include "core/fields.h"
@@ -181,60 +185,11 @@ std::string StatesText(const OptionStateList& states, int count)
     return text;
 }
 
-// --- line rules -----------------------------------------------------------------------------
-
-void LinesEndAtEveryKindOfBreak()
-{
-    struct Case {
-        const char* name;
-        std::string bytes;
-        std::vector<std::string> lines;
-    };
-    const Case cases[] = {
-        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
-        {"LF", "a\nb\n", {"a", "b"}},
-        {"lone CR", "a\rb\r", {"a", "b"}},
-        {"mixed, no final break", "a\r\n\nb\rc", {"a", "", "b", "c"}},
-        {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
-        {"NUL is an ordinary byte", Bytes("a\0b\r\nc"), {Bytes("a\0b"), "c"}},
-        {"empty file", "", {}},
-        {"only a break", "\r\n", {""}},
-    };
-    for (const auto& c : cases) {
-        checks::context = c.name;
-        Folder folder;
-        WriteBytes(folder.Path() + "lines.txt", c.bytes);
-        CHECK_EQUAL(LoadLineList(folder.Path() + "lines.txt"), c.lines);
-    }
-    checks::context.clear();
-}
-
-void FieldsAreCutByTheLineRules()
-{
-    struct Case {
-        std::string line, key, value;
-    };
-    const Case cases[] = {
-        {"Sound=\"1\"", "Sound", "1"},
-        {" \tSound = \"0\" ; comment", "Sound", "0"},
-        {"Sound", "Sound", ""},
-        {"Sound=\"1", "Sound", "1"},
-        {"=\"x\"", "", "x"},
-        {"K\xc3\xa9y=\"\xc3\xa9\"", "K\xc3\xa9y", "\xc3\xa9"},
-    };
-    for (const auto& c : cases) {
-        checks::context = c.line;
-        CHECK_EQUAL(GetKey(c.line), c.key);
-        CHECK_EQUAL(GetValue(c.line), c.value);
-    }
-    checks::context.clear();
-    CHECK_EQUAL(GetOptionKey("OPTION=\"Sound,Hang\""), std::string("Sound"));
-    CHECK_EQUAL(GetOptionCaption("OPTION=\"Sound,Hang\""), std::string("Hang"));
-}
+} // namespace
 
 // --- listing --------------------------------------------------------------------------------
 
-void ListsTheProfileFoldersUnderEveryFormOfRoot()
+TEST_CASE("lists the profile folders under every form of root")
 {
     Folder folder;
     for (const char* name : {"Alpha", "beta", "Gamma", ".hidden", "N\xc3\xa9v", "\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1",
@@ -256,15 +211,14 @@ void ListsTheProfileFoldersUnderEveryFormOfRoot()
         {"Missing\\", {}},
     };
     for (const auto& c : cases) {
-        checks::context = c.root;
-        CHECK_EQUAL(ListProfiles(Configure(folder.Path(), c.root)), c.names);
+        INFO(c.root);
+        CHECK(ListProfiles(Configure(folder.Path(), c.root)) == c.names);
     }
-    checks::context.clear();
 }
 
 // --- apply and save -------------------------------------------------------------------------
 
-void AppliesTheLastLineOfEachOption()
+TEST_CASE("applies the last line of each option")
 {
     struct Case {
         const char* name;
@@ -279,13 +233,12 @@ void AppliesTheLastLineOfEachOption()
         {"key alone", "Sound\r\n", "0--"},
     };
     for (const auto& c : cases) {
-        checks::context = c.name;
+        INFO(c.name);
         OneProfile profile("Alpha", c.bytes);
         OptionStateList states(3);
         ApplyProfile(profile.config, "Alpha", states);
-        CHECK_EQUAL(StatesText(states, 3), c.states);
+        CHECK(StatesText(states, 3) == c.states);
     }
-    checks::context.clear();
 }
 
 // Saves Sound on, Music off, Extra as none.
@@ -297,7 +250,7 @@ void SaveStates(const Configuration& config, const std::string& name)
     SaveProfile(config, name, states);
 }
 
-void SavesExactlyTheDeclaredLinesAndReplacesTheFile()
+TEST_CASE("saves exactly the declared lines and replaces the file")
 {
     struct Case {
         const char* name;
@@ -311,19 +264,18 @@ void SavesExactlyTheDeclaredLinesAndReplacesTheFile()
         {"NUL kept", Bytes("X=\"\0\"\r\nSound=\"0\"\r\n"), Bytes("X=\"\0\"\r\nSound=\"1\"\r\n")},
     };
     for (const auto& c : cases) {
-        checks::context = c.name;
+        INFO(c.name);
         OneProfile profile("Alpha", c.before);
         SaveStates(profile.config, "Alpha");
-        CHECK_EQUAL(ReadBytes(profile.file), c.after);
+        CHECK(ReadBytes(profile.file) == c.after);
         // The temporary file is gone: the folder holds the profile file alone.
-        CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {"Alpha.PLR"});
+        CHECK(NamesIn(profile.ProfileFolder()) == (std::vector<std::string> {"Alpha.PLR"}));
     }
-    checks::context.clear();
 }
 
 // Another reader that lets the file be replaced, as ours does (a viewer keeping the file open):
 // the save goes ahead.
-void SavesWhileAnotherProgramReadsTheFile()
+TEST_CASE("saves while another program reads the file")
 {
     OneProfile profile("Alpha", "Sound=\"0\"\nMusic=\"1\"\n");
 #ifdef _WIN32
@@ -336,33 +288,33 @@ void SavesWhileAnotherProgramReadsTheFile()
     CHECK(reader.is_open());
     SaveStates(profile.config, "Alpha");
 #endif
-    CHECK_EQUAL(ReadBytes(profile.file), std::string("Sound=\"1\"\r\nMusic=\"0\"\r\n"));
+    CHECK(ReadBytes(profile.file) == std::string("Sound=\"1\"\r\nMusic=\"0\"\r\n"));
 }
 
-void RefusesAReadOnlyFileAndKeepsIt()
+TEST_CASE("refuses a read-only file and keeps it")
 {
     const std::string before = "Sound=\"0\"\nMusic=\"1\"\n";
     OneProfile profile("Alpha", before);
     MakeReadOnly(profile.file, true);
-    CHECK_THROWS(SaveStates(profile.config, "Alpha"), "Cannot create file \"" + profile.file + "\". ");
-    CHECK_EQUAL(ReadBytes(profile.file), before);
-    CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {"Alpha.PLR"});
+    ExpectErrorStartingWith([&] { SaveStates(profile.config, "Alpha"); }, "Cannot create file \"" + profile.file + "\". ");
+    CHECK(ReadBytes(profile.file) == before);
+    CHECK(NamesIn(profile.ProfileFolder()) == (std::vector<std::string> {"Alpha.PLR"}));
     MakeReadOnly(profile.file, false);
 }
 
-void MissingFileIsTheOpenError()
+TEST_CASE("missing file is the open error")
 {
     OneProfile profile("Alpha", "");
     fs::create_directories(PathOf(profile.folder.Path() + "Profiles/Gamma"));
     OptionStateList states(3);
     const std::string path = profile.folder.Path() + "Profiles" + static_cast<char>(fs::path::preferred_separator) + "Gamma"
         + static_cast<char>(fs::path::preferred_separator) + "Gamma.PLR";
-    CHECK_THROWS(ApplyProfile(profile.config, "Gamma", states), "Cannot open file \"" + path + "\". ");
-    CHECK_THROWS(SaveStates(profile.config, "Gamma"), "Cannot open file \"" + path + "\". ");
+    ExpectErrorStartingWith([&] { ApplyProfile(profile.config, "Gamma", states); }, "Cannot open file \"" + path + "\". ");
+    ExpectErrorStartingWith([&] { SaveStates(profile.config, "Gamma"); }, "Cannot open file \"" + path + "\". ");
     CHECK(!fs::exists(PathOf(path)));
 }
 
-void NamesOutsideAsciiListApplyAndSave()
+TEST_CASE("names outside ASCII list, apply and save")
 {
     std::vector<std::string> names = {"N\xc3\xa9v", "\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1", "\xe6\x9d\xb1\xe4\xba\xac",
         "\xf0\x9f\x8e\x9b"}; // Név, Ωμέγα, 東京, and one outside the Basic Multilingual Plane
@@ -370,24 +322,23 @@ void NamesOutsideAsciiListApplyAndSave()
     names.push_back("N\xe9v"); // not UTF-8: a name written by a system in a legacy code page
 #endif
     for (const auto& name : names) {
-        checks::context = checks::Shown(name);
+        INFO(ShownBytes(name));
         OneProfile profile(name, "Sound=\"0\"\nMusic=\"1\"\n");
-        CHECK_EQUAL(ListProfiles(profile.config), std::vector<std::string> {name});
+        CHECK(ListProfiles(profile.config) == (std::vector<std::string> {name}));
         OptionStateList states(3);
         ApplyProfile(profile.config, name, states);
-        CHECK_EQUAL(StatesText(states, 3), std::string("01-"));
+        CHECK(StatesText(states, 3) == std::string("01-"));
         SaveStates(profile.config, name);
-        CHECK_EQUAL(ReadBytes(profile.file), std::string("Sound=\"1\"\r\nMusic=\"0\"\r\n"));
-        CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {name + ".PLR"});
+        CHECK(ReadBytes(profile.file) == std::string("Sound=\"1\"\r\nMusic=\"0\"\r\n"));
+        CHECK(NamesIn(profile.ProfileFolder()) == (std::vector<std::string> {name + ".PLR"}));
         // A save that was killed left its temporary file: the next save removes it.
         WriteBytes(profile.ProfileFolder() + "." + name + ".PLR.optswitch-123456", "Sound=\"0\"\r\n");
         SaveStates(profile.config, name);
-        CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {name + ".PLR"});
+        CHECK(NamesIn(profile.ProfileFolder()) == (std::vector<std::string> {name + ".PLR"}));
     }
-    checks::context.clear();
 }
 
-void RefusesNamesThatLeaveTheProfileRoot()
+TEST_CASE("refuses names that leave the profile root")
 {
     OneProfile profile("Alpha", "Sound=\"0\"\n");
     std::vector<std::string> names = {"..", ".", "../Alpha", "..\\Alpha", Bytes("A\0b")};
@@ -398,21 +349,19 @@ void RefusesNamesThatLeaveTheProfileRoot()
         names.push_back(name);
 #endif
     for (const auto& name : names) {
-        checks::context = checks::Shown(name);
+        INFO(ShownBytes(name));
         OptionStateList states(3);
-        CHECK_THROWS(ApplyProfile(profile.config, name, states), "Invalid profile name \"");
-        CHECK_THROWS(SaveStates(profile.config, name), "Invalid profile name \"");
+        ExpectErrorStartingWith([&] { ApplyProfile(profile.config, name, states); }, "Invalid profile name \"");
+        ExpectErrorStartingWith([&] { SaveStates(profile.config, name); }, "Invalid profile name \"");
     }
-    checks::context.clear();
     // Names that only look like devices are ordinary names.
     for (const char* name : {"CONSOLE", "COM10", "NULL", "LPT", "Alpha"}) {
-        checks::context = name;
+        INFO(name);
         OneProfile other(name, "Sound=\"0\"\n");
         SaveStates(other.config, name);
-        CHECK_EQUAL(ReadBytes(other.file), std::string("Sound=\"1\"\r\n"));
+        CHECK(ReadBytes(other.file) == std::string("Sound=\"1\"\r\n"));
     }
-    checks::context.clear();
-    CHECK_EQUAL(ReadBytes(profile.file), std::string("Sound=\"0\"\n"));
+    CHECK(ReadBytes(profile.file) == std::string("Sound=\"0\"\n"));
 }
 
 // --- text conversions ----------------------------------------------------------------------
@@ -447,7 +396,7 @@ std::string Hex16(const std::u16string& text)
     return shown;
 }
 
-void ConvertsBetweenUtf8AndUtf16WithoutLoss()
+TEST_CASE("converts between UTF-8 and UTF-16 without loss")
 {
     struct Case {
         const char* name;
@@ -462,14 +411,13 @@ void ConvertsBetweenUtf8AndUtf16WithoutLoss()
         {"a lone low surrogate at the end", std::u16string {u'a', char16_t(0xDF9B)}, "a\xed\xbe\x9b"},
     };
     for (const auto& c : cases) {
-        checks::context = c.name;
-        CHECK_EQUAL(Utf8FromUtf16(c.wide), c.utf8);
-        CHECK_EQUAL(Hex16(Utf16FromBytes(c.utf8, TestCodePage())), Hex16(c.wide));
+        INFO(c.name);
+        CHECK(Utf8FromUtf16(c.wide) == c.utf8);
+        CHECK(Hex16(Utf16FromBytes(c.utf8, TestCodePage())) == Hex16(c.wide));
     }
-    checks::context.clear();
 }
 
-void ReadsBytesThatAreNotUtf8InTheLegacyCodePage()
+TEST_CASE("reads bytes that are not UTF-8 in the legacy code page")
 {
     struct Case {
         const char* name;
@@ -485,10 +433,9 @@ void ReadsBytesThatAreNotUtf8InTheLegacyCodePage()
         {"a lead byte at the very end", "x\x83", u"x\u0083"},
     };
     for (const auto& c : cases) {
-        checks::context = c.name;
-        CHECK_EQUAL(Hex16(Utf16FromBytes(c.bytes, TestCodePage())), Hex16(c.wide));
+        INFO(c.name);
+        CHECK(Hex16(Utf16FromBytes(c.bytes, TestCodePage())) == Hex16(c.wide));
     }
-    checks::context.clear();
 }
 
 #ifdef _WIN32
@@ -519,7 +466,7 @@ std::string ReadWide(const std::wstring& path)
     return std::string(bytes, read);
 }
 
-void PathsLongerThan260CharactersWork()
+TEST_CASE("paths longer than 260 characters work")
 {
     Folder folder;
     std::string deep = folder.Path();
@@ -537,13 +484,13 @@ void PathsLongerThan260CharactersWork()
     LoadConfiguration(config, deep);
     NoRows rows;
     ScanConfiguration(config, rows);
-    CHECK_EQUAL(ListProfiles(config), std::vector<std::string> {"Alpha"});
+    CHECK(ListProfiles(config) == (std::vector<std::string> {"Alpha"}));
     OptionStateList states(3);
     ApplyProfile(config, "Alpha", states);
-    CHECK_EQUAL(StatesText(states, 3), std::string("01-"));
+    CHECK(StatesText(states, 3) == std::string("01-"));
     SaveStates(config, "Alpha");
 
-    CHECK_EQUAL(ReadWide(Long(deep + "Profiles\\Alpha\\Alpha.PLR")), std::string("Sound=\"1\"\r\nMusic=\"0\"\r\n"));
+    CHECK(ReadWide(Long(deep + "Profiles\\Alpha\\Alpha.PLR")) == std::string("Sound=\"1\"\r\nMusic=\"0\"\r\n"));
     // Clean up from the deepest folder outwards: the fixture's own removal has no long paths.
     DeleteFileW(Long(deep + "Profiles\\Alpha\\Alpha.PLR").c_str());
     DeleteFileW(Long(deep + "config.ini").c_str());
@@ -556,15 +503,14 @@ void PathsLongerThan260CharactersWork()
 }
 
 // A name that Windows holds but that is not valid UTF-16: a lone surrogate.
-void NameWithALoneSurrogateListsAndSaves()
+TEST_CASE("a name with a lone surrogate lists and saves")
 {
     Folder folder;
     const std::wstring wideName = std::wstring(L"Lone") + wchar_t(0xD83C);
     const std::wstring root = PathOf(folder.Path()).wstring() + L"Profiles\\";
     CreateDirectoryW(root.c_str(), nullptr);
     if (!CreateDirectoryW((root + wideName).c_str(), nullptr)) {
-        std::cout << "NameWithALoneSurrogateListsAndSaves: skipped, this system holds no such name (error "
-                  << GetLastError() << ")\n";
+        MESSAGE("skipped, this system holds no such name (error " << GetLastError() << ")");
         return;
     }
     const std::wstring file = root + wideName + L"\\" + wideName + L".PLR";
@@ -572,33 +518,33 @@ void NameWithALoneSurrogateListsAndSaves()
 
     const Configuration config = Configure(folder.Path(), "Profiles\\");
     const auto names = ListProfiles(config);
-    CHECK_EQUAL(names, std::vector<std::string> {"Lone\xed\xa0\xbc"});
+    CHECK(names == (std::vector<std::string> {"Lone\xed\xa0\xbc"}));
     if (names.size() != 1)
         return;
     SaveStates(config, names[0]);
-    CHECK_EQUAL(ReadWide(file), std::string("Sound=\"1\"\r\n"));
+    CHECK(ReadWide(file) == std::string("Sound=\"1\"\r\n"));
     DeleteFileW(file.c_str());
     RemoveDirectoryW((root + wideName).c_str());
 }
 
 // A configuration written by an older program in the ANSI code page names its root in those bytes.
-void RootInTheAnsiCodePageIsFound()
+TEST_CASE("a root in the ANSI code page is found")
 {
     Folder folder;
     folder.Make("Profil\xc3\xa9s/Alpha");
     WriteBytes(folder.Path() + "Profil\xc3\xa9s/Alpha/Alpha.PLR", "Sound=\"0\"\n");
     char ansi[32] = {};
     const int length = WideCharToMultiByte(CP_ACP, 0, L"Profil\u00e9s\\", -1, ansi, sizeof ansi, nullptr, nullptr);
-    CHECK(length > 0 && std::string(ansi) != "Profil\xc3\xa9s\\");
+    CHECK((length > 0 && std::string(ansi) != "Profil\xc3\xa9s\\"));
     const Configuration config = Configure(folder.Path(), ansi);
-    CHECK_EQUAL(ListProfiles(config), std::vector<std::string> {"Alpha"});
+    CHECK(ListProfiles(config) == (std::vector<std::string> {"Alpha"}));
     SaveStates(config, "Alpha");
-    CHECK_EQUAL(ReadBytes(folder.Path() + "Profil\xc3\xa9s/Alpha/Alpha.PLR"), std::string("Sound=\"1\"\r\n"));
+    CHECK(ReadBytes(folder.Path() + "Profil\xc3\xa9s/Alpha/Alpha.PLR") == std::string("Sound=\"1\"\r\n"));
 }
 
 // Another program holds the file open without letting it be replaced (an editor saving, a virus
 // scanner): the save waits a moment for it, and fails cleanly when it does not let go.
-void SaveWaitsBrieflyForABusyFile()
+TEST_CASE("a save waits briefly for a busy file")
 {
     OneProfile profile("Alpha", "Sound=\"0\"\n");
     const std::wstring name = PathOf(profile.file).wstring();
@@ -615,21 +561,21 @@ void SaveWaitsBrieflyForABusyFile()
         throw;
     }
     release.join();
-    CHECK_EQUAL(ReadBytes(profile.file), std::string("Sound=\"1\"\r\n"));
-    CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {"Alpha.PLR"});
+    CHECK(ReadBytes(profile.file) == std::string("Sound=\"1\"\r\n"));
+    CHECK(NamesIn(profile.ProfileFolder()) == (std::vector<std::string> {"Alpha.PLR"}));
 
     {
         const HandleCloser busy {CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
-        CHECK_THROWS(SaveStates(profile.config, "Alpha"), "Cannot create file \"" + profile.file + "\". ");
+        ExpectErrorStartingWith([&] { SaveStates(profile.config, "Alpha"); }, "Cannot create file \"" + profile.file + "\". ");
     }
-    CHECK_EQUAL(ReadBytes(profile.file), std::string("Sound=\"1\"\r\n"));
-    CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {"Alpha.PLR"});
+    CHECK(ReadBytes(profile.file) == std::string("Sound=\"1\"\r\n"));
+    CHECK(NamesIn(profile.ProfileFolder()) == (std::vector<std::string> {"Alpha.PLR"}));
 }
 
 // ReplaceFile can stop half-way (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2): the old file under the
 // backup name, the new one under its temporary name, nothing under the file's own name. One of the
 // two always ends up under the file's name, the new one where it can be moved.
-void HalfReplacementLeavesOneVersionUnderTheName()
+TEST_CASE("half replacement leaves one version under the name")
 {
     OneProfile profile("Alpha", "old\r\n");
     const std::wstring replaced = PathOf(profile.file).wstring();
@@ -639,41 +585,15 @@ void HalfReplacementLeavesOneVersionUnderTheName()
     MoveFileW(replaced.c_str(), backup.c_str());
     std::string reason;
     CHECK(files::FinishHalfReplacement(replaced, replacement, backup, reason));
-    CHECK_EQUAL(ReadBytes(profile.file), std::string("new\r\n"));
-    CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {"Alpha.PLR"});
+    CHECK(ReadBytes(profile.file) == std::string("new\r\n"));
+    CHECK(NamesIn(profile.ProfileFolder()) == (std::vector<std::string> {"Alpha.PLR"}));
 
     // The new file cannot be moved (here: it is gone): the old one goes back.
     WriteBytes(profile.file, "older\r\n");
     MoveFileW(replaced.c_str(), backup.c_str());
     CHECK(!files::FinishHalfReplacement(replaced, replacement, backup, reason));
-    CHECK_EQUAL(ReadBytes(profile.file), std::string("older\r\n"));
-    CHECK_EQUAL(NamesIn(profile.ProfileFolder()), std::vector<std::string> {"Alpha.PLR"});
+    CHECK(ReadBytes(profile.file) == std::string("older\r\n"));
+    CHECK(NamesIn(profile.ProfileFolder()) == (std::vector<std::string> {"Alpha.PLR"}));
 }
 
 #endif
-
-} // namespace
-
-int main()
-{
-    checks::Run("LinesEndAtEveryKindOfBreak", LinesEndAtEveryKindOfBreak);
-    checks::Run("FieldsAreCutByTheLineRules", FieldsAreCutByTheLineRules);
-    checks::Run("ListsTheProfileFoldersUnderEveryFormOfRoot", ListsTheProfileFoldersUnderEveryFormOfRoot);
-    checks::Run("AppliesTheLastLineOfEachOption", AppliesTheLastLineOfEachOption);
-    checks::Run("SavesExactlyTheDeclaredLinesAndReplacesTheFile", SavesExactlyTheDeclaredLinesAndReplacesTheFile);
-    checks::Run("SavesWhileAnotherProgramReadsTheFile", SavesWhileAnotherProgramReadsTheFile);
-    checks::Run("RefusesAReadOnlyFileAndKeepsIt", RefusesAReadOnlyFileAndKeepsIt);
-    checks::Run("MissingFileIsTheOpenError", MissingFileIsTheOpenError);
-    checks::Run("NamesOutsideAsciiListApplyAndSave", NamesOutsideAsciiListApplyAndSave);
-    checks::Run("RefusesNamesThatLeaveTheProfileRoot", RefusesNamesThatLeaveTheProfileRoot);
-    checks::Run("ConvertsBetweenUtf8AndUtf16WithoutLoss", ConvertsBetweenUtf8AndUtf16WithoutLoss);
-    checks::Run("ReadsBytesThatAreNotUtf8InTheLegacyCodePage", ReadsBytesThatAreNotUtf8InTheLegacyCodePage);
-#ifdef _WIN32
-    checks::Run("PathsLongerThan260CharactersWork", PathsLongerThan260CharactersWork);
-    checks::Run("NameWithALoneSurrogateListsAndSaves", NameWithALoneSurrogateListsAndSaves);
-    checks::Run("RootInTheAnsiCodePageIsFound", RootInTheAnsiCodePageIsFound);
-    checks::Run("SaveWaitsBrieflyForABusyFile", SaveWaitsBrieflyForABusyFile);
-    checks::Run("HalfReplacementLeavesOneVersionUnderTheName", HalfReplacementLeavesOneVersionUnderTheName);
-#endif
-    return checks::Finish("core_driver");
-}

@@ -278,5 +278,28 @@ else
   check_that "  as any name that is not one folder" stderr_is 'Invalid profile name "NUL"'
 fi
 
+# config.ini and profiles as Windows editors save them, and config.ini's typos.
+setup
+printf '\xef\xbb\xbfROOT="Profiles"\r\nOPTION=",x"\r\nOPTION="Sound,Hang"\r\nOPTION="Sound,again"\r\n' > "$app/config.ini"
+check "a config.ini with a byte-order mark and a ROOT without its separator" 0 $'Alpha\nbeta\nGamma' "$cli" list
+check_that "  warns about its typos on standard error" stderr_is $'optswitch-cli: warning: config.ini line 2: an OPTION with an empty key is left out\noptswitch-cli: warning: config.ini line 4: the option key "Sound" is declared again (first on line 3)'
+printf '\xff\xfeR\0O\0O\0T\0=\0"\0P\0r\0o\0f\0i\0l\0e\0s\0\\\0"\0\r\0\n\0O\0P\0T\0I\0O\0N\0=\0"\0M\0u\0s\0i\0c\0,\0Z\0e\0n\0e\0"\0' > "$app/config.ini"
+check "a config.ini in UTF-16 is read as text" 0 $'Music\ton\tZene' "$cli" show beta
+: > "$app/config.ini"
+for i in $(seq 1 103); do printf 'OPTION="Opt%d,Option %d"\r\n' $i $i >> "$app/config.ini"; done
+printf 'ROOT="Profiles\\"\r\n' >> "$app/config.ini"
+check "an option past the table's 101" 1 "" "$cli" set beta Opt102=on
+check_that "  is named as such" stderr_is $'optswitch-cli: warning: config.ini line 102: 2 more OPTION lines from here on are left out: the table holds 101 options\nUnknown option "Opt102": config.ini declares it past the 101 options the table holds'
+setup
+printf '\xef\xbb\xbfSound="1"\r\nMusic="0"\r\n' > "$app/Profiles/beta/beta.PLR"
+check "a profile with a byte-order mark shows its first line" 0 $'Sound\ton\tHang\nMusic\toff\t Zene\nExtra\t-\tCsak Alphában' "$cli" show beta
+check "  and sets it" 0 "" "$cli" set beta Sound=off
+check_that "  keeping the mark" bytes_are "$app/Profiles/beta/beta.PLR" '\357\273\277Sound="0"\r\nMusic="0"\r\n'
+printf '\xff\xfeS\0o\0u\0n\0d\0=\0"\0\x31\0"\0' > "$app/Profiles/beta/beta.PLR"
+before=$(fingerprint)
+check "a profile in UTF-16 is refused" 1 "" "$cli" set beta Sound=off
+check_that "  saying so" stderr_is "Cannot open file \"$(shown Profiles/beta/beta.PLR)\". The file is UTF-16 text (Notepad's \"Unicode\"); save it as UTF-8 or ANSI"
+check_that "  and writes nothing" test "$(fingerprint)" = "$before"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

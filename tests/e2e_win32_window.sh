@@ -169,8 +169,8 @@ check "the next profile is picked and saved" wait_for_bytes "$app/Profiles/Beta/
 check "the first profile is untouched since" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
 check "no error was shown" no_window optswitch
 
-# A profile without its file: the open error, captioned with the application's title; the rows stay,
-# and a save fails the same way, creating nothing.
+# A profile without its file: the open error, captioned with the application's title; the rows show
+# no state and take no click, and a save fails the same way, creating nothing.
 click "$window" $box_x $box_y
 xdotool key Down
 box=$(wait_for_window optswitch)
@@ -186,6 +186,50 @@ check "saving it shows the error again" test -n "$box"
 check "which is gone once dismissed" wait_for_no_window optswitch
 check "and creates nothing" test -z "$(ls -A "$app/Profiles/Broken")"
 check "Beta's file is left alone" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="1"\r\nMusic="0"\r\n'
+
+# The file comes back (another program writes it and renames it into place) and "Mentés" is pressed
+# without a click: the file keeps its own states, none of the profile shown before.
+broken="$app/Profiles/Broken/Broken.PLR"
+sh -c 'printf "AutoSave=\"1\"\nSound=\"0\"\n" > "$1.new" && mv "$1.new" "$1"' sh "$broken"
+click "$window" $save_x $save_y
+check "a save after a failed pick writes nothing of another profile" wait_for_bytes "$broken" 'AutoSave="1"\r\nSound="0"\r\n'
+check "  and shows no error" no_window optswitch
+
+# Another program saves the shown profile by a rename, then in place: the rows follow within a
+# second (the new Music line enables its row, which then takes a click), and "Mentés" keeps both
+# programs' changes.
+sh -c 'printf "AutoSave=\"1\"\r\nSound=\"0\"\r\nMusic=\"0\"\r\n" > "$1.new" && mv "$1.new" "$1"' sh "$broken"
+sleep 1
+click "$window" $be_x $((row0_y + 80))
+sh -c 'printf "AutoSave=\"0\"\nSound=\"0\"\nMusic=\"0\"\n# editor\n" > "$1"' sh "$broken"
+sleep 1
+click "$window" $save_x $save_y
+check "rows follow a rename and an in-place write; the save keeps both changes" \
+  wait_for_bytes "$broken" 'AutoSave="0"\r\nSound="0"\r\nMusic="1"\r\n# editor\r\n'
+
+# Profile folders created and removed while the window is open: the list follows.
+mkdir -p "$app/Profiles/Aaa"
+printf 'AutoSave="0"\r\n' > "$app/Profiles/Aaa/Aaa.PLR"
+sleep 1
+click "$window" $box_x $box_y
+xdotool key Up Up Up   # from Broken, past Beta and Alpha
+sleep 0.3
+click "$window" $be_x $row0_y
+click "$window" $save_x $save_y
+check "a profile folder created is listed first" wait_for_bytes "$app/Profiles/Aaa/Aaa.PLR" 'AutoSave="1"\r\n'
+click "$window" $box_x $box_y
+xdotool key Down
+sleep 0.3
+rm -rf "$app/Profiles/Aaa"
+sleep 1
+click "$window" $box_x $box_y
+xdotool key Up         # Alpha is first again: nothing above it
+sleep 0.3
+click "$window" $save_x $save_y
+check "a profile folder removed leaves the list" no_window optswitch
+check "  and the first entry is Alpha again" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+box=$(xdotool search --onlyvisible --name '^optswitch$' 2>/dev/null | head -n 1)
+[ -n "$box" ] && dismiss "$box"
 
 if [ -n "$screenshot" ]; then
   click "$window" $box_x $box_y

@@ -145,6 +145,38 @@ check "the entry above it is the next file saved" wait_for_bytes "$(profile_file
 check "  and the UTF-8 name's file is untouched" wait_for_bytes "$(profile_file 'Zo\xc3\xa9')" 'AutoSave="0"\r\nSound="0"\r\n'
 check "still no error was shown" test -z "$(xdotool search --onlyvisible --name '^optswitch$' 2>/dev/null)"
 
+# Another program saves the shown profile while the window is open, in processes of its own: by
+# writing a new file and renaming it over the old one, then in place. The rows follow: a line that
+# appears enables its row, which then takes a click; "Mentés" keeps both programs' changes.
+alpha="$app/Profiles/Alpha/Alpha.PLR"
+pick Home
+sh -c 'printf "; Alpha\r\nAutoSave=\"1\"\r\n" > "$1.new" && mv "$1.new" "$1"' sh "$alpha"
+sleep 1
+sh -c 'printf "; Alpha\r\nAutoSave=\"1\"\r\nSound=\"0\"\r\n" > "$1.new" && mv "$1.new" "$1"' sh "$alpha"
+sleep 1
+click "$window" $be_x $row1_y
+sh -c 'printf "; Alpha\nAutoSave=\"0\"\nSound=\"0\"\n# editor\n" > "$1"' sh "$alpha"
+sleep 1
+click "$window" 496 18
+check "rows follow a rename and an in-place write; the save keeps both changes" \
+  wait_for_bytes "$alpha" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\n# editor\r\n'
+
+# Profile folders created and removed while the window is open: the list follows.
+mkdir -p "$app/Profiles/Gamma"
+printf 'AutoSave="0"\r\nSound="0"\r\n' > "$app/Profiles/Gamma/Gamma.PLR"
+sleep 1
+pick Home Down Down
+click "$window" $be_x $row0_y
+click "$window" 496 18
+check "a profile folder created is listed in its place" wait_for_bytes "$app/Profiles/Gamma/Gamma.PLR" 'AutoSave="1"\r\nSound="0"\r\n'
+rm -rf "$app/Profiles/Beta"
+sleep 1
+pick Home Down
+click "$window" $be_x $row1_y
+click "$window" 496 18
+check "a profile folder removed leaves the list" wait_for_bytes "$app/Profiles/Gamma/Gamma.PLR" 'AutoSave="1"\r\nSound="1"\r\n'
+check "no error was shown by either" test -z "$(xdotool search --onlyvisible --name '^optswitch$' 2>/dev/null)"
+
 "$close_window" "$window"
 check "closing the window ends the program" wait_until_ended $app_pid
 ended $app_pid || kill $app_pid

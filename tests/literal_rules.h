@@ -63,7 +63,7 @@ inline optswitch::LineList LiteralSave(optswitch::LineList lines, const optswitc
     for (int i = 0; i < table.OptionCount; ++i)
         for (auto& line : lines)
             if (optswitch::GetKey(line) == table.OptionKeys[i])
-                line = optswitch::GetKey(line) + (states.IsOn(i) ? "=\"1\"" : "=\"0\"");
+                line = std::string(optswitch::ByteOrderMarkOf(line)) + optswitch::GetKey(line) + (states.IsOn(i) ? "=\"1\"" : "=\"0\"");
     return lines;
 }
 

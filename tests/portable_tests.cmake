@@ -12,7 +12,8 @@ if(WIN32)
 else()
   set(system posix)
 endif()
-set(test_support_sources tests/test_main.cpp tests/temp_folder.cpp tests/test_files.cpp tests/file_identity_${system}.cpp)
+set(test_support_sources tests/test_main.cpp tests/temp_folder.cpp tests/test_files.cpp tests/file_identity_${system}.cpp
+  tests/system_differences_${system}.cpp)
 if(NOT WIN32)
   list(APPEND test_support_sources tests/child_process.cpp)
 endif()
@@ -40,8 +41,11 @@ endfunction()
 # Each suite: its cases for every system, and those for this system's file system and environment.
 
 optswitch_test(tst_fields SOURCES tst_fields.cpp)
+optswitch_test(tst_line_breaks SOURCES tst_line_breaks.cpp)
+optswitch_test(tst_key_index SOURCES tst_key_index.cpp)
 optswitch_test(tst_line_list SOURCES tst_line_list.cpp tst_line_list_${system}.cpp)
 optswitch_test(tst_config SOURCES tst_config.cpp)
+optswitch_test(tst_config_location SOURCES tst_config_location.cpp tst_config_location_${system}.cpp)
 optswitch_test(tst_profiles SOURCES tst_profiles.cpp tst_profiles_${system}.cpp)
 optswitch_test(tst_profile_set SOURCES tst_profile_set.cpp tst_profile_set_${system}.cpp)
 
@@ -49,19 +53,18 @@ optswitch_test(tst_profile_set SOURCES tst_profile_set.cpp tst_profile_set_${sys
 if(TARGET optswitch_window)
   optswitch_test(tst_window_logic SOURCES tst_window_logic.cpp LIBRARIES optswitch_window)
 endif()
-optswitch_test(tst_config_location SOURCES tst_config_location.cpp tst_config_location_${system}.cpp)
-optswitch_test(tst_line_breaks SOURCES tst_line_breaks.cpp)
-optswitch_test(tst_key_index SOURCES tst_key_index.cpp)
 
-add_executable(core_driver ${PROJECT_SOURCE_DIR}/tests/core_driver.cpp)
-target_link_libraries(core_driver PRIVATE optswitch_core)
-target_include_directories(core_driver PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-set_target_properties(core_driver PROPERTIES AUTOMOC OFF)
-add_test(NAME core_driver COMMAND core_driver)
+# The core where the systems differ most: path forms, names in every script, devices; on Windows
+# long paths, busy files, names in the ANSI code page, a half-finished replacement.
+optswitch_test(core_driver SOURCES core_driver.cpp)
 
 if(WIN32)
   # The Windows program end to end: the script runs it through the same Wine wrapper.
   add_test(NAME e2e_cli COMMAND bash ${PROJECT_SOURCE_DIR}/tests/e2e_cli.sh $<TARGET_FILE:optswitch-cli>)
-  set_tests_properties(core_driver e2e_cli PROPERTIES
+  set_tests_properties(e2e_cli PROPERTIES
     ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix" TIMEOUT 300)
 endif()
+
+# The text module, and config.ini and profile files as Windows editors write them.
+optswitch_test(tst_text SOURCES tst_text.cpp)
+optswitch_test(tst_config_input SOURCES tst_config_input.cpp)

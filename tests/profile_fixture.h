@@ -5,6 +5,7 @@
 #include "core/config.h"
 #include "core/lines/line_list.h"
 #include "core/profiles.h"
+#include "system_differences.h"
 #include "temp_folder.h"
 #include "test_files.h"
 
@@ -75,7 +76,12 @@ struct AppFolder {
         NoRows rows;
         ScanConfiguration(config, rows);
     }
-    std::string ProfileFile(const std::string& name) const { return appDir + "Profiles/" + name + "/" + name + ".PLR"; }
+    // The profile's file as the program names it: the root, the folder and the file joined by
+    // backslashes, in the system's own form.
+    std::string ProfileFile(const std::string& name) const
+    {
+        return SystemForm(appDir + "Profiles\\" + name + "\\" + name + ".PLR");
+    }
     void AddProfile(const std::string& name, const std::string& bytes) const
     {
         testfiles::MakeFolder(appDir + "Profiles/" + name);

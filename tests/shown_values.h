@@ -5,6 +5,23 @@
 #include <string>
 #include <vector>
 
+// Bytes shown readably: printable ASCII as it is, everything else as \xHH.
+inline std::string ShownBytes(const std::string& bytes)
+{
+    std::string shown = "\"";
+    for (const unsigned char c : bytes) {
+        if (c >= 32 && c < 127 && c != '\\' && c != '"') {
+            shown += static_cast<char>(c);
+        } else {
+            static const char* const digits = "0123456789abcdef";
+            shown += "\\x";
+            shown += digits[c >> 4];
+            shown += digits[c & 15];
+        }
+    }
+    return shown + "\"";
+}
+
 // How a failed check shows a list: each value the way doctest shows it, between braces.
 namespace doctest {
 

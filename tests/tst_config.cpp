@@ -2,6 +2,7 @@
 #include "core/system/errors.h"
 #include "expect_error.h"
 #include "shown_values.h"
+#include "system_differences.h"
 #include "temp_folder.h"
 #include "test_files.h"
 
@@ -116,5 +117,5 @@ TEST_CASE("a missing config.ini is the open error")
     const std::string appDir = dir.Path() + "/";
     Configuration config;
     ExpectError([&] { LoadConfiguration(config, appDir); },
-        "Cannot open file \"" + appDir + "config.ini\". No such file or directory");
+        "Cannot open file \"" + appDir + "config.ini\". " + NoSuchFileReason());
 }

@@ -3,6 +3,7 @@
 #include "core/system/paths.h"
 #include "core/profiles.h"
 #include "shown_values.h"
+#include "system_differences.h"
 #include "temp_folder.h"
 #include "test_files.h"
 
@@ -124,7 +125,7 @@ TEST_CASE("an absolute ROOT holds the profiles")
     LoadConfiguration(config, app);
     NoRows rows;
     ScanConfiguration(config, rows);
-    CHECK(ProfileFilePath(config, "Far") == elsewhere + "Far/Far.PLR");
+    CHECK(ProfileFilePath(config, "Far") == SystemForm(elsewhere + "Far\\Far.PLR"));
     OptionStateList states(1);
     states.SetOff(0);
     SaveProfile(config, "Far", states);

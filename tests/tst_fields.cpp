@@ -3,6 +3,7 @@
 #include <doctest/doctest.h>
 
 #include <string>
+#include <utility>
 
 using namespace optswitch;
 
@@ -48,4 +49,23 @@ TEST_CASE("the four field rules, line by line")
         CHECK(GetOptionKey(row.line) == row.optionKey);
         CHECK(GetOptionCaption(row.line) == row.optionCaption);
     }
+}
+
+TEST_CASE("key and value of profile lines")
+{
+    const std::pair<std::string, std::pair<std::string, std::string>> rows[] = {
+        {"Sound=\"1\"", {"Sound", "1"}},
+        {" \tSound = \"0\" ; comment", {"Sound", "0"}},
+        {"Sound", {"Sound", ""}},
+        {"Sound=\"1", {"Sound", "1"}},
+        {"=\"x\"", {"", "x"}},
+        {"K\xc3\xa9y=\"\xc3\xa9\"", {"K\xc3\xa9y", "\xc3\xa9"}},
+    };
+    for (const auto& [line, keyAndValue] : rows) {
+        INFO(line);
+        CHECK(GetKey(line) == keyAndValue.first);
+        CHECK(GetValue(line) == keyAndValue.second);
+    }
+    CHECK(GetOptionKey("OPTION=\"Sound,Hang\"") == std::string("Sound"));
+    CHECK(GetOptionCaption("OPTION=\"Sound,Hang\"") == std::string("Hang"));
 }

@@ -111,7 +111,7 @@ TEST_CASE("many similar keys against every line shape")
     for (const auto& key : keys) {
         candidates.push_back(key + "x");
         candidates.push_back(key.substr(0, key.size() - 1));
-        candidates.push_back("x" + key.substr(1));
+        candidates.push_back(std::string(1, 'x').append(key, 1));
         std::string middle = key;
         middle[middle.size() / 2] ^= 1;
         candidates.push_back(middle);

@@ -56,7 +56,7 @@ TEST_CASE("the set agrees with apply, change, save")
         for (int i = 0; i < changeCount; ++i)
             changes.push_back({keys[random() % keys.size()], random() % 2 == 0});
 
-        const std::string path = dir.File("p" + std::to_string(round) + ".PLR");
+        const std::string path = dir.File(std::string("p").append(std::to_string(round)).append(".PLR"));
         const std::string before = Joined(lines, breaks[random() % breaks.size()]);
         WriteBytes(path, before);
         const std::string identity = FileIdentity(path);

@@ -3,9 +3,11 @@
 #include "core/profiles.h"
 #include "core/save/file_lock.h"
 #include "core/system/errors.h"
+#include "system_differences.h"
 #include "expect_error.h"
 #include "literal_rules.h"
 #include "profile_fixture.h"
+#include "save_cases.h"
 #include "shown_values.h"
 #include "temp_folder.h"
 #include "test_files.h"
@@ -51,24 +53,18 @@ struct SlotsWithLineRow {
     std::string withLine;
 };
 
-struct SaveRow {
-    const char* name;
-    std::string profile;
-    Texts keys;
-    std::string states;
-    std::string saved;
-};
-
 } // namespace
 
-TEST_CASE("the listing uses the root as a pattern")
+TEST_CASE("the listing uses the root as a folder")
 {
-    // A root without a trailing separator is a name prefix within the application folder.
+    // A root without a trailing separator is still a folder, never a name prefix within the
+    // application folder.
     AppFolder app({}, "ROOT=\"Pro\"");
     MakeFolder(app.appDir + "Profiles");
     MakeFolder(app.appDir + "Projects");
     MakeFolder(app.appDir + "Other");
-    CHECK(ListProfiles(app.config) == (Texts{"Profiles", "Projects"}));
+    MakeFolder(app.appDir + "Pro/Anna");
+    CHECK(ListProfiles(app.config) == (Texts{"Anna"}));
 
     AppFolder none({}, "ROOT=\"NoSuchFolder\\\"");
     CHECK(ListProfiles(none.config) == Texts{});
@@ -77,7 +73,7 @@ TEST_CASE("the listing uses the root as a pattern")
     AppFolder bare({}, "");
     MakeFolder(bare.appDir + "P1");
     CHECK(ListProfiles(bare.config) == Texts{"P1"});
-    CHECK(ProfileFilePath(bare.config, "P1") == bare.appDir + "P1/P1.PLR");
+    CHECK(ProfileFilePath(bare.config, "P1") == SystemForm(bare.appDir + "P1\\P1.PLR"));
 }
 
 TEST_CASE("apply")
@@ -132,24 +128,7 @@ TEST_CASE("apply tells which slots have a line")
 
 TEST_CASE("save")
 {
-    const SaveRow rows[] = {
-        {"only option lines change", "# head\r\nA=\"0\"\r\nOther=\"1\"\r\nB=\"1\"\r\n", {"A", "B"}, "10",
-            "# head\r\nA=\"1\"\r\nOther=\"1\"\r\nB=\"0\"\r\n"},
-        {"rewritten from the trimmed key alone", "  A  =  \"0\" ; comment\nB", {"A", "B"}, "11", "A=\"1\"\r\nB=\"1\"\r\n"},
-        {"a state of none writes off", "A=\"1\"", {"A"}, "-", "A=\"0\"\r\n"},
-        {"the later slot decides a shared key", "A=\"0\"\nA=\"0\"", {"A", "A"}, "01", "A=\"1\"\r\nA=\"1\"\r\n"},
-        {"odd values become 0", "A=\"2\"\nB=\" 1\"", {"A", "B"}, "00", "A=\"0\"\r\nB=\"0\"\r\n"},
-        {"missing keys are not added", "X=\"1\"", {"A"}, "1", "X=\"1\"\r\n"},
-        {"breaks become CR LF, last line gains one", "a\nb\rc\r\nd", {"A"}, "1", "a\r\nb\r\nc\r\nd\r\n"},
-        {"NUL and high bytes pass through", std::string("x\0y=\"\xe9\"\nA=\"0\"\n", 14), {"A"}, "1",
-            std::string("x\0y=\"\xe9\"\r\nA=\"1\"\r\n", 16)},
-        {"letter case differs: untouched", "a=\"0\"", {"A"}, "1", "a=\"0\"\r\n"},
-        {"a file of only CRs", "\r\r\r", {"A"}, "1", "\r\n\r\n\r\n"},
-        {"empty file stays empty", "", {"A"}, "1", ""},
-        {"tab and control bytes before a key are dropped with it", "\tA=\"0\"\n\x01\x1f B=\"1\"\n\tOther=\"1\"\n", {"A", "B"}, "10",
-            "A=\"1\"\r\nB=\"0\"\r\n\tOther=\"1\"\r\n"},
-        {"NUL and ESC around a key", std::string("\0A\x1b=\"0\"\n", 8), {"A"}, "1", "A=\"1\"\r\n"},
-    };
+    const auto& rows = savecases::SaveCases();
     for (const auto& row : rows) {
         INFO(row.name);
         AppFolder app(row.keys);

@@ -1,6 +1,7 @@
 // Text for the screen on Windows, run under Wine: bytes that are valid UTF-8 show as UTF-8, other bytes
 // in the legacy code page of the user's locale, whose number the test is given.
 // Usage: tst_win32_text CODE_PAGE_EXPECTED_FOR_THE_LOCALE
+#include "core/text/legacy_code_page.h"
 #include "win32/shown_text.h"
 
 #include <cstdio>
@@ -64,9 +65,10 @@ int main(int argc, char** argv)
     for (const auto& test : cases)
         Expect(ShownText(test.bytes, test.codePage), test.shown, test.what);
 
-    if (LegacyCodePage() != expectedCodePage) {
+    const auto userCodePage = static_cast<unsigned>(UserLegacyCodePage());
+    if (userCodePage != expectedCodePage) {
         ++failures;
-        std::printf("FAIL: the locale's legacy code page is %u, expected %u\n", LegacyCodePage(), expectedCodePage);
+        std::printf("FAIL: the locale's legacy code page is %u, expected %u\n", userCodePage, expectedCodePage);
     }
     // Bytes from this locale's legacy code page show in it.
     Expect(ShownText("\xe8"), expectedCodePage == 1250 ? L"\u010d" : L"\u00e8", "the locale's code page is used");

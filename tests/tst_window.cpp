@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -303,11 +304,11 @@ private slots:
         QVERIFY(shown_.empty());
         QCOMPARE(ReadBytes(folder.ProfileFile("B")), std::string("Sound=\"1\"\r\nOther=\"1\"\r\n"));
 
-        // A failed apply changes no row, neither its state nor whether it can be used.
+        // A failed apply leaves no row with a state or a click to save into the broken profile.
         Profiles(w)->setCurrentIndex(2); // Broken
         QCOMPARE(shown_.size(), std::size_t(1));
-        QCOMPARE(States(w), QString("-1-"));
-        QCOMPARE(Enabled(w), QString("010"));
+        QCOMPARE(States(w), QString("---"));
+        QCOMPARE(Enabled(w), QString("000"));
 
         // A profile with the lines gives the rows back.
         Profiles(w)->setCurrentIndex(0);
@@ -375,7 +376,7 @@ private slots:
         Pick(w, 2);
         QCOMPARE(States(w), QString("01-"));
 
-        // Pasted, the shown text cannot tell the two apart: refused, no row changes.
+        // Pasted, the shown text cannot tell the two apart: refused, and no row keeps A's state.
         QLineEdit* edit = Profiles(w)->lineEdit();
         Pick(w, 0);
         QCOMPARE(States(w), QString("1--"));
@@ -384,7 +385,7 @@ private slots:
         edit->paste();
         QCOMPARE(shown_.size(), std::size_t(1));
         QVERIFY2(shown_[0].text.startsWith("Ambiguous profile name"), qPrintable(shown_[0].text));
-        QCOMPARE(States(w), QString("1--"));
+        QCOMPARE(States(w), QString("---"));
     }
 
     // A pasted name is taken from its text only where no other folder name could show as it.
@@ -414,7 +415,7 @@ private slots:
         paste(QString::fromUtf8("Erd\xc5\x91 2")); // not listed, and "Erd\xf5 2" would show alike
         QCOMPARE(shown_.size(), std::size_t(1));
         QCOMPARE(shown_[0].text, QString::fromUtf8("Ambiguous profile name \"Erd\xc5\x91 2\""));
-        QCOMPARE(States(w), QString("-1-"));
+        QCOMPARE(States(w), QString("---"));
     }
 
     // Captions, log lines and profile names written on Windows show in the code page of the user's
@@ -533,7 +534,7 @@ private slots:
         edit->paste();
         QCOMPARE(shown_.size(), std::size_t(1));
         QCOMPARE(shown_[0].text, QString("Invalid profile name \"../Profiles/A\""));
-        QCOMPARE(States(w), QString("0--"));
+        QCOMPARE(States(w), QString("---"));
     }
 
     void failedApplyAndSave()
@@ -551,7 +552,8 @@ private slots:
         QCOMPARE(shown_[0].caption, QString("tst_window"));
         QCOMPARE(shown_[0].text, openError);
         QCOMPARE(Profiles(w)->currentText(), QString("Broken"));
-        QCOMPARE(States(w), QString("10-"));
+        QCOMPARE(States(w), QString("---"));
+        QCOMPARE(Enabled(w), QString("000"));
 
         Click(Button1(w));
         QCOMPARE(shown_.size(), std::size_t(2));
@@ -570,6 +572,77 @@ private slots:
         Click(Button1(w));
         QCOMPARE(shown_.size(), std::size_t(3));
         QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\n"));
+    }
+
+    // Another program writes `bytes` into `path`, in a process of its own: by writing a new file
+    // and renaming it over the old one, or in place.
+    static void OtherProgramWrites(const std::string& path, const std::string& bytes, bool byRename)
+    {
+        const QString script = byRename ? "printf '%s' \"$2\" > \"$1.new\" && mv \"$1.new\" \"$1\"" : "printf '%s' \"$2\" > \"$1\"";
+        QProcess writer;
+        writer.start("sh", {"-c", script, "sh", QString::fromStdString(path), QString::fromStdString(bytes)});
+        QVERIFY(writer.waitForFinished(10000));
+        QCOMPARE(writer.exitCode(), 0);
+    }
+
+    // Another program saves the shown profile, by a rename and then in place: the rows follow
+    // within a second with no user action and the log names the profile; a clicked row keeps the
+    // user's state, and "Mentés" keeps both programs' changes without reporting its own.
+    void rowsFollowAnotherProgramsChanges()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"0\"\r\nMusic=\"0\"\r\n");
+        const std::string file = folder.ProfileFile("A");
+        TfMain w(folder.appDir);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Click(w.OnButton(2));
+
+        OtherProgramWrites(file, "AutoSave=\"0\"\r\nSound=\"1\"\r\nMusic=\"0\"\r\n", true);
+        QTRY_COMPARE_WITH_TIMEOUT(States(w), QString("011"), 1000);
+        QVERIFY(Log(w)->item(Log(w)->count() - 1)->text().endsWith(" : Profile \"A\" reloaded: changed by another program"));
+        OtherProgramWrites(file, "AutoSave=\"1\"\nSound=\"1\"\n", false);
+        QTRY_COMPARE_WITH_TIMEOUT(States(w) + Enabled(w), QString("11-110"), 1000);
+        OtherProgramWrites(file, "AutoSave=\"1\"\nSound=\"1\"\nMusic=\"0\"\n", true);
+        QTRY_COMPARE_WITH_TIMEOUT(States(w) + Enabled(w), QString("110111"), 1000);
+
+        Click(w.OnButton(2));
+        const int logged = Log(w)->count();
+        Click(Button1(w));
+        QVERIFY(shown_.empty());
+        QCOMPARE(ReadBytes(file), std::string("AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n"));
+        QTest::qWait(300);
+        QCOMPARE(Log(w)->count(), logged);
+        QCOMPARE(States(w), QString("111"));
+
+        // The file deleted: the rows stay, the log says so.
+        std::filesystem::remove(file);
+        QTRY_VERIFY_WITH_TIMEOUT(Log(w)->item(Log(w)->count() - 1)->text().contains(" : Profile \"A\" cannot be read, rows kept"), 1000);
+        QCOMPARE(States(w), QString("111"));
+    }
+
+    // Profile folders created and removed while the window is open: the list follows, the shown
+    // entry stays shown.
+    void profileListFollowsTheRoot()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        folder.Profile("A", "AutoSave=\"1\"\r\n");
+        folder.Profile("C", "AutoSave=\"0\"\r\n");
+        TfMain w(folder.appDir);
+        Profiles(w)->setCurrentIndex(1);
+        QCOMPARE(States(w), QString("0--"));
+        MakeFolder(folder.appDir + "Profiles/B");
+        QTRY_COMPARE_WITH_TIMEOUT(Profiles(w)->count(), 3, 1000);
+        QCOMPARE(Profiles(w)->itemText(1), QString("B"));
+        QCOMPARE(Profiles(w)->currentText(), QString("C"));
+        std::filesystem::remove_all(folder.appDir + "Profiles/A");
+        QTRY_COMPARE_WITH_TIMEOUT(Profiles(w)->count(), 2, 1000);
+        QCOMPARE(Profiles(w)->currentText(), QString("C"));
+        QCOMPARE(Profiles(w)->currentIndex(), 1);
+        QCOMPARE(States(w), QString("0--"));
+        QVERIFY(shown_.empty());
     }
 
     // A folder name that is not valid in the locale's encoding still opens and saves: the box

@@ -1,7 +1,7 @@
 // The window's save ("Mentés") against optswitch-cli saving the same profile at the same moment,
-// round after round, with real processes: no writer fails, the file is always whole, and every
-// line that neither touches survives. The window writes its rows as they are shown, so when it
-// saves last it wins the option lines; when the script saves last it keeps the window's change.
+// round after round, with real processes: no writer fails, the file is always whole, every line
+// that neither touches survives, and both changes survive whichever saves last: the window merges
+// the row the user clicked into the file as it is, as the script merges its own.
 #include "qt/error_display.h"
 #include "test_files.h"
 #include "qt/uMain.h"
@@ -55,8 +55,6 @@ private slots:
         QCOMPARE(profiles->currentText(), QString("P"));
 
         std::mt19937 random(2024);
-        int windowLast = 0;
-        int scriptLast = 0;
         for (int round = 0; round < 150; ++round) {
             const char from = round % 2 ? '1' : '0';
             const char to = round % 2 ? '0' : '1';
@@ -83,15 +81,14 @@ private slots:
             QVERIFY2(script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0,
                 qPrintable(QString("round %1: the script failed: %2").arg(round).arg(QString::fromLocal8Bit(script.readAllStandardError()))));
             const std::string saved = ReadBytes(file);
-            if (saved == Profile(to, from))
-                ++windowLast;
-            else if (saved == Profile(to, to))
-                ++scriptLast;
-            else
-                QFAIL(qPrintable(QString("round %1: the file is neither writer's result (%2 bytes)").arg(round).arg(saved.size())));
+            if (saved != Profile(to, to))
+                QFAIL(qPrintable(QString("round %1: a writer's change was lost (%2 bytes, A=%3, B=%4)")
+                                     .arg(round)
+                                     .arg(saved.size())
+                                     .arg(saved.find(std::string("A=\"") + to) != std::string::npos ? "kept" : "lost")
+                                     .arg(saved.find(std::string("B=\"") + to) != std::string::npos ? "kept" : "lost")));
             QCOMPARE(FolderEntries(appDir + "Profiles/P"), std::vector<std::string>{"P.PLR"});
         }
-        qInfo("the window saved last in %d rounds, the script in %d", windowLast, scriptLast);
         SetErrorBoxRecorder({});
     }
 };

@@ -1,6 +1,8 @@
 // The window's logic (TfMainLogic) on real files in temporary folders, driven through a view that
 // records what it is told and plays the user's part (clicks, picks, typed keys). No toolkit.
+#include "save_cases.h"
 #include "shown_values.h"
+#include "system_differences.h"
 #include "temp_folder.h"
 #include "test_files.h"
 #include "window/tfmain_logic.h"
@@ -28,6 +30,7 @@ public:
 
     std::vector<Row> rows;
     std::vector<std::string> entries;
+    std::vector<std::string> watched;
     int picked = -1;
     std::string shownText;
     std::vector<std::string> log;
@@ -53,6 +56,12 @@ public:
         shownText = names.empty() ? "" : names[0];
         Note("profiles");
     }
+    void ShowProfileEntry(int entry) override
+    {
+        picked = entry;
+        shownText = entries.at(static_cast<std::size_t>(entry));
+    }
+    void Watch(const std::vector<std::string>& paths) override { watched = paths; }
     int PickedProfile() const override { return picked; }
     std::string ShownProfileText() const override { return shownText; }
     void AddLogLine(const std::string& timeStamp, const std::string& text) override
@@ -78,6 +87,23 @@ public:
         picked = index;
         shownText = entries.at(static_cast<std::size_t>(index));
         logic.ProfilesChange();
+    }
+
+    // The user clicks "Be" (`on`) or "Ki" in row `slot`.
+    void Click(TfMainLogic& logic, int slot, bool on)
+    {
+        CHECK_MESSAGE(rows.at(slot).enabled, "a click on an enabled row");
+        rows.at(slot).state = on ? State::On : State::Off;
+        logic.OptionClick(slot);
+    }
+
+    // The log lines added since `from`, without their time stamps.
+    std::vector<std::string> LogSince(std::size_t from) const
+    {
+        std::vector<std::string> lines;
+        for (std::size_t i = from; i < log.size(); ++i)
+            lines.push_back(log[i].substr(log[i].find(" : ")));
+        return lines;
     }
 
     // Each row as one character: '1' Be, '0' Ki, '-' neither; upper case letters are not used.
@@ -116,7 +142,11 @@ struct ProgramFolder {
     std::string appDir = folder.Path() + "/";
 
     void Config(const std::string& bytes) const { WriteBytes(appDir + "config.ini", bytes); }
-    std::string ProfileFile(const std::string& name) const { return appDir + "Profiles/" + name + "/" + name + ".PLR"; }
+    // The profile's file as the program names it, in the system's own form.
+    std::string ProfileFile(const std::string& name) const
+    {
+        return SystemForm(appDir + "Profiles\\" + name + "\\" + name + ".PLR");
+    }
     void Profile(const std::string& name, const std::string& bytes) const
     {
         MakeFolder(appDir + "Profiles/" + name);
@@ -139,7 +169,7 @@ bool EndsWith(const std::string& text, const std::string& end)
 
 std::string OpenError(const std::string& path)
 {
-    return "Cannot open file \"" + path + "\". No such file or directory.";
+    return "Cannot open file \"" + path + "\". " + NoSuchFileReason() + ".";
 }
 
 } // namespace
@@ -191,6 +221,28 @@ TEST_CASE("empty root and no options")
     if (view.log.size() == 2)
         CHECK_MESSAGE(EndsWith(view.log[1], " : Root = \"\""), "the root is empty" << ": " << view.log[1]);
     CHECK_MESSAGE(view.entries == (std::vector<std::string> {"P"}), "the program's own folder is the root");
+}
+
+// config.ini's typos are told in the log, after the options, each naming its line; a config.ini
+// saved with a byte-order mark and a ROOT without its separator still find the profiles.
+TEST_CASE("config.ini's warnings in the log")
+{
+    ProgramFolder folder;
+    folder.Config("\xEF\xBB\xBFROOT=\"Profiles\"\r\nOPTION=\",x\"\r\nOPTION=\"A,a\"\r\nOPTION=\"A,again\"\r\n");
+    folder.Profile("P", "A=\"1\"\r\n");
+    RecordingView view;
+    TfMainLogic logic(view);
+
+    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    CHECK_MESSAGE(view.rows.size() == std::size_t(2), "the empty key has no row");
+    const std::vector<std::string> logEnds {" : Log Started", " : Root = \"Profiles\"", " : New Option Added (\"A,a\")",
+        " : New Option Added (\"A,again\")", " : Warning: config.ini line 2: an OPTION with an empty key is left out",
+        " : Warning: config.ini line 4: the option key \"A\" is declared again (first on line 3)"};
+    CHECK_MESSAGE(view.log.size() == logEnds.size(), "six log lines");
+    for (std::size_t i = 0; i < logEnds.size() && i < view.log.size(); ++i)
+        CHECK_MESSAGE(EndsWith(view.log[i], logEnds[i]), "log line " << i << ": " << view.log[i]);
+    CHECK_MESSAGE(view.entries == (std::vector<std::string> {"P"}), "the profiles under the root");
+    CHECK_MESSAGE(view.States() == std::string("11"), "the first profile is applied");
 }
 
 TEST_CASE("start-up failures show the one message")
@@ -277,7 +329,7 @@ TEST_CASE("picking the shown entry applies it")
 }
 
 // The profile read and written is the one of the picked entry, never the one its text names.
-TEST_CASE("the picked entry is read and written, not the shown text")
+TEST_CASE("the picked entry is read and written, not the shown text" * doctest::skip(!NamesAreAnyBytes()))
 {
     ProgramFolder folder;
     folder.Config(ThreeOptions);
@@ -295,7 +347,7 @@ TEST_CASE("the picked entry is read and written, not the shown text")
     logic.ProfilesChange();
     CHECK_MESSAGE(view.States() == std::string("01-"), "the second entry's file is applied");
 
-    view.SetOn(0);
+    view.Click(logic, 0, true);
     logic.Button1Click();
     CHECK_MESSAGE(ReadBytes(folder.ProfileFile(second)) == std::string("AutoSave=\"1\"\r\nSound=\"1\"\r\n"), "the second is saved");
     CHECK_MESSAGE(ReadBytes(folder.ProfileFile(first)) == std::string("AutoSave=\"1\"\r\n"), "the first is untouched");
@@ -303,7 +355,7 @@ TEST_CASE("the picked entry is read and written, not the shown text")
 }
 
 // Text that no pick set (pasted, where a toolkit allows it) names the profile; a name that would
-// leave the profile root is refused and changes nothing.
+// leave the profile root is refused, and the rows no longer show the profile shown before.
 TEST_CASE("text not from an entry")
 {
     ProgramFolder folder;
@@ -322,7 +374,7 @@ TEST_CASE("text not from an entry")
     view.shownText = "../Profiles/A";
     logic.ProfilesChange();
     CHECK_MESSAGE(view.defaultErrors == (std::vector<std::string> {"Invalid profile name \"../Profiles/A\""}), "refused");
-    CHECK_MESSAGE(view.States() == std::string("0--"), "no row changed");
+    CHECK_MESSAGE(view.States() + view.Enabled() == std::string("---xxx"), "no row shows a state to be saved");
 }
 
 // "Ki" on a row, then "Mentés": only the declared option lines change; a row without a line adds none.
@@ -337,15 +389,15 @@ TEST_CASE("save writes the rows")
     CHECK_MESSAGE(view.States() == std::string("11-"), "applied");
     CHECK_MESSAGE(view.Enabled() == std::string("++x"), "Music has no line");
 
-    view.SetOff(0);
+    view.Click(logic, 0, false);
     logic.Button1Click();
     CHECK_MESSAGE(ReadBytes(folder.ProfileFile("A")) == std::string("; A\r\nAutoSave=\"0\"\r\nName=\"x\"\r\nSound=\"1\"\r\nlast\r\n"), "the saved bytes");
-    CHECK_MESSAGE(view.States() == std::string("01-"), "saving changes no row");
+    CHECK_MESSAGE(view.States() + view.Enabled() == std::string("01-++x"), "the rows show the saved file");
     CHECK_MESSAGE(view.defaultErrors.empty(), "no error shown");
 }
 
-// A failed apply changes no row, the box keeps the picked entry, and a save of it fails the same
-// way without creating anything; the program goes on.
+// A failed apply leaves every row without a state and disabled, the box keeps the picked entry, and
+// a save of it fails the same way without creating anything; the program goes on.
 TEST_CASE("failed apply and save")
 {
     ProgramFolder folder;
@@ -360,18 +412,286 @@ TEST_CASE("failed apply and save")
     view.Pick(logic, 1);
     const std::string openError = OpenError(folder.ProfileFile("Broken"));
     CHECK_MESSAGE(view.defaultErrors == (std::vector<std::string> {openError}), "the open error, with a full stop");
-    CHECK_MESSAGE(view.States() + view.Enabled() == std::string("10-++x"), "no row changed");
+    CHECK_MESSAGE(view.States() + view.Enabled() == std::string("---xxx"), "no row keeps A's state");
 
     logic.Button1Click();
     CHECK_MESSAGE(view.defaultErrors == (std::vector<std::string> {openError, openError}), "the save fails the same way");
     CHECK_MESSAGE(FolderEntries(folder.appDir + "Profiles/Broken") == (std::vector<std::string> {}), "nothing created");
 
     view.Pick(logic, 0);
-    view.SetOff(0);
+    view.Click(logic, 0, false);
     logic.Button1Click();
     CHECK_MESSAGE(ReadBytes(folder.ProfileFile("A")) == std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\n"), "the program goes on");
     CHECK_MESSAGE(view.defaultErrors.size() == std::size_t(2), "no further error");
     CHECK_MESSAGE(view.startupErrors.empty(), "no start-up message after start-up");
+}
+
+namespace {
+
+// Another program replacing the shown file by a rename.
+void ReplaceByRename(const std::string& path, const std::string& bytes)
+{
+    WriteBytes(path + ".new", bytes);
+    std::filesystem::rename(std::filesystem::path(path + ".new"), std::filesystem::path(path));
+}
+
+// A path with "/" for every separator, to compare paths made on either system.
+std::string Slashed(std::string path)
+{
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
+const std::string Reloaded = " : Profile \"A\" reloaded: changed by another program";
+
+} // namespace
+
+// The rows follow the shown file: those the user did not click show the file's state, a clicked
+// row keeps the user's; a line that goes away disables its row, one that appears enables it; each
+// reload is logged with the profile's name, and a notice without a change changes nothing.
+TEST_CASE("rows follow the shown file")
+{
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"0\"\r\nMusic=\"1\"\r\n");
+    RecordingView view;
+    TfMainLogic logic(view);
+    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    const std::string file = folder.ProfileFile("A");
+    std::vector<std::string> watched;
+    for (const auto& path : view.watched)
+        watched.push_back(Slashed(path));
+    CHECK_MESSAGE(watched == (std::vector<std::string> {Slashed(file), Slashed(folder.appDir + "Profiles/A/"), Slashed(folder.appDir + "Profiles/")}),
+        "the file, its folder and the root are watched");
+    view.Click(logic, 2, false);
+
+    struct Step {
+        const char* how;
+        bool inPlace;
+        std::string bytes;
+        std::string rows; // states, then enabled
+    };
+    const std::vector<Step> steps {
+        {"replaced by a rename", false, "AutoSave=\"0\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n", "010+++"},
+        {"written in place, a line gone", true, "AutoSave=\"1\"\nMusic=\"1\"\n", "1-0+x+"},
+        {"replaced again, the line back", false, "Sound=\"1\"\nAutoSave=\"1\"\nMusic=\"1\"\n", "110+++"},
+    };
+    for (const auto& step : steps) {
+        INFO("the file " << step.how);
+        const std::size_t logged = view.log.size();
+        if (step.inPlace)
+            WriteBytes(file, step.bytes);
+        else
+            ReplaceByRename(file, step.bytes);
+        logic.ShownFileMayHaveChanged();
+        CHECK(view.States() + view.Enabled() == step.rows);
+        CHECK(view.LogSince(logged) == (std::vector<std::string> {Reloaded}));
+        logic.ShownFileMayHaveChanged();
+        CHECK_MESSAGE(view.log.size() == logged + 1, "a notice without a change logs nothing");
+    }
+
+    logic.Button1Click();
+    CHECK_MESSAGE(ReadBytes(file) == std::string("Sound=\"1\"\r\nAutoSave=\"1\"\r\nMusic=\"0\"\r\n"), "the click and the file saved");
+    CHECK_MESSAGE(view.defaultErrors.empty(), "no error shown");
+}
+
+// The window's own save is not another program's change.
+TEST_CASE("the window's own save is not reported")
+{
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n");
+    RecordingView view;
+    TfMainLogic logic(view);
+    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    view.Click(logic, 1, true);
+    const std::size_t logged = view.log.size();
+    logic.Button1Click();
+    logic.ShownFileMayHaveChanged();
+    logic.ProfileRootMayHaveChanged();
+    CHECK_MESSAGE(view.LogSince(logged) == (std::vector<std::string> {}), "nothing logged");
+    CHECK_MESSAGE(view.States() + view.Enabled() == std::string("11-++x"), "the rows show the save");
+}
+
+// Another program changes the file after the rows last followed it: the save merges the clicks into
+// the file as it is. The other program's change survives, the user's click wins on an option both
+// changed, and a row shown without a line is not written when an editor added its line meanwhile.
+TEST_CASE("the save merges the clicks into the file as it is")
+{
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    folder.Profile("A", "AutoSave=\"0\"\r\nSound=\"0\"\r\n");
+    RecordingView view;
+    TfMainLogic logic(view);
+    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    view.Click(logic, 0, false);
+    view.Click(logic, 1, true);
+    WriteBytes(folder.ProfileFile("A"), "AutoSave=\"1\"\nSound=\"0\"\nMusic=\"1\"\n; editor\n");
+    logic.Button1Click();
+    CHECK_MESSAGE(ReadBytes(folder.ProfileFile("A")) == std::string("AutoSave=\"0\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n; editor\r\n"),
+        "both changes kept");
+    CHECK_MESSAGE(view.States() + view.Enabled() == std::string("011+++"), "the rows show the file");
+
+    // A clicked key whose line went away meanwhile is left out, and the log says so.
+    view.Click(logic, 2, false);
+    view.Click(logic, 1, false);
+    WriteBytes(folder.ProfileFile("A"), "AutoSave=\"0\"\nSound=\"1\"\n");
+    const std::size_t logged = view.log.size();
+    logic.Button1Click();
+    CHECK_MESSAGE(ReadBytes(folder.ProfileFile("A")) == std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\n"), "the other click saved");
+    CHECK_MESSAGE(view.LogSince(logged) == (std::vector<std::string> {" : Option \"Music\" not saved: its line is gone from profile \"A\""}),
+        "the left-out click is logged");
+    CHECK_MESSAGE(view.defaultErrors.empty(), "no error shown");
+}
+
+// Every case of the save table, through the window: the user clicks each row whose shown state
+// differs from the case's, then saves. A file that nobody else touched gets the same bytes.
+TEST_CASE("an untouched file gets the bytes of the save table")
+{
+    for (const auto& row : savecases::SaveCases()) {
+        INFO(row.name);
+        ProgramFolder folder;
+        std::string config = "ROOT=\"Profiles\\\"\r\n";
+        for (const auto& key : row.keys)
+            config += "OPTION=\"" + key + ",Caption\"\r\n";
+        folder.Config(config);
+        folder.Profile("P", row.profile);
+        RecordingView view;
+        TfMainLogic logic(view);
+        CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+        for (std::size_t slot = 0; slot < view.rows.size(); ++slot) {
+            const bool on = row.states[slot] == '1';
+            const auto shown = view.rows[slot].state;
+            if (view.rows[slot].enabled && shown != (on ? RecordingView::State::On : RecordingView::State::Off))
+                view.Click(logic, static_cast<int>(slot), on);
+        }
+        logic.Button1Click();
+        CHECK(ReadBytes(folder.ProfileFile("P")) == row.saved);
+        CHECK(FolderEntries(folder.appDir + "Profiles/P") == (std::vector<std::string> {"P.PLR"}));
+        CHECK(view.defaultErrors.empty());
+    }
+}
+
+// Anna is shown; Bence's file is away when the user picks Bence: the rows show no state and take no
+// click. The file comes back and "Mentés" writes nothing of Anna's into it; when the window notices
+// the file is back, the rows show it.
+TEST_CASE("a failed pick leaves nothing of another profile to save")
+{
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    folder.Profile("Anna", "AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n");
+    folder.Profile("Bence", "AutoSave=\"0\"\nSound=\"0\"\nMusic=\"0\"\n");
+    const auto bence = std::filesystem::path(folder.ProfileFile("Bence"));
+    auto away = bence;
+    away += ".away";
+    RecordingView view;
+    TfMainLogic logic(view);
+    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    CHECK_MESSAGE(view.States() == std::string("111"), "Anna shown");
+
+    std::filesystem::rename(bence, away);
+    view.Pick(logic, 1);
+    CHECK_MESSAGE(view.defaultErrors.size() == std::size_t(1), "the open error");
+    CHECK_MESSAGE(view.States() + view.Enabled() == std::string("---xxx"), "no state shown, no click taken");
+    CHECK_MESSAGE(Slashed(view.watched.empty() ? std::string() : view.watched.front()) == Slashed(folder.ProfileFile("Bence")),
+        "Bence's file is watched");
+
+    std::filesystem::rename(away, bence);
+    logic.Button1Click();
+    CHECK_MESSAGE(ReadBytes(folder.ProfileFile("Bence")) == std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\nMusic=\"0\"\r\n"),
+        "only Bence's own states");
+    CHECK_MESSAGE(view.States() + view.Enabled() == std::string("000+++"), "the rows show Bence");
+
+    view.Pick(logic, 0);
+    std::filesystem::rename(bence, away);
+    view.Pick(logic, 1);
+    std::filesystem::rename(away, bence);
+    const std::size_t logged = view.log.size();
+    logic.ShownFileMayHaveChanged();
+    CHECK_MESSAGE(view.States() + view.Enabled() == std::string("000+++"), "the rows follow the file once it is back");
+    CHECK_MESSAGE(view.LogSince(logged) == (std::vector<std::string> {" : Profile \"Bence\" reloaded: its file can be read again"}),
+        "logged");
+}
+
+// The shown file deleted: the rows and the clicks stay, the log says so once, and a save gives the
+// open error. When the file comes back, the rows follow it again.
+TEST_CASE("the shown file gone keeps the rows")
+{
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n");
+    const std::string file = folder.ProfileFile("A");
+    RecordingView view;
+    TfMainLogic logic(view);
+    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    view.Click(logic, 1, true);
+    const std::size_t logged = view.log.size();
+
+    std::filesystem::remove(std::filesystem::path(file));
+    logic.ShownFileMayHaveChanged();
+    logic.ShownFileMayHaveChanged();
+    CHECK_MESSAGE(view.States() + view.Enabled() == std::string("11-++x"), "the rows stay");
+    const auto lines = view.LogSince(logged);
+    REQUIRE_MESSAGE(lines.size() == std::size_t(1), "logged once");
+    CHECK_MESSAGE(lines[0].rfind(" : Profile \"A\" cannot be read, rows kept: Cannot open file", 0) == 0, lines[0]);
+    logic.Button1Click();
+    REQUIRE_MESSAGE(view.defaultErrors.size() == std::size_t(1), "the save gives the open error");
+    CHECK_MESSAGE(view.defaultErrors[0].rfind("Cannot open file", 0) == 0, view.defaultErrors[0]);
+    CHECK_MESSAGE(!std::filesystem::exists(std::filesystem::path(file)), "nothing created");
+
+    WriteBytes(file, "AutoSave=\"0\"\r\nSound=\"0\"\r\nMusic=\"1\"\r\n");
+    logic.ShownFileMayHaveChanged();
+    CHECK_MESSAGE(view.States() + view.Enabled() == std::string("011+++"), "the file again, the click kept");
+    CHECK_MESSAGE(view.LogSince(logged).back() == std::string(" : Profile \"A\" reloaded: its file can be read again"), "logged");
+}
+
+// Profile folders created and removed while the window is open: the list follows in its order,
+// the shown entry stays shown (also when its own folder went away), and the rows are not touched.
+TEST_CASE("the profile list follows the root")
+{
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    folder.Profile("A", "AutoSave=\"1\"\r\n");
+    folder.Profile("C", "AutoSave=\"0\"\r\nSound=\"1\"\r\n");
+    RecordingView view;
+    TfMainLogic logic(view);
+    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    view.Pick(logic, 1);
+    view.Click(logic, 0, true);
+
+    struct Step {
+        const char* what;
+        std::string make, remove;
+        std::vector<std::string> entries;
+        std::vector<std::string> logged;
+    };
+    const std::vector<Step> steps {
+        {"a folder created", "B", "", {"A", "B", "C"}, {" : Profile \"B\" added"}},
+        {"the shown folder removed", "", "C", {"A", "B", "C"}, {}},
+        {"another folder removed", "", "A", {"B", "C"}, {" : Profile \"A\" removed"}},
+        {"nothing changed", "", "", {"B", "C"}, {}},
+    };
+    for (const auto& step : steps) {
+        INFO("after: " << step.what);
+        if (!step.make.empty())
+            MakeFolder(folder.appDir + "Profiles/" + step.make);
+        if (!step.remove.empty())
+            std::filesystem::remove_all(std::filesystem::path(folder.appDir + "Profiles/" + step.remove));
+        const std::size_t logged = view.log.size();
+        logic.ProfileRootMayHaveChanged();
+        CHECK(view.entries == step.entries);
+        CHECK(view.shownText == std::string("C"));
+        CHECK(view.LogSince(logged) == step.logged);
+        CHECK(view.States() + view.Enabled() == std::string("11-++x"));
+    }
+
+    // Another entry picked: opening the list drops the folder that went away.
+    view.Pick(logic, 0);
+    logic.ProfileListOpened();
+    CHECK_MESSAGE(view.entries == (std::vector<std::string> {"B"}), "the list once C is no longer shown");
+    CHECK_MESSAGE(view.shownText == std::string("B"), "B shown");
 }
 
 TEST_CASE("typed characters are dropped")

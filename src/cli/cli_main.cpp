@@ -110,7 +110,8 @@ Configuration LoadFrom(const std::optional<std::string>& dir)
     Configuration config;
     LoadConfiguration(config, location.folder);
     NoRows rows;
-    ScanConfiguration(config, rows);
+    for (const auto& warning : ScanConfiguration(config, rows))
+        std::cerr << "optswitch-cli: warning: " << ShownText(warning) << "\n";
     return config;
 }
 
@@ -252,7 +253,7 @@ std::vector<Assignment> ParseAssignments(const Configuration& config, const std:
         for (int i = 0; i < config.Options.OptionCount; ++i)
             declared = declared || config.Options.OptionKeys[i] == key;
         if (!declared)
-            throw Error("Unknown option \"" + key + "\"");
+            throw Error(UnknownOptionText(config, key));
         if (value != "on" && value != "off")
             throw Error("Bad value \"" + value + "\" for option \"" + key + "\": use on or off");
         assignments.push_back({key, value == "on"});

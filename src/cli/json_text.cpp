@@ -1,6 +1,6 @@
 #include "cli/json_text.h"
 
-#include "core/text/display_encoding.h"
+#include "core/text/utf8.h"
 
 #include <cstdio>
 

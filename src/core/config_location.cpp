@@ -2,8 +2,7 @@
 
 #include "core/system/file_system.h"
 #include "core/system/paths.h"
-
-#include <cstdlib>
+#include "core/system/user_folder.h"
 
 namespace optswitch {
 
@@ -20,12 +19,6 @@ bool HoldsConfig(const std::string& folder)
 {
     const files::FileFacts facts = files::Inspect(NativePath(folder + "config.ini"));
     return facts.exists && !facts.isFolder;
-}
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
 }
 
 } // namespace
@@ -64,16 +57,9 @@ ConfigSearch DefaultConfigSearch(std::optional<std::string> dirOption)
 
 std::string UserConfigFolder()
 {
-#ifdef _WIN32
-    const std::string appData = Environment("APPDATA");
-    return appData.empty() ? std::string() : WithSeparator(appData) + "optswitch\\";
-#else
-    const std::string configHome = Environment("XDG_CONFIG_HOME");
-    if (IsAbsolutePath(configHome))
-        return WithSeparator(configHome) + "optswitch/";
-    const std::string home = Environment("HOME");
-    return home.empty() ? std::string() : WithSeparator(home) + ".config/optswitch/";
-#endif
+    // The folder's own separator, so that a Windows path reads as one.
+    const std::string settings = UserSettingsFolder();
+    return settings.empty() ? std::string() : settings + "optswitch" + settings.back();
 }
 
 std::string NotFoundText(const ConfigLocation& location)

@@ -19,10 +19,18 @@ bool IsBlank(char c)
     return static_cast<unsigned char>(c) <= 32;
 }
 
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
 } // namespace
+
+std::string_view ByteOrderMarkOf(std::string_view line)
+{
+    return line.starts_with(Utf8ByteOrderMark) ? line.substr(0, Utf8ByteOrderMark.size()) : std::string_view();
+}
 
 std::string_view KeyOf(std::string_view line)
 {
+    line.remove_prefix(ByteOrderMarkOf(line).size());
     std::string_view key = line.substr(0, line.find('='));
     while (!key.empty() && IsBlank(key.front()))
         key.remove_prefix(1);

@@ -9,6 +9,8 @@ namespace optswitch {
 // Each is a pure function of one line; a missing start delimiter gives an empty field.
 
 // Up to the first "=" (the whole line without one), with every byte <= 32 trimmed from both ends.
+// A UTF-8 byte-order mark at the line's start (the first line of a file saved "with BOM") is no
+// part of the key either.
 std::string GetKey(std::string_view line);
 // After the first double quote, up to the next double quote or the end of the line.
 std::string GetValue(std::string_view line);
@@ -20,5 +22,9 @@ std::string GetOptionCaption(std::string_view line);
 // The same fields as views into the line, for the hot loops that read profile files.
 std::string_view KeyOf(std::string_view line);
 std::string_view ValueOf(std::string_view line);
+
+// The UTF-8 byte-order mark the line starts with, or an empty view: a rewritten line keeps it, so
+// the file keeps its bytes.
+std::string_view ByteOrderMarkOf(std::string_view line);
 
 } // namespace optswitch

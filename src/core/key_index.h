@@ -25,6 +25,8 @@ public:
     {
         const char* const data = line.data();
         const std::size_t size = line.size();
+        if (size >= 3 && data[0] == '\xEF' && data[1] == '\xBB' && data[2] == '\xBF')
+            return FindKeyOf(line.substr(3)); // a byte-order mark is no part of the key
         std::size_t first = 0;
         while (first < size && static_cast<unsigned char>(data[first]) <= 32)
             ++first;

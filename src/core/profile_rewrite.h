@@ -29,8 +29,10 @@ void RewriteLine(std::string_view line, std::string_view raw, const KeyIndex& ke
         return;
     }
     const std::string_view key = KeyOf(line);
+    const std::string_view mark = ByteOrderMarkOf(line);
     std::string rewritten;
-    rewritten.reserve(key.size() + 4);
+    rewritten.reserve(mark.size() + key.size() + 4);
+    rewritten.append(mark);
     rewritten.append(key);
     rewritten.append(isOn(found, line) ? "=\"1\"" : "=\"0\"");
     sink.WriteLine(rewritten);

@@ -1,7 +1,7 @@
 #include "core/config_location.h"
 #include "core/system/file_system.h"
 #include "qt/uMain.h"
-#include "qt/window_arguments.h"
+#include "window/window_arguments.h"
 
 #include <QApplication>
 
@@ -15,20 +15,8 @@ int main(int argc, char* argv[])
     // Read before the application object exists, so that --help and a usage error need no display;
     // options meant for Qt itself (-platform, -display ...) pass through to it.
     WindowArguments arguments;
-    try {
-        arguments = ParseWindowArguments(argc, argv, true);
-    } catch (const WindowUsageError& error) {
-        std::cerr << "optswitch: " << error.what() << "\n" << WindowUsage;
-        return 2;
-    }
-    if (arguments.help) {
-        std::cout << WindowUsage << WindowHelp;
-        return 0;
-    }
-    if (arguments.version) {
-        std::cout << "optswitch " << OPTSWITCH_VERSION << "\n";
-        return 0;
-    }
+    if (const auto status = ReadWindowArguments(argc, argv, true, arguments))
+        return *status;
 
     QApplication application(argc, argv);
     // Qt has taken its own options out of argv; whatever else is left is not ours either.

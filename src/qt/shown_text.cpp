@@ -1,11 +1,19 @@
 #include "qt/shown_text.h"
 
-#include "core/text/display_encoding.h"
+#include "core/text/screen_text.h"
+#include "core/text/utf8.h"
 
-#include <QStringDecoder>
 #include <QStringEncoder>
 
-const char* ConverterName(int codePage)
+namespace {
+
+QString FromUtf16(const std::u16string& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+// Qt's name for a Windows code page's encoder.
+const char* EncoderName(int codePage)
 {
     switch (codePage) {
     case 874: return "windows-874";
@@ -25,37 +33,21 @@ const char* ConverterName(int codePage)
     }
 }
 
-namespace {
-
-// Asked each time (a few environment look-ups): only names that are not UTF-8 come this far.
-int UserCodePage()
-{
-    return optswitch::UserLegacyCodePage();
-}
-
 } // namespace
 
 QString ShownText(const std::string& bytes, int codePage)
 {
-    const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    if (optswitch::IsUtf8(bytes))
-        return QString::fromUtf8(view);
-    QStringDecoder decoder(ConverterName(codePage));
-    if (!decoder.isValid())
-        decoder = QStringDecoder("windows-1252");
-    if (!decoder.isValid())
-        return QString::fromLatin1(view);
-    return decoder.decode(view);
+    return FromUtf16(optswitch::ScreenTextUtf16(bytes, codePage));
 }
 
 QString ShownText(const std::string& bytes)
 {
-    return ShownText(bytes, UserCodePage());
+    return FromUtf16(optswitch::ScreenTextUtf16(bytes));
 }
 
 std::string LegacyBytesOf(const QString& text)
 {
-    QStringEncoder encoder(ConverterName(UserCodePage()));
+    QStringEncoder encoder(EncoderName(optswitch::UserLegacyCodePage()));
     if (!encoder.isValid())
         return {};
     const QByteArray encoded = encoder.encode(text);

@@ -6,9 +6,12 @@
 #include "qt/shown_text.h"
 #include "ui_uMain.h"
 
+#include <QFile>
+#include <QFileSystemWatcher>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 
 using namespace optswitch;
 
@@ -18,6 +21,9 @@ constexpr int RowLeft = 10;
 constexpr int RowTop = 10;
 constexpr int RowWidth = 400;
 constexpr int RowHeight = 40;
+// A save by another program comes as a burst of notices (a temporary file, a rename, writes): the
+// file is looked at once they stopped for this long.
+constexpr int ChangeDelayMs = 50;
 
 } // namespace
 
@@ -48,6 +54,16 @@ TfMain::TfMain(const std::string& appDir, QWidget* parent)
     connect(ui_->Profiles, &QComboBox::activated, this, [this] { ProfilesSignal(); });
     connect(ui_->Button1, &QPushButton::clicked, this, [this] { logic_.Button1Click(); });
 
+    // Another program's changes to the shown file and to the profile root reach the logic through
+    // the system's change notices: nothing is looked at while nothing changes.
+    watcher_ = new QFileSystemWatcher(this);
+    changeDelay_ = new QTimer(this);
+    changeDelay_->setSingleShot(true);
+    changeDelay_->setInterval(ChangeDelayMs);
+    connect(changeDelay_, &QTimer::timeout, this, [this] { FilesChanged(); });
+    connect(watcher_, &QFileSystemWatcher::fileChanged, changeDelay_, qOverload<>(&QTimer::start));
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, changeDelay_, qOverload<>(&QTimer::start));
+
     // The panel's content grows with each row.
     ui_->SB->widget()->resize(RowLeft + RowWidth, 0);
     startupFailed_ = !logic_.FormCreate(appDir);
@@ -66,8 +82,12 @@ void TfMain::CreateRow(int slot, const std::string& caption)
     off->setGeometry(200, 20, 113, 17);
     OptionButtons[slot] = {on, off};
     // A click changes what the next save writes: a later pick of the same profile applies it again.
+    // Only the user's clicks count: a state set by the logic sends no clicked signal.
     for (QRadioButton* button : OptionButtons[slot])
-        connect(button, &QRadioButton::clicked, this, [this] { justApplied_ = false; });
+        connect(button, &QRadioButton::clicked, this, [this, slot] {
+            justApplied_ = false;
+            logic_.OptionClick(slot);
+        });
     ui_->SB->widget()->resize(RowLeft + RowWidth, RowTop + RowHeight * (slot + 1));
     // Rows are built before the window is first shown and appear with it.
 }
@@ -107,6 +127,50 @@ void TfMain::FillProfiles(const std::vector<std::string>& names)
     const QSignalBlocker quiet(ui_->Profiles);
     profileNames_->SetNames(names);
     ui_->Profiles->setCurrentIndex(0);
+}
+
+void TfMain::ShowProfileEntry(int entry)
+{
+    const QSignalBlocker quiet(ui_->Profiles);
+    ui_->Profiles->setCurrentIndex(entry);
+}
+
+void TfMain::Watch(const std::vector<std::string>& paths)
+{
+    QStringList wanted;
+    for (const auto& path : paths) {
+        // A folder is watched by its name without the final separator.
+        QString name = QFile::decodeName(QByteArray::fromStdString(path));
+        while (name.size() > 1 && name.endsWith('/'))
+            name.chop(1);
+        wanted << name;
+    }
+    QStringList gone;
+    for (const QString& path : watcher_->files() + watcher_->directories())
+        if (!wanted.contains(path))
+            gone << path;
+    if (!gone.isEmpty())
+        watcher_->removePaths(gone);
+    // A file replaced by a rename drops out of the watch with its old inode: it is added again, and
+    // a name that does not exist yet is caught through its folder.
+    const QStringList watched = watcher_->files() + watcher_->directories();
+    QStringList added;
+    for (const QString& path : wanted)
+        if (!watched.contains(path) && QFile::exists(path))
+            added << path;
+    if (!added.isEmpty())
+        watcher_->addPaths(added);
+}
+
+void TfMain::FilesChanged()
+{
+    // A file renamed over may still be watched under its name while the watch holds its old inode:
+    // the files are watched afresh after every notice.
+    if (!watcher_->files().isEmpty())
+        watcher_->removePaths(watcher_->files());
+    logic_.ShownFileMayHaveChanged();
+    logic_.ProfileRootMayHaveChanged();
+    Watch(logic_.WatchedPaths());
 }
 
 TfMain::ProfileChoice TfMain::ChosenProfile() const

@@ -11,7 +11,9 @@
 #include <memory>
 #include <string>
 
+class QFileSystemWatcher;
 class QGroupBox;
+class QTimer;
 class QKeyEvent;
 class QRadioButton;
 class ProfileListModel;
@@ -48,6 +50,8 @@ public:
     bool IsOn(int slot) const override;
     void EnableRow(int slot, bool enabled) override;
     void FillProfiles(const std::vector<std::string>& names) override;
+    void ShowProfileEntry(int entry) override;
+    void Watch(const std::vector<std::string>& paths) override;
     int PickedProfile() const override;
     std::string ShownProfileText() const override;
     void AddLogLine(const std::string& timeStamp, const std::string& text) override;
@@ -69,6 +73,8 @@ private:
     // One of the box's signals: applies the profile it names, once per change.
     void ProfilesSignal();
     void EndOfChange();
+    // A watched file or folder changed: the logic looks once the burst of notices is over.
+    void FilesChanged();
     // A key pressed in the box: true when it is a typed character, which is dropped.
     bool ProfilesKeyPress(const QKeyEvent& key);
 
@@ -81,5 +87,7 @@ private:
     // entry, the pick): the choice applied last, and whether nothing has happened since.
     ProfileChoice applied_;
     bool justApplied_ = false;
+    QFileSystemWatcher* watcher_ = nullptr;
+    QTimer* changeDelay_ = nullptr;
     optswitch::TfMainLogic logic_ {*this};
 };

@@ -1,16 +1,32 @@
-#include "core/system/paths.h"
+#include "core/config_location.h"
+#include "core/system/program_arguments.h"
 #include "win32/uMain.h"
+#include "window/window_arguments.h"
 
 #include <commctrl.h>
 
-// The program: the one window, shown once its start-up sequence succeeded; status 1 when it failed.
+#include <iostream>
+
+using namespace optswitch;
+
+// The program: the one window, shown once its start-up sequence succeeded; status 1 when it failed,
+// 2 for a usage error. config.ini is looked for where the other programs look (config_location.h).
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
 {
+    // The arguments from the wide command line, as UTF-8: a --dir outside the ANSI code page works.
+    ProgramArguments words(0, nullptr);
+    WindowArguments arguments;
+    if (const auto status = ReadWindowArguments(words.Count(), words.Values(), false, arguments))
+        return *status;
+
     INITCOMMONCONTROLSEX controls {sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
+    const ConfigLocation location = LocateConfig(DefaultConfigSearch(arguments.dir));
+    if (const std::string notFound = NotFoundText(location); !notFound.empty())
+        std::cerr << "optswitch: " << notFound << std::endl;
     TfMain fMain;
-    if (!fMain.FormCreate(optswitch::ProgramFolder()))
+    if (!fMain.FormCreate(location.folder))
         return 1;
     fMain.Show(show);
 

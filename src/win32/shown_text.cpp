@@ -1,61 +1,32 @@
 #include "win32/shown_text.h"
 
-#include <windows.h>
+#include "core/text/screen_text.h"
+#include "core/text/utf8.h"
 
 namespace optswitch {
 
 namespace {
 
-std::wstring Decoded(const std::string& bytes, unsigned codePage, DWORD flags)
+std::wstring Wide(const std::u16string& text)
 {
-    if (bytes.empty())
-        return {};
-    const int size = static_cast<int>(bytes.size());
-    const int length = MultiByteToWideChar(codePage, flags, bytes.data(), size, nullptr, 0);
-    if (length <= 0)
-        return {};
-    std::wstring text(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, flags, bytes.data(), size, text.data(), length);
-    return text;
+    return std::wstring(reinterpret_cast<const wchar_t*>(text.data()), text.size());
 }
 
 } // namespace
 
-unsigned LegacyCodePage()
-{
-    DWORD codePage = 0;
-    const int got = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
-        reinterpret_cast<LPWSTR>(&codePage), sizeof codePage / sizeof(WCHAR));
-    // A locale without an ANSI code page of its own (0, or UTF-8 itself) falls back to Western.
-    if (got == 0 || codePage == 0 || codePage == CP_UTF8 || !IsValidCodePage(codePage))
-        return 1252;
-    return codePage;
-}
-
 std::wstring ShownText(const std::string& bytes, unsigned codePage)
 {
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0) > 0)
-        return Decoded(bytes, CP_UTF8, 0);
-    return Decoded(bytes, codePage, 0);
+    return Wide(ScreenTextUtf16(bytes, static_cast<int>(codePage)));
 }
 
 std::wstring ShownText(const std::string& bytes)
 {
-    static const unsigned codePage = LegacyCodePage();
-    return ShownText(bytes, codePage);
+    return Wide(ScreenTextUtf16(bytes));
 }
 
 std::string Utf8(const std::wstring& text)
 {
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    if (length <= 0)
-        return {};
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
-    return bytes;
+    return Utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
 } // namespace optswitch

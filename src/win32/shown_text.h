@@ -4,15 +4,11 @@
 
 namespace optswitch {
 
-// Text for the screen from bytes: valid UTF-8 is read as UTF-8 (what the program itself and the
-// file system layer make), anything else in the user's legacy code page (a "config.ini" written
-// on a Hungarian system is Windows-1250).
+// Text for the screen from bytes: the core's bytes for the screen (core/text/screen_text.h) as a
+// wide string. Valid UTF-8 is read as UTF-8, anything else in the legacy code page of the user's
+// language (a "config.ini" written on a Hungarian system is Windows-1250).
 std::wstring ShownText(const std::string& bytes);
 std::wstring ShownText(const std::string& bytes, unsigned codePage);
-
-// The legacy ANSI code page of the user's locale (1250 for Hungarian, Czech, Polish ...; 1252 for
-// Western languages), whatever the process's own active code page is; 1252 when the locale has none.
-unsigned LegacyCodePage();
 
 // UTF-8 bytes of a text from the screen.
 std::string Utf8(const std::wstring& text);

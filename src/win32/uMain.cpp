@@ -36,6 +36,11 @@ constexpr RECT OffButtonBox {200, 20, 113, 17};
 
 enum ControlId { ProfilesId = 101, Button1Id, SBId, GroupBox1Id, LogId };
 constexpr UINT ProfilesChangeMessage = WM_APP + 1;
+// The shown file and the profile root are looked at this often: a look is two status calls and
+// reads nothing while nothing changed. A timer works the same on every Windows file system, on
+// network shares and under Wine, where change notifications may not come.
+constexpr UINT_PTR WatchTimerId = 1;
+constexpr UINT WatchIntervalMs = 250;
 
 // The system's DPI functions, where it has them (Windows 10 1607 and later).
 UINT DpiOf(HWND window)
@@ -194,7 +199,8 @@ void TfMain::CreateRow(int slot, const std::string& caption)
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     OptionGroups.push_back(frame);
     OptionButtons.push_back({on, off});
-    (void)slot;
+    // The buttons tell their frame of a click; the frame passes it on as the user's.
+    SetWindowSubclass(frame, RowFrameProc, static_cast<UINT_PTR>(slot), reinterpret_cast<DWORD_PTR>(this));
     PlaceRow(static_cast<int>(OptionGroups.size()) - 1, ScrollBoxOffset(SB));
     SetScrollBoxContent(SB, Scaled(RowLeft + RowWidth), Scaled(RowTop + RowHeight * static_cast<int>(OptionGroups.size())));
 }
@@ -243,6 +249,18 @@ void TfMain::FillProfiles(const std::vector<std::string>& names)
     SendMessageW(Profiles, CB_SETCURSEL, names.empty() ? static_cast<WPARAM>(-1) : 0, 0);
     SendMessageW(Profiles, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(Profiles, nullptr, TRUE);
+}
+
+void TfMain::ShowProfileEntry(int entry)
+{
+    SendMessageW(Profiles, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+}
+
+void TfMain::Watch(const std::vector<std::string>&)
+{
+    // The logic knows the paths; the timer only asks it to look.
+    if (!watching_ && fMain_)
+        watching_ = SetTimer(fMain_, WatchTimerId, WatchIntervalMs, nullptr) != 0;
 }
 
 int TfMain::PickedProfile() const
@@ -310,8 +328,19 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             ScheduleProfilesChange();
             return 0;
         }
+        if (LOWORD(wParam) == ProfilesId && HIWORD(wParam) == CBN_DROPDOWN) {
+            logic_.ProfileListOpened();
+            return 0;
+        }
         if (LOWORD(wParam) == Button1Id && HIWORD(wParam) == BN_CLICKED) {
             logic_.Button1Click();
+            return 0;
+        }
+        break;
+    case WM_TIMER:
+        if (wParam == WatchTimerId) {
+            logic_.ShownFileMayHaveChanged();
+            logic_.ProfileRootMayHaveChanged();
             return 0;
         }
         break;
@@ -331,12 +360,23 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         DestroyWindow(fMain_);
         return 0;
     case WM_DESTROY:
+        if (watching_)
+            KillTimer(fMain_, WatchTimerId);
         PostQuitMessage(0);
         return 0;
     default:
         break;
     }
     return DefWindowProcW(fMain_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TfMain::RowFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR slot, DWORD_PTR self)
+{
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED)
+        reinterpret_cast<TfMain*>(self)->logic_.OptionClick(static_cast<int>(slot));
+    else if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(frame, RowFrameProc, slot);
+    return DefSubclassProc(frame, message, wParam, lParam);
 }
 
 LRESULT CALLBACK TfMain::ProfilesEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self)

@@ -33,6 +33,8 @@ public:
     bool IsOn(int slot) const override;
     void EnableRow(int slot, bool enabled) override;
     void FillProfiles(const std::vector<std::string>& names) override;
+    void ShowProfileEntry(int entry) override;
+    void Watch(const std::vector<std::string>& paths) override;
     int PickedProfile() const override;
     std::string ShownProfileText() const override;
     void AddLogLine(const std::string& timeStamp, const std::string& text) override;
@@ -41,6 +43,7 @@ public:
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK RowFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR slot, DWORD_PTR self);
     static LRESULT CALLBACK ProfilesEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleProfilesEdit(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
@@ -64,5 +67,6 @@ private:
     UINT dpi_ = 96;
     HFONT font_ = nullptr;
     bool profilesChangePending_ = false;
+    bool watching_ = false;
     optswitch::TfMainLogic logic_ {*this};
 };

@@ -1,12 +1,44 @@
 #include "window/tfmain_logic.h"
 
+#include "core/profile_set.h"
+#include "core/profiles.h"
 #include "core/system/date_time_text.h"
 #include "core/system/errors.h"
-#include "core/profiles.h"
+#include "core/system/file_system.h"
+#include "core/system/paths.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace optswitch {
+
+namespace {
+
+// File times may be stamped from a coarse clock: a file written within this long of being read
+// may have changed again without its fingerprint moving, so it is read once more.
+constexpr long long StampGranularity = 100'000'000; // nanoseconds
+
+} // namespace
+
+class TfMainLogic::Busy {
+public:
+    explicit Busy(TfMainLogic& logic) : logic_(logic), outer_(logic.busy_) { logic_.busy_ = true; }
+    ~Busy()
+    {
+        logic_.busy_ = outer_;
+        if (!outer_ && logic_.checkPending_) {
+            logic_.checkPending_ = false;
+            logic_.ShownFileMayHaveChanged();
+            logic_.ProfileRootMayHaveChanged();
+        }
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    TfMainLogic& logic_;
+    bool outer_;
+};
 
 const char* const TfMainLogic::StartupErrorCaption = "Hiba";
 const char* const TfMainLogic::StartupErrorText = "A config.ini f\xc3\xa1jl hi\xc3\xa1nyzik, vagy nem olvashat\xc3\xb3!";
@@ -31,14 +63,20 @@ bool TfMainLogic::FormCreate(const std::string& appDir)
 
 void TfMainLogic::InitOptions()
 {
-    ScanConfiguration(config_, *this);
+    const std::vector<std::string> warnings = ScanConfiguration(config_, *this);
+    clicked_.assign(static_cast<std::size_t>(config_.Options.OptionCount), false);
 
     // Each entry takes its own time stamp.
-    view_.AddLogLine(NowText(), " : Log Started");
-    view_.AddLogLine(NowText(), " : Root = \"" + config_.RootDir + "\"");
+    Log(" : Log Started");
+    Log(" : Root = \"" + config_.RootDir + "\"");
     for (const auto& name : config_.OptionNames)
-        view_.AddLogLine(NowText(), " : New Option Added (\"" + name + "\")");
+        Log(" : New Option Added (\"" + name + "\")");
+    for (const auto& warning : warnings)
+        Log(" : Warning: " + warning);
 
+    rootFolder_ = files::FolderOf(NativePath(ProfileRoot(config_) + "*"));
+    rootSeen_ = FingerprintOf(rootFolder_);
+    rootReadAt_ = FingerprintClockNow();
     profileNames_ = ListProfiles(config_);
     view_.FillProfiles(profileNames_);
     // The first profile is applied as a pick would, but its error ends the start-up.
@@ -47,6 +85,7 @@ void TfMainLogic::InitOptions()
 
 void TfMainLogic::ProfilesChange()
 {
+    const Busy busy(*this);
     try {
         Apply();
     } catch (const std::exception& error) {
@@ -59,10 +98,17 @@ void TfMainLogic::ProfilesKeyPress(char32_t& Key)
     Key = 0;
 }
 
+void TfMainLogic::OptionClick(int slot)
+{
+    if (slot >= 0 && slot < static_cast<int>(clicked_.size()))
+        clicked_[static_cast<std::size_t>(slot)] = true;
+}
+
 void TfMainLogic::Button1Click()
 {
+    const Busy busy(*this);
     try {
-        SaveProfile(config_, CurrentProfileName(), *this);
+        Save();
     } catch (const std::exception& error) {
         ReportError(error);
     }
@@ -70,17 +116,243 @@ void TfMainLogic::Button1Click()
 
 void TfMainLogic::Apply()
 {
-    // The profile store sets the rows only once the file was read to its end, and tells which
-    // slots had a line.
-    const SlotsWithLine withLine = ApplyProfile(config_, CurrentProfileName(), *this);
-    for (int slot = 0; slot < config_.Options.OptionCount; ++slot) {
-        const bool hasLine = withLine[static_cast<std::size_t>(slot)];
-        // No line for this key: the row shows no state rather than another profile's, and takes
-        // no click that a save would drop.
-        if (!hasLine)
-            view_.SetNone(slot);
-        view_.EnableRow(slot, hasLine);
+    // From here on the rows stand for the profile the box shows, whether or not its file can be read.
+    shown_ = ShownFile {};
+    std::fill(clicked_.begin(), clicked_.end(), false);
+    FileStates states;
+    try {
+        shown_.name = CurrentProfileName();
+        shown_.path = ProfileFilePath(config_, shown_.name);
+        states = ReadShownFile();
+    } catch (...) {
+        // The rows must not keep the states of the profile shown before: a save would write them
+        // into this one once its file can be read again.
+        ClearRows();
+        view_.Watch(WatchedPaths());
+        throw;
     }
+    ShowFileStates(states, false);
+    view_.Watch(WatchedPaths());
+}
+
+TfMainLogic::FileStates TfMainLogic::ReadShownFile()
+{
+    // The fingerprint is taken before the read: a change that comes during the read moves it.
+    const FileFingerprint before = FingerprintOf(shown_.path);
+    const long long readAt = FingerprintClockNow();
+    OptionStateList read(config_.Options.OptionCount);
+    const SlotsWithLine withLine = ApplyProfileFile(shown_.path, config_.Options, read);
+    FileStates states(static_cast<std::size_t>(config_.Options.OptionCount), FileState::NoLine);
+    for (int slot = 0; slot < config_.Options.OptionCount; ++slot)
+        if (withLine[static_cast<std::size_t>(slot)])
+            states[static_cast<std::size_t>(slot)] = read.IsOn(slot) ? FileState::On : FileState::Off;
+    shown_.seen = before;
+    shown_.readAt = readAt;
+    return states;
+}
+
+void TfMainLogic::ShowFileStates(const FileStates& states, bool keepClicks)
+{
+    for (int slot = 0; slot < config_.Options.OptionCount; ++slot) {
+        const auto index = static_cast<std::size_t>(slot);
+        const FileState state = states[index];
+        if (state == FileState::NoLine) {
+            // No line for this key: the row shows no state rather than another profile's, and
+            // takes no click that a save would drop.
+            view_.SetNone(slot);
+            clicked_[index] = false;
+        } else if (!(keepClicks && clicked_[index])) {
+            if (state == FileState::On)
+                view_.SetOn(slot);
+            else
+                view_.SetOff(slot);
+        }
+        view_.EnableRow(slot, state != FileState::NoLine);
+    }
+    shown_.states = states;
+    shown_.applied = true;
+    shown_.lastProblem.clear();
+}
+
+void TfMainLogic::ClearRows()
+{
+    for (int slot = 0; slot < config_.Options.OptionCount; ++slot) {
+        view_.SetNone(slot);
+        view_.EnableRow(slot, false);
+        clicked_[static_cast<std::size_t>(slot)] = false;
+    }
+    shown_.applied = false;
+}
+
+void TfMainLogic::Save()
+{
+    const std::string name = CurrentProfileName();
+    const std::string path = ProfileFilePath(config_, name);
+    // Only clicks made on this profile's own rows are written; after a failed apply there are none.
+    std::vector<KeyChange> changes;
+    if (shown_.applied && name == shown_.name)
+        for (int slot = 0; slot < config_.Options.OptionCount; ++slot)
+            if (clicked_[static_cast<std::size_t>(slot)])
+                changes.push_back({config_.Options.OptionKeys[static_cast<std::size_t>(slot)], view_.IsOn(slot)});
+
+    std::vector<std::string> missing = SetProfileFileKeys(path, config_.Options, changes);
+    if (!missing.empty()) {
+        // Another program removed a clicked key's line since the rows last followed the file: the
+        // file gets the other clicks, and the log tells which was left out.
+        for (const auto& key : missing)
+            Log(" : Option \"" + key + "\" not saved: its line is gone from profile \"" + name + "\"");
+        std::erase_if(changes, [&](const KeyChange& change) {
+            return std::find(missing.begin(), missing.end(), change.key) != missing.end();
+        });
+        missing = SetProfileFileKeys(path, config_.Options, changes);
+        if (!missing.empty())
+            throw Error("Cannot save profile \"" + name + "\": its option lines keep changing");
+    }
+
+    // The rows now show the file as saved, and its new fingerprint is the one the window knows:
+    // its own save is no other program's change.
+    shown_ = ShownFile {};
+    shown_.name = name;
+    shown_.path = path;
+    std::fill(clicked_.begin(), clicked_.end(), false);
+    try {
+        ShowFileStates(ReadShownFile(), false);
+    } catch (...) {
+        ClearRows();
+        throw;
+    }
+    view_.Watch(WatchedPaths());
+}
+
+bool TfMainLogic::MayBeStale(const FileFingerprint& seen, long long readAt) const
+{
+    return seen.exists && seen.writeTime + StampGranularity >= readAt;
+}
+
+void TfMainLogic::ShownFileMayHaveChanged()
+{
+    if (busy_) {
+        checkPending_ = true;
+        return;
+    }
+    const Busy busy(*this);
+    CheckShownFile();
+}
+
+void TfMainLogic::CheckShownFile()
+{
+    if (shown_.path.empty())
+        return; // a refused name names no file
+    const FileFingerprint now = FingerprintOf(shown_.path);
+    if (now == shown_.seen && !MayBeStale(shown_.seen, shown_.readAt))
+        return;
+
+    FileStates states;
+    try {
+        states = ReadShownFile();
+    } catch (const std::exception& error) {
+        // Deleted, moved away or held by another program: the rows stay as they are, and the next
+        // pick or save gives its usual error. Logged once for each new problem.
+        shown_.seen = now;
+        shown_.readAt = FingerprintClockNow();
+        const std::string problem = error.what();
+        if (problem != shown_.lastProblem) {
+            shown_.lastProblem = problem;
+            Log(" : Profile \"" + shown_.name + "\" cannot be read, rows kept: " + problem);
+        }
+        view_.Watch(WatchedPaths());
+        return;
+    }
+    view_.Watch(WatchedPaths());
+    const bool cameBack = !shown_.applied || !shown_.lastProblem.empty();
+    if (shown_.applied && states == shown_.states) {
+        shown_.lastProblem.clear();
+        return; // touched, but no option changed: nothing to show
+    }
+    ShowFileStates(states, shown_.applied);
+    Log(" : Profile \"" + shown_.name + "\" reloaded: " + (cameBack ? "its file can be read again" : "changed by another program"));
+}
+
+void TfMainLogic::ProfileRootMayHaveChanged()
+{
+    if (busy_) {
+        checkPending_ = true;
+        return;
+    }
+    const Busy busy(*this);
+    try {
+        Relist(false);
+    } catch (const std::exception& error) {
+        std::cerr << "optswitch: " << Describe(error) << std::endl;
+    }
+}
+
+void TfMainLogic::ProfileListOpened()
+{
+    if (busy_)
+        return;
+    const Busy busy(*this);
+    try {
+        Relist(true);
+    } catch (const std::exception& error) {
+        std::cerr << "optswitch: " << Describe(error) << std::endl;
+    }
+}
+
+void TfMainLogic::Relist(bool force)
+{
+    if (rootFolder_.empty())
+        return; // before start-up
+    const FileFingerprint now = FingerprintOf(rootFolder_);
+    if (!force && now == rootSeen_ && !MayBeStale(rootSeen_, rootReadAt_))
+        return;
+    rootSeen_ = now;
+    rootReadAt_ = FingerprintClockNow();
+    std::vector<std::string> names = ListProfiles(config_);
+
+    // The entry the box shows stays in the list, also when its folder went away: a pick of it
+    // then gives the usual open error. It keeps its place among the others.
+    std::string current;
+    try {
+        current = CurrentProfileName();
+    } catch (const std::exception&) {
+        current = shown_.name;
+    }
+    auto shown = std::find(names.begin(), names.end(), current);
+    if (shown == names.end() && !current.empty()) {
+        const auto before = std::find(profileNames_.begin(), profileNames_.end(), current);
+        auto place = names.end();
+        if (before != profileNames_.end())
+            place = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
+                return std::find(profileNames_.begin(), before, name) == before;
+            });
+        shown = names.insert(place, current);
+    }
+    if (names == profileNames_)
+        return;
+    for (const auto& name : names)
+        if (std::find(profileNames_.begin(), profileNames_.end(), name) == profileNames_.end())
+            Log(" : Profile \"" + name + "\" added");
+    for (const auto& name : profileNames_)
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            Log(" : Profile \"" + name + "\" removed");
+    const int entry = shown == names.end() ? -1 : static_cast<int>(shown - names.begin());
+    profileNames_ = std::move(names);
+    view_.FillProfiles(profileNames_);
+    if (entry >= 0)
+        view_.ShowProfileEntry(entry);
+}
+
+std::vector<std::string> TfMainLogic::WatchedPaths() const
+{
+    std::vector<std::string> paths;
+    if (!shown_.path.empty()) {
+        paths.push_back(shown_.path);
+        paths.push_back(files::FolderOf(shown_.path));
+    }
+    if (!rootFolder_.empty())
+        paths.push_back(rootFolder_);
+    return paths;
 }
 
 std::string TfMainLogic::CurrentProfileName() const
@@ -98,24 +370,14 @@ void TfMainLogic::ReportError(const std::exception& error)
     view_.ShowDefaultError(DefaultErrorText(error.what()));
 }
 
+void TfMainLogic::Log(const std::string& text)
+{
+    view_.AddLogLine(NowText(), text);
+}
+
 void TfMainLogic::CreateRow(int slot, const std::string& caption)
 {
     view_.CreateRow(slot, caption);
-}
-
-void TfMainLogic::SetOn(int slot)
-{
-    view_.SetOn(slot);
-}
-
-void TfMainLogic::SetOff(int slot)
-{
-    view_.SetOff(slot);
-}
-
-bool TfMainLogic::IsOn(int slot) const
-{
-    return view_.IsOn(slot);
 }
 
 } // namespace optswitch

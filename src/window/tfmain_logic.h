@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/config.h"
-#include "window/default_error_text.h"
 #include "core/option_table.h"
+#include "core/system/file_fingerprint.h"
+#include "window/default_error_text.h"
 #include "window/tfmain_view.h"
 
 #include <string>
@@ -10,14 +11,15 @@
 
 namespace optswitch {
 
-// The window's behaviour, on no toolkit: the start-up sequence (FormCreate) and the handlers of the
-// profile box and the save button, with their error handling. A toolkit's TfMain owns one, calls
-// these from its events, and shows what it is told through TfMainView.
+// The window's behaviour, on no toolkit: the start-up sequence (FormCreate), the handlers of the
+// profile box, the option rows and the save button, with their error handling, and what the window
+// does when another program changes the shown file or the profile root. A toolkit's TfMain owns
+// one, calls these from its events, and shows what it is told through TfMainView.
 //
 // Every handler catches its errors itself: an error after start-up goes to the view's default
 // error display and the program goes on; an error during start-up shows the start-up message.
 // The cause is also printed to standard error, since the start-up message hides it.
-class TfMainLogic : private OptionRowFactory, private OptionStates {
+class TfMainLogic : private OptionRowFactory {
 public:
     explicit TfMainLogic(TfMainView& view);
 
@@ -28,37 +30,89 @@ public:
 
     // The profile box's text changed or an entry was picked (even the one already shown): applies
     // the profile the box shows. A row whose key has a line in the file shows its state and is
-    // enabled; a row without a line shows neither button and is disabled. A failure changes no row.
+    // enabled; a row without a line shows neither button and is disabled. When the file cannot be
+    // read, every row shows neither button and is disabled: no state of the profile shown before
+    // stays on screen to be saved into this one.
     void ProfilesChange();
 
     // A character typed into the profile box: replaced by the null character, which the box
     // discards, so the box's text is only ever set by picking an entry.
     void ProfilesKeyPress(char32_t& Key);
 
-    // Saves the rows into the profile the box shows.
+    // The user clicked "Be" or "Ki" in row `slot` (the view has already checked it). The row keeps
+    // the user's state until the next apply or save, whatever another program writes meanwhile.
+    void OptionClick(int slot);
+
+    // Saves into the profile the box shows: the rows the user clicked since the last apply are
+    // merged into the file as it is now, under the save lock; every other option line keeps the
+    // state it has in the file. The rows then show the file.
     void Button1Click();
+
+    // The shown profile's file may have changed (a watcher fired, or a timer ticked). Nothing is
+    // read unless the file's fingerprint moved; a change made by another program is applied to
+    // the rows that the user did not click, with a line in the log.
+    void ShownFileMayHaveChanged();
+    // The profile root may have changed; when its listing did, the box gets the new list and keeps
+    // the entry it shows.
+    void ProfileRootMayHaveChanged();
+    // The user opens the box's list: it is listed afresh whatever the root's fingerprint says.
+    void ProfileListOpened();
 
     const Configuration& Config() const { return config_; }
     // The listed profile names, as bytes, in the box's order.
     const std::vector<std::string>& ProfileNames() const { return profileNames_; }
+    // What the view is to watch: the shown file, its folder and the profile root.
+    std::vector<std::string> WatchedPaths() const;
 
     static const char* const StartupErrorCaption;
     static const char* const StartupErrorText;
 
 private:
+    // The state of a slot as its file gives it.
+    enum class FileState : char { NoLine, On, Off };
+    using FileStates = std::vector<FileState>;
+
+    // What is known of the file the rows show.
+    struct ShownFile {
+        std::string name;            // the profile's name (bytes)
+        std::string path;            // its file; empty when the name itself was refused
+        bool applied = false;        // whether the rows hold this file's states
+        FileFingerprint seen;        // taken just before the last read
+        long long readAt = 0;        // when that read began
+        FileStates states;           // what the last read gave
+        std::string lastProblem;     // the read error last logged, so it is logged once
+    };
+
     void CreateRow(int slot, const std::string& caption) override;
-    void SetOn(int slot) override;
-    void SetOff(int slot) override;
-    bool IsOn(int slot) const override;
+
+    // Marks a handler as running: a change noticed meanwhile (a toolkit's error box runs events of
+    // its own) is looked at once the handler is done, not in the middle of it.
+    class Busy;
+    friend class Busy;
+    void CheckShownFile();
 
     void InitOptions();
     void Apply();
+    FileStates ReadShownFile();
+    void ShowFileStates(const FileStates& states, bool keepClicks);
+    void ClearRows();
+    void Save();
+    bool MayBeStale(const FileFingerprint& seen, long long readAt) const;
+    void Relist(bool force);
     std::string CurrentProfileName() const;
     void ReportError(const std::exception& error);
+    void Log(const std::string& text);
 
     TfMainView& view_;
     Configuration config_;
     std::vector<std::string> profileNames_;
+    std::string rootFolder_;
+    FileFingerprint rootSeen_;
+    long long rootReadAt_ = 0;
+    ShownFile shown_;
+    std::vector<bool> clicked_;
+    bool busy_ = false;
+    bool checkPending_ = false;
 };
 
 } // namespace optswitch

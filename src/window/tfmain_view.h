@@ -28,11 +28,21 @@ public:
     // Fills the profile box with one entry per name, in order, and shows the first entry, without
     // a change event.
     virtual void FillProfiles(const std::vector<std::string>& names) = 0;
+    // Shows entry `entry` of the names last given to FillProfiles as the box's current one, without
+    // a change event.
+    virtual void ShowProfileEntry(int entry) = 0;
     // The entry the box shows (its index into the names given to FillProfiles), or -1 when its
     // text was not set by picking an entry.
     virtual int PickedProfile() const = 0;
     // The box's text as bytes, for a text that was not set by picking an entry.
     virtual std::string ShownProfileText() const = 0;
+
+    // The files and folders whose changes the window follows, replacing those given before: the
+    // shown profile's file, its folder and the profile root. Whenever one may have changed (its
+    // content, or an entry of a folder) the view calls TfMainLogic::ShownFileMayHaveChanged and
+    // ProfileRootMayHaveChanged; a file replaced by a rename is followed under its name. A view
+    // may instead call both from a short timer: they read nothing while nothing changed.
+    virtual void Watch(const std::vector<std::string>& paths) = 0;
 
     // Appends a line to the log list: a time stamp (in the locale's encoding), then `text` (bytes from
     // "config.ini" among ASCII). Each is decoded for the screen on its own.

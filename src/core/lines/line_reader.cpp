@@ -30,6 +30,12 @@ std::size_t LineReader::ReadChunk()
     const std::size_t count = std::fread(buffer_.get(), 1, BufferSize, file_);
     if (count == 0 && std::ferror(file_))
         ThrowReadError(path_, errno != 0 ? errno : EIO);
+    if (atStart_) {
+        atStart_ = false;
+        const std::string_view start(buffer_.get(), count < 2 ? count : 2);
+        if (start == "\xFF\xFE" || start == "\xFE\xFF")
+            ThrowOpenError(path_, "The file is UTF-16 text (Notepad's \"Unicode\"); save it as UTF-8 or ANSI");
+    }
     return count;
 }
 

@@ -21,7 +21,9 @@ class LineReader {
 public:
     static constexpr std::size_t BufferSize = 64 * 1024;
 
-    // Opens the file; throws the open error ("Cannot open file ...") when it cannot be read.
+    // Opens the file; throws the open error ("Cannot open file ...") when it cannot be read. A file
+    // in UTF-16 (it starts with a UTF-16 byte-order mark) has no lines of bytes to read or rewrite:
+    // the first read throws the open error, saying that it is UTF-16.
     explicit LineReader(const std::string& path);
     ~LineReader();
     LineReader(const LineReader&) = delete;
@@ -49,6 +51,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::unique_ptr<std::uint32_t[]> breaks_; // the offsets of the CR and LF bytes in the buffer
     std::string carry_; // the start of a line that runs past the end of the buffer
+    bool atStart_ = true; // no chunk read yet
 };
 
 template <class OnLine, class OnChunkDone>

@@ -1,6 +1,8 @@
-#include "qt/window_arguments.h"
+#include "window/window_arguments.h"
 
 #include <CLI/CLI.hpp>
+
+#include <iostream>
 
 namespace optswitch {
 
@@ -21,13 +23,15 @@ Options:
 
 Where config.ini is read from:
   Without --dir, from the program's own folder when it holds a "config.ini" (a portable copy
-  kept beside the files it switches), else from $XDG_CONFIG_HOME/optswitch/ (by default
-  ~/.config/optswitch/) when that holds one. When no folder holds one, the window says "A
+  kept beside the files it switches), else from the per-user folder when that holds one:
+  $XDG_CONFIG_HOME/optswitch/ (by default ~/.config/optswitch/), on Windows
+  %APPDATA%\optswitch\. When no folder holds one, the window says "A
   config.ini fájl hiányzik, vagy nem olvasható!" and standard error names every folder looked
   in.
 
   The ROOT line of "config.ini" names the folder of the profiles: an absolute path (/...) is
-  used as it stands, anything else is taken below the folder that holds "config.ini".
+  used as it stands, anything else is taken below the folder that holds "config.ini"; a
+  separator is added when it does not end in one.
 
 Exit status: 0 when the window was closed; 1 when start-up failed; 2 a usage error.
 )";
@@ -55,6 +59,25 @@ WindowArguments ParseWindowArguments(int argc, char* argv[], bool passUnknown)
         arguments.dir = dir;
     }
     return arguments;
+}
+
+std::optional<int> ReadWindowArguments(int argc, char* argv[], bool passUnknown, WindowArguments& arguments)
+{
+    try {
+        arguments = ParseWindowArguments(argc, argv, passUnknown);
+    } catch (const WindowUsageError& error) {
+        std::cerr << "optswitch: " << error.what() << "\n" << WindowUsage;
+        return 2;
+    }
+    if (arguments.help) {
+        std::cout << WindowUsage << WindowHelp;
+        return 0;
+    }
+    if (arguments.version) {
+        std::cout << "optswitch " << OPTSWITCH_VERSION << "\n";
+        return 0;
+    }
+    return std::nullopt;
 }
 
 } // namespace optswitch

@@ -21,6 +21,11 @@ public:
 // left alone (they may be Qt's own); without, they are a usage error. Throws WindowUsageError.
 WindowArguments ParseWindowArguments(int argc, char* argv[], bool passUnknown);
 
+// The start of both window programs' main(): reads the command line into `arguments`; prints the
+// help or the version on standard output, or a usage error with the usage on standard error. Returns
+// the exit status when the program is to end there (0, or 2 for a usage error), else nothing.
+std::optional<int> ReadWindowArguments(int argc, char* argv[], bool passUnknown, WindowArguments& arguments);
+
 extern const char* const WindowUsage;
 extern const char* const WindowHelp;
 

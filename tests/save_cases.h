@@ -1,0 +1,43 @@
+#pragma once
+
+// The table of save cases: a profile file, the option keys, the state of each slot and the bytes a
+// save leaves. The profile store's save and the window's save both run every case.
+
+#include <string>
+#include <vector>
+
+namespace savecases {
+
+using namespace std::string_literals;
+
+struct SaveCase {
+    const char* name;
+    std::string profile;
+    std::vector<std::string> keys;
+    std::string states; // one character a slot: '1' on, '0' off, '-' none
+    std::string saved;
+};
+
+inline const std::vector<SaveCase>& SaveCases()
+{
+    static const std::vector<SaveCase> cases {
+        {"only option lines change", "# head\r\nA=\"0\"\r\nOther=\"1\"\r\nB=\"1\"\r\n", {"A", "B"}, "10",
+            "# head\r\nA=\"1\"\r\nOther=\"1\"\r\nB=\"0\"\r\n"},
+        {"rewritten from the trimmed key alone", "  A  =  \"0\" ; comment\nB", {"A", "B"}, "11", "A=\"1\"\r\nB=\"1\"\r\n"},
+        {"a state of none writes off", "A=\"1\"", {"A"}, "-", "A=\"0\"\r\n"},
+        {"the later slot decides a shared key", "A=\"0\"\nA=\"0\"", {"A", "A"}, "01", "A=\"1\"\r\nA=\"1\"\r\n"},
+        {"odd values become 0", "A=\"2\"\nB=\" 1\"", {"A", "B"}, "00", "A=\"0\"\r\nB=\"0\"\r\n"},
+        {"missing keys are not added", "X=\"1\"", {"A"}, "1", "X=\"1\"\r\n"},
+        {"breaks become CR LF, last line gains one", "a\nb\rc\r\nd", {"A"}, "1", "a\r\nb\r\nc\r\nd\r\n"},
+        {"NUL and high bytes pass through", "x\0y=\"\xe9\"\nA=\"0\"\n"s, {"A"}, "1", "x\0y=\"\xe9\"\r\nA=\"1\"\r\n"s},
+        {"letter case differs: untouched", "a=\"0\"", {"A"}, "1", "a=\"0\"\r\n"},
+        {"a file of only CRs", "\r\r\r", {"A"}, "1", "\r\n\r\n\r\n"},
+        {"empty file stays empty", "", {"A"}, "1", ""},
+        {"tab and control bytes before a key are dropped with it", "\tA=\"0\"\n\x01\x1f B=\"1\"\n\tOther=\"1\"\n", {"A", "B"},
+            "10", "A=\"1\"\r\nB=\"0\"\r\n\tOther=\"1\"\r\n"},
+        {"NUL and ESC around a key", "\0A\x1b=\"0\"\n"s, {"A"}, "1", "A=\"1\"\r\n"},
+    };
+    return cases;
+}
+
+} // namespace savecases

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// Where the systems differ in what the tests bring about or can set up.
+
+// The reason the system gives for opening a file that is not there, as the program's error texts
+// quote it (on Windows in the user's language).
+std::string NoSuchFileReason();
+
+// Whether a file name can be any bytes, as on POSIX; on Windows names are UTF-16, and the bytes of
+// a name that is not UTF-8 depend on how the program decodes them.
+bool NamesAreAnyBytes();
+
+// A path written with backslashes, as config.ini and the program join them, in the form the
+// system opens and the program's error texts show: on POSIX every backslash is a slash; Windows
+// keeps them.
+std::string SystemForm(std::string path);

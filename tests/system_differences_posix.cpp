@@ -1,0 +1,19 @@
+#include "system_differences.h"
+
+std::string NoSuchFileReason()
+{
+    return "No such file or directory";
+}
+
+bool NamesAreAnyBytes()
+{
+    return true;
+}
+
+std::string SystemForm(std::string path)
+{
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}

@@ -1,0 +1,20 @@
+#include "system_differences.h"
+
+#include "core/system/errors.h"
+
+#include <windows.h>
+
+std::string NoSuchFileReason()
+{
+    return optswitch::SystemReason(optswitch::FromSystemError(ERROR_FILE_NOT_FOUND));
+}
+
+bool NamesAreAnyBytes()
+{
+    return false;
+}
+
+std::string SystemForm(std::string path)
+{
+    return path;
+}
