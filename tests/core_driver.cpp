@@ -207,7 +207,8 @@ TEST_CASE("lists the profile folders under every form of root")
         {"Profiles/", all},
         {"Profiles\\Sub\\", {"Inner", "Other"}},
         {"Profiles/Sub\\", {"Inner", "Other"}},
-        {"Profiles\\G", {"Gamma"}},
+        {"Profiles\\Sub", {"Inner", "Other"}}, // a root is a folder, never a name prefix
+        {"Profiles\\G", {}},
         {"Missing\\", {}},
     };
     for (const auto& c : cases) {

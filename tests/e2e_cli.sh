@@ -45,10 +45,34 @@ setup() { # a fresh program folder: three profiles, one of them without its file
   printf 'Sound="0"\r\nMusic="1"\r\n' > "$app/Profiles/beta/beta.PLR"
 }
 
+# On Windows, text for people (list and show without --json) written to a file or a pipe is in the
+# code page that scripts read it in (the ANSI one, for a program without a console), each line ending
+# in CR LF; check reads it back as text, and the checks below look at the bytes themselves.
+if $windows; then
+  ansi_code_page=$(bash "$(dirname "$(readlink -f "$0")")/wine_run.sh" reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP \
+    | tr -d '\r' | awk '$1 == "ACP" {print $3}')
+fi
+human_output() { # COMMAND...: whether the command writes text for people
+  $windows || return 1
+  local word command="" json=false
+  for word in "$@"; do
+    case $word in
+      --json) json=true ;;
+      --help|/?) return 1 ;; # the help goes out as it is
+      list|show|set) [ -n "$command" ] || command=$word ;;
+    esac
+  done
+  [ "$command" = list ] || [ "$command" = show ] && ! $json
+}
+
 check() { # NAME EXPECTED_STATUS EXPECTED_STDOUT COMMAND... (stdout compared exactly)
   local name=$1 status=$2 expected=$3; shift 3
   local actual code
-  actual=$("$@" 2>"$work/stderr"; echo "~$?")
+  if human_output "$@"; then
+    actual=$("$@" 2>"$work/stderr" | iconv -f "CP$ansi_code_page" -t UTF-8 | sed 's/\r$//'; echo "~${PIPESTATUS[0]}")
+  else
+    actual=$("$@" 2>"$work/stderr"; echo "~$?")
+  fi
   code=${actual##*~}
   actual=${actual%~*}
   actual=${actual%$'\n'}  # as $(...) would
@@ -223,6 +247,19 @@ check "  for set too" 0 "" "$cli" set -- -h Sound=off
 check_that "  (its file)" bytes_are "$app/Profiles/-h/-h.PLR" 'Sound="0"\r\n'
 check "  with options before it" 0 '{"profile":"--json","options":[{"key":"Sound","state":"on","caption":"Hang"},{"key":"Music","state":null,"caption":" Zene"},{"key":"Extra","state":null,"caption":"Csak Alphában"}]}' "$cli" show --json -- --json
 
+# Windows-style words: "/?" is the help, as Windows programs take it; any other word beginning with
+# "/" is no option on any system, so "show /all" never shows every profile.
+check "/? prints the usage and the help" 0 "$("$cli" --help)" "$cli" /?
+check "  after a command too" 0 "$("$cli" --help)" "$cli" show /?
+check "show /all names a profile, it is not --all" 1 "" "$cli" show /all
+check_that "  (refused as a name, not the table)" stderr_is 'Invalid profile name "/all"'
+check "/json is not --json either" 2 "" "$cli" list /json
+setup
+check "on and off in any letter case" 0 "" "$cli" set Alpha Sound=OFF Music=On Extra=ON
+check_that "  (the file)" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nSound="0"\r\nName="A"\r\nMusic="1"\r\nExtra="1"\r\n'
+check "  and the error names the value as given" 1 "" "$cli" set Alpha Sound=YES
+check_that "  (its text)" stderr_is 'Bad value "YES" for option "Sound": use on or off'
+
 help=$("$cli" --help); status=$?
 check_that "--help exits 0" test $status -eq 0
 for command in "list" "show PROFILE" "show --all" "set PROFILE KEY=on|off" "set --all KEY=on|off" "--dry-run" "--json" "--dir FOLDER"; do
@@ -259,8 +296,36 @@ else
     mkdir -p "$app/Profiles/$name"
     printf 'Sound="1"\nMusic="0"\n' > "$app/Profiles/$name/$name.PLR"
   done
-  check "names outside the ANSI code page are listed" 0 $'Alpha\nbeta\nGamma\nNév\nΩμέγα\n東京' "$cli" list
-  check "  shown" 1 $'KEY\tAlpha\tbeta\tGamma\tNév\tΩμέγα\t東京\tCAPTION\nSound\ton\toff\t?\ton\ton\ton\tHang\nMusic\toff\ton\t?\toff\toff\toff\t Zene\nExtra\toff\t-\t?\t-\t-\t-\tCsak Alphában' "$cli" show --all
+  check "names outside the ANSI code page are listed" 0 '["Alpha","beta","Gamma","Név","Ωμέγα","東京"]' "$cli" list --json
+  check "  shown" 1 '{"profiles":["Alpha","beta","Gamma","Név","Ωμέγα","東京"],"options":[{"key":"Sound","caption":"Hang","states":["on","off",null,"on","on","on"]},{"key":"Music","caption":" Zene","states":["off","on",null,"off","off","off"]},{"key":"Extra","caption":"Csak Alphában","states":["off",null,null,null,null,null]}]}' "$cli" show --all --json
+  # Redirected, the names the code page cannot hold are said so on standard error, and the exit
+  # status is 1 once the others are written.
+  check "  redirected text for people stands in for them" 1 $'Alpha\nbeta\nGamma\nNév\n?????\n??' "$cli" list
+  check_that "  and says so for each" stderr_is "Cannot write \"Ωμέγα\" in code page $ansi_code_page; --json gives every name
+Cannot write \"東京\" in code page $ansi_code_page; --json gives every name"
+  "$cli" list > "$work/list.txt" 2>/dev/null
+  check_that "  in the code page, lines ending in CR LF" bytes_are "$work/list.txt" "Alpha\\r\\nbeta\\r\\nGamma\\r\\n$(printf 'Név' | iconv -f UTF-8 -t "CP$ansi_code_page" | od -An -b | sed 's/ /\\/g')\\r\\n?????\\r\\n??\\r\\n"
+  "$cli" list --json > "$work/list.json"
+  check_that "  while --json stays UTF-8 (read as a program reads it)" \
+    test "$(python3 -c 'import json, sys; print(" ".join(json.load(open(sys.argv[1], encoding="utf-8"))))' "$work/list.json")" = "Alpha beta Gamma Név Ωμέγα 東京"
+  # A cmd script walks the profiles with "for /f" and shows each: names outside ASCII included.
+  rm -rf "$app/Profiles/Gamma" "$app/Profiles/Ωμέγα" "$app/Profiles/東京"
+  for name in Vendég Zsófi; do
+    mkdir -p "$app/Profiles/$name"
+    printf 'Sound="1"\r\n' > "$app/Profiles/$name/$name.PLR"
+  done
+  exe=$(shown optswitch-cli.exe)
+  printf '@echo off\r\nfor /f "delims=" %%%%i in (%s) do (\r\n  %s show "%%%%i" >nul 2>nul\r\n  if errorlevel 1 (echo FAILED %%%%i) else (echo SHOWN %%%%i)\r\n)\r\n' \
+    "'$exe list 2^>nul'" "$exe" > "$app/walk.bat"
+  walked=$(bash "$(dirname "$(readlink -f "$0")")/wine_run.sh" cmd /c "$(shown walk.bat)" | iconv -f "CP$ansi_code_page" -t UTF-8 | tr -d '\r')
+  check_that "for /f over list, then show each, in cmd" test "$walked" = $'SHOWN Alpha\nSHOWN beta\nSHOWN Név\nSHOWN Vendég\nSHOWN Zsófi'
+  [ "$walked" = $'SHOWN Alpha\nSHOWN beta\nSHOWN Név\nSHOWN Vendég\nSHOWN Zsófi' ] || sed 's/^/    /' <<<"$walked"
+  rm -f "$app/walk.bat"
+  setup
+  for name in Név Ωμέγα 東京; do
+    mkdir -p "$app/Profiles/$name"
+    printf 'Sound="1"\nMusic="0"\n' > "$app/Profiles/$name/$name.PLR"
+  done
   check "  and set by the name given on the command line" 0 "" "$cli" set Ωμέγα Sound=off Music=on
   check_that "  (its file)" bytes_are "$app/Profiles/Ωμέγα/Ωμέγα.PLR" 'Sound="0"\r\nMusic="1"\r\n'
   # On a console (script gives the program a terminal) the names show as they are, not as the
@@ -271,11 +336,61 @@ else
   mkdir -p "$work/app€"
   euro_cli=$(install_cli "$1" "$work/app€")
   cp -r "$app/Profiles" "$app/config.ini" "$work/app€/"
-  check "a program folder named with € finds its profiles" 0 $'Alpha\nbeta\nGamma\nNév\nΩμέγα\n東京' "$euro_cli" list
+  check "a program folder named with € finds its profiles" 0 '["Alpha","beta","Gamma","Név","Ωμέγα","東京"]' "$euro_cli" list --json
   check "  and saves them" 0 "" "$euro_cli" set 東京 Music=on
   check_that "  (the file)" bytes_are "$work/app€/Profiles/東京/東京.PLR" 'Sound="1"\r\nMusic="1"\r\n'
   check "device names are refused" 1 "" "$cli" set NUL Sound=on
   check_that "  as any name that is not one folder" stderr_is 'Invalid profile name "NUL"'
+
+  # Folder names ending in "." or a space are listed, and open and save as the entries listed:
+  # the system's path forms would drop those characters and name another entry.
+  setup
+  rm -rf "$app/Profiles/Gamma"
+  mkdir -p "$app/Profiles/trail." "$app/Profiles/space " "$app/Profiles/trail"
+  printf 'Sound="1"\r\n' > "$app/Profiles/trail./trail..PLR"
+  printf 'Sound="0"\r\n' > "$app/Profiles/space /space .PLR"
+  printf 'Sound="0"\r\n' > "$app/Profiles/trail/trail.PLR"
+  check "a name ending in a dot or a space is listed" 0 $'Alpha\nbeta\nspace \ntrail\ntrail.' "$cli" list
+  check "  shown" 0 $'Sound\ton\tHang\nMusic\t-\t Zene\nExtra\t-\tCsak Alphában' "$cli" show trail.
+  check "  and set" 0 "" "$cli" set trail. Sound=off
+  check_that "  (its file)" bytes_are "$app/Profiles/trail./trail..PLR" 'Sound="0"\r\n'
+  check_that "  (not the one without the dot)" bytes_are "$app/Profiles/trail/trail.PLR" 'Sound="0"\r\n'
+  check "  a space too" 0 "" "$cli" set "space " Sound=on
+  check_that "  (its file)" bytes_are "$app/Profiles/space /space .PLR" 'Sound="1"\r\n'
+  check "show --all reads every one" 0 $'KEY\tAlpha\tbeta\tspace \ttrail\ttrail.\tCAPTION\nSound\ton\toff\ton\toff\toff\tHang\nMusic\toff\ton\t-\t-\t-\t Zene\nExtra\toff\t-\t-\t-\t-\tCsak Alphában' "$cli" show --all
+
+  # A save keeps the file's attributes: hidden and system stay, archive is set as for any write.
+  setup
+  attributes() { bash "$(dirname "$(readlink -f "$0")")/wine_run.sh" attrib "$(shown "$1")" | tr -d '\r' | cut -c1-10; }
+  bash "$(dirname "$(readlink -f "$0")")/wine_run.sh" attrib +h +s "$(shown Profiles/beta/beta.PLR)"
+  before_attributes=$(attributes Profiles/beta/beta.PLR)
+  check "a hidden system file is saved" 0 "" "$cli" set beta Sound=on
+  check_that "  (its bytes)" bytes_are "$app/Profiles/beta/beta.PLR" 'Sound="1"\r\nMusic="1"\r\n'
+  after_attributes=$(attributes Profiles/beta/beta.PLR)
+  # Wine keeps "system" on any file system it can store it on; "hidden" only where it can too.
+  check_that "  and keeps its marks (before: $before_attributes, after: $after_attributes)" \
+    test -n "$(tr -cd 'HS' <<<"$before_attributes")" -a "$(tr -cd 'HS' <<<"$after_attributes")" = "$(tr -cd 'HS' <<<"$before_attributes")"
+  check_that "  marked for the archive" grep -q A <<<"$after_attributes"
+
+  # Saves at once: ReplaceFile moves the old file away before it moves the new one in, and a writer
+  # waiting for the lock meets the name empty for that moment. It waits it out: no writer fails and
+  # every change is kept.
+  setup
+  printf 'ROOT="Profiles\\"\r\nOPTION="Sound,Hang"\r\nOPTION="Music,Zene"\r\nOPTION="Extra,Extra"\r\n' > "$app/config.ini"
+  failed_writers=0; lost_changes=0
+  for round in $(seq 40); do
+    state=$((round % 2)); value=off; [ $state = 1 ] && value=on
+    pids=()
+    for key in Sound Music Extra; do
+      "$cli" set Alpha "$key=$value" 2>>"$work/writers" & pids+=($!)
+    done
+    for pid in "${pids[@]}"; do wait "$pid" || failed_writers=$((failed_writers + 1)); done
+    bytes_are "$app/Profiles/Alpha/Alpha.PLR" "; Alpha\\r\\nSound=\"$state\"\\r\\nName=\"A\"\\r\\nMusic=\"$state\"\\r\\nExtra=\"$state\"\\r\\n" \
+      || lost_changes=$((lost_changes + 1))
+  done
+  check_that "three writers at once, 40 rounds: none fails" test $failed_writers -eq 0
+  [ $failed_writers -eq 0 ] || sed 's/^/    /' "$work/writers" | sort | uniq -c
+  check_that "  and every change is kept" test $lost_changes -eq 0
 fi
 
 # config.ini and profiles as Windows editors save them, and config.ini's typos.
@@ -300,6 +415,53 @@ before=$(fingerprint)
 check "a profile in UTF-16 is refused" 1 "" "$cli" set beta Sound=off
 check_that "  saying so" stderr_is "Cannot open file \"$(shown Profiles/beta/beta.PLR)\". The file is UTF-16 text (Notepad's \"Unicode\"); save it as UTF-8 or ANSI"
 check_that "  and writes nothing" test "$(fingerprint)" = "$before"
+
+# A large file read in many pieces: line breaks cut by the reader's 64 KB buffer (a CR LF split
+# between two reads, a CR alone at the end of one), and a diff far larger than what is kept in
+# memory. The diff still patches a copy into exactly what set writes.
+setup
+{
+  printf 'Sound="1"\n'
+  head -c 65526 /dev/zero | tr '\0' 'x'; printf '\r\n'            # the CR is byte 65535, its LF the next read's first
+  head -c 65534 /dev/zero | tr '\0' 'y'; printf '\r'               # a CR alone that ends the second read
+  printf 'z\n'
+  for i in $(seq 40000); do printf 'Line%05d="value"\n' "$i"; done
+  printf 'Music="0"'
+} > "$app/Profiles/Alpha/Alpha.PLR"
+cp "$app/Profiles/Alpha/Alpha.PLR" "$work/patched/by-patch"
+"$cli" set --dry-run Alpha Sound=off Music=on > "$work/diff"
+patch --quiet "$work/patched/by-patch" < "$work/diff" > "$work/patch-output" 2>&1
+"$cli" set Alpha Sound=off Music=on
+check_that "a large diff across the reader's pieces patches a copy into what set writes" cmp "$work/patched/by-patch" "$app/Profiles/Alpha/Alpha.PLR"
+
+if ! $windows; then
+  # Failures are never reported as success: output that cannot be written, a root that cannot be
+  # read, a name that names no folder.
+  setup
+  for command in "list" "show --all --json" "set --dry-run Alpha Sound=off" "--help"; do
+    "$cli" $command > /dev/full 2>"$work/stderr"; status=$?
+    check_that "'$command' to a full disk is an error" test "$status" -eq 1
+    check_that "  saying so" test "$(tail -n 1 "$work/stderr")" = "Cannot write standard output. No space left on device"
+  done
+  for i in $(seq 400); do mkdir -p "$app/Profiles/A-long-profile-name-to-make-the-list-longer-$i"; done
+  (ulimit -f 4; "$cli" list > "$work/list.out" 2>"$work/stderr"); status=$?
+  check_that "output cut by the file size limit is an error" test "$status" -eq 1
+  check_that "  saying so" stderr_is "Cannot write standard output. File too large"
+  setup
+  check "an empty profile name is refused" 1 "" "$cli" set "" Sound=on
+  check_that "  before any file is touched" test ! -e "$app/Profiles/.PLR"
+  check_that "  saying so" stderr_is 'Invalid profile name ""'
+  if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+    # A root the user may enter but not read (mode 300) would list as empty.
+    chmod 755 "$work"; chmod -R a+rX "$app"; chmod 300 "$app/Profiles"
+    for command in "list" "show --all" "set --all Sound=off"; do
+      setpriv --reuid=nobody --regid=nogroup --clear-groups "$cli" $command > "$work/out" 2>"$work/stderr"; status=$?
+      check_that "'$command' in a root that cannot be read is an error" test "$status" -eq 1 -a ! -s "$work/out"
+      check_that "  the open error" stderr_is "Cannot open file \"$app/Profiles/\". Permission denied"
+    done
+    chmod 755 "$app/Profiles"
+  fi
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

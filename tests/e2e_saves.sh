@@ -97,6 +97,84 @@ elif [ "$(ls -A "$app/Profiles/P")" != "P.PLR" ]; then fail "left behind: $(ls -
 else pass; fi
 rm -f "$work/other-name.PLR"
 
+# An in-place save killed at any moment: the rollback journal lets the next open put back the old
+# content, so after the kill and one open the file holds exactly the old or exactly the new bytes,
+# under both its names, and no journal or side file is left.
+kill_loop() { # SIGNAL ROUNDS
+  local signal=$1 rounds=$2 torn=0 old=0 new=0 recovered=0
+  case_name="an in-place save (hard links) killed with SIG$signal at random moments leaves the old or the new file ($rounds rounds)"
+  for round in $(seq "$rounds"); do
+    cp "$work/big-old" "$file"
+    ln -f "$file" "$work/other-name.PLR"
+    # A shell starts background commands with SIGINT ignored; the save gets it back as a user's
+    # program has it.
+    env --default-signal=INT "$cli" set P A=on B=on 2>/dev/null & saver=$!
+    sleep "$(awk -v ms=$((RANDOM % (2 * save_ms))) 'BEGIN { printf "%.3f", ms / 1000 }')"
+    kill -s "$signal" $saver 2>/dev/null
+    wait $saver 2>/dev/null
+    "$cli" show P > /dev/null 2>"$work/stderr" || { torn=$((torn + 1)); echo "  round $round: show failed: $(cat "$work/stderr")"; continue; }
+    grep -q "put back" "$work/stderr" && recovered=$((recovered + 1))
+    if cmp -s "$file" "$work/big-old"; then old=$((old + 1))
+    elif cmp -s "$file" "$work/big-new"; then new=$((new + 1))
+    else torn=$((torn + 1)); echo "  round $round: the file is neither the old nor the new one"; fi
+    cmp -s "$file" "$work/other-name.PLR" || { torn=$((torn + 1)); echo "  round $round: the two names differ"; }
+    # A side file of the killed save may stay until the next save, which removes it; a journal
+    # never outlives the next open.
+    leftovers=$(ls -A "$app/Profiles/P" | grep 'journal')
+    [ -z "$leftovers" ] || { torn=$((torn + 1)); echo "  round $round: left behind: $leftovers"; }
+  done
+  "$cli" set P A=off 2>/dev/null
+  leftovers=$(ls -A "$app/Profiles/P" | grep -v '^P.PLR$')
+  [ -z "$leftovers" ] || { torn=$((torn + 1)); echo "  left behind after the next save: $leftovers"; }
+  echo "  ($old old, $new new, $recovered put back from the journal)"
+  [ $torn -eq 0 ] && pass || fail "$torn problems"
+}
+{
+  printf '; head\nA="0"\n'
+  for i in $(seq 200000); do echo "Key$i=\"value\""; done
+  printf 'B="0"\n'
+} > "$work/big-old"
+sed -e 's/^A="0"$/A="1"/' -e 's/^B="0"$/B="1"/' -e 's/$/\r/' "$work/big-old" > "$work/big-new"
+cp "$work/big-old" "$file"
+ln -f "$file" "$work/other-name.PLR"
+start=$(date +%s%N)
+"$cli" set P A=on B=on
+save_ms=$(( ($(date +%s%N) - start) / 1000000 + 1 ))
+echo "  (an in-place save takes about $save_ms ms here)"
+cmp -s "$file" "$work/big-new" || echo "  (the in-place save wrote other bytes than expected)"
+kill_loop KILL "${KILL_ROUNDS:-25}"
+kill_loop INT 10
+kill_loop TERM 10
+rm -f "$work/other-name.PLR"
+
+# A save waits for another program's save as long as that one makes progress, and says so after a
+# second; a holder that makes none for 5 seconds is stopped or hung, and the save fails clearly.
+case_name="a save waits for a long save that is still writing, and says so"
+cp "$work/p00" "$file"
+side="$app/Profiles/P/.P.PLR.optswitch-Abc123"
+flock "$file" bash -c 'for i in $(seq 16); do head -c 100000 /dev/zero >> "$1"; sleep 0.5; done; rm -f "$1"' _ "$side" &
+holder=$!
+sleep 0.3
+"$cli" set P A=on 2>"$work/stderr"; status=$?
+wait $holder
+if [ $status -ne 0 ]; then fail "the save failed: $(cat "$work/stderr")"
+elif ! cmp -s "$file" "$work/p10"; then fail "the saved bytes differ"
+elif [ "$(cat "$work/stderr")" != "Waiting for another program to finish saving \"$file\" ..." ]; then fail "stderr: $(cat "$work/stderr")"
+else pass; fi
+case_name="a save gives up on a save that makes no progress"
+cp "$work/p00" "$file"
+flock "$file" sleep 9 & holder=$!
+sleep 0.3
+start=$(date +%s)
+"$cli" set P A=on 2>"$work/stderr"; status=$?
+took=$(( $(date +%s) - start ))
+kill $holder 2>/dev/null; wait $holder 2>/dev/null
+if [ $status -ne 1 ]; then fail "status $status"
+elif [ "$(tail -n 1 "$work/stderr")" != "Cannot create file \"$file\". Another program is saving this file" ]; then fail "stderr: $(cat "$work/stderr")"
+elif ! cmp -s "$file" "$work/p00"; then fail "the file changed"
+elif [ $took -lt 4 ] || [ $took -gt 8 ]; then fail "gave up after $took s"
+else pass; fi
+
 # Past the file size limit a write fails with EFBIG, but only if the signal that the system sends
 # first is ignored; otherwise the process dies of it. Both programs write more than 1 KB here.
 case_name="output past the file size limit does not kill optswitch-cli"

@@ -120,7 +120,7 @@ check "the frame opens at 198, 199" test "$x,$y" = 201,221
 
 # Each row's frame is at 10, 10 + 40 n in the scroll box, which lies at 8, 40 with a 2-pixel edge;
 # "Be" is at 10, 20 in the frame and "Ki" at 200, 20.
-be_x=40; ki_x=242; row0_y=80; row1_y=120; save_x=496; save_y=18
+be_x=40; ki_x=242; row0_y=80; row1_y=120; row2_y=160; save_x=496; save_y=18
 
 # The pixels of a row's "Be" caption: greyed when the row is disabled.
 be_caption_pixels() { # WINDOW ROW FILE
@@ -145,8 +145,60 @@ sleep 0.3
 click "$window" $save_x $save_y
 check "a pick of the shown entry applies it" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
 
-# The keyboard picks the next profile; typed letters, Backspace and Delete never reach the box.
+# The dropped list closes on Esc without a pick: the box shows the entry it showed, and the rows
+# keep what they showed, an unsaved click included. The list is gone from the screen at once.
 profile_box_pixels "$window" "$work/alpha.rgb"
+under_box_pixels() { # FILE: the screen below the profile box, where its dropped list opens
+  import -window root -crop 400x60+$((x + 20))+$((y + 30)) +repage -depth 8 "rgb:$1" 2>/dev/null
+}
+under_box_pixels "$work/closed.rgb"
+click "$window" $ki_x $row1_y   # Sound off, not saved
+click "$window" 430 18          # the drop-down arrow
+xdotool key Down                # highlights Beta
+sleep 0.3
+under_box_pixels "$work/dropped.rgb"
+check "the list drops" bash -c "! cmp -s '$work/closed.rgb' '$work/dropped.rgb'"
+xdotool key Escape
+sleep 0.3
+under_box_pixels "$work/after-escape.rgb"
+check "Esc closes the dropped list" cmp -s "$work/closed.rgb" "$work/after-escape.rgb"
+profile_box_pixels "$window" "$work/after-escape-box.rgb"
+check "  and the box shows the entry it showed" cmp -s "$work/alpha.rgb" "$work/after-escape-box.rgb"
+click "$window" $save_x $save_y
+check "  and the rows are those of that entry, as they were" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="0"\r\nName="x"\r\n'
+check "  (Beta is untouched)" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="0"\r\nMusic="0"\r\n'
+
+# Enter picks the highlighted entry and closes the list; its rows are shown.
+click "$window" 430 18
+xdotool key Down Return
+sleep 0.3
+under_box_pixels "$work/after-return.rgb"
+check "Enter closes the dropped list" cmp -s "$work/closed.rgb" "$work/after-return.rgb"
+click "$window" $be_x $row2_y
+click "$window" $save_x $save_y
+check "  and picks the highlighted entry" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="0"\r\nMusic="1"\r\n'
+click "$window" 430 18
+xdotool key Up Return
+sleep 0.3
+click "$window" $be_x $row1_y   # back to Alpha
+click "$window" $save_x $save_y
+check "  (back to the first entry)" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+printf 'AutoSave="0"\r\nSound="0"\r\nMusic="0"\r\n' > "$app/Profiles/Beta/Beta.PLR"
+
+# Ctrl+C and Ctrl+Insert copy the shown name, and change nothing.
+click "$window" $box_x $box_y
+printf 'none' | xclip -selection clipboard
+xdotool key ctrl+c
+sleep 0.3
+check "Ctrl+C copies the shown name" test "$(xclip -o -selection clipboard 2>/dev/null)" = Alpha
+printf 'none' | xclip -selection clipboard
+xdotool key ctrl+Insert
+sleep 0.3
+check "Ctrl+Insert copies it too" test "$(xclip -o -selection clipboard 2>/dev/null)" = Alpha
+profile_box_pixels "$window" "$work/after-copy.rgb"
+check "  and the box is as it was" cmp -s "$work/alpha.rgb" "$work/after-copy.rgb"
+
+# The keyboard picks the next profile; typed letters, Backspace and Delete never reach the box.
 click "$window" $box_x $box_y
 xdotool key Down
 sleep 0.3
@@ -284,6 +336,35 @@ fi
 wait_until_ended $app_pid || kill $app_pid
 wait $app_pid
 set_dpi 96
+
+# More rows than the scroll box shows: Tab and Shift+Tab scroll the row they focus into view, so a
+# key changes only a row the user sees.
+{
+  printf 'ROOT="Profiles\\"\r\n'
+  for n in 1 2 3 4 5 6 7 8; do printf 'OPTION="O%s,Option %s"\r\n' $n $n; done
+} > "$app/config.ini"
+rm -rf "$app/Profiles"
+mkdir -p "$app/Profiles/Many"
+for n in 1 2 3 4 5 6 7 8; do printf 'O%s="0"\r\n' $n; done > "$app/Profiles/Many/Many.PLR"
+(cd "$app" && exec wine ./optswitch.exe 2>"$work/stderr") &
+app_pid=$!
+window=$(wait_for_window Config)
+check "the window opens with eight rows" test -n "$window"
+if [ -n "$window" ]; then
+  xdotool key --window "$window" shift+Tab shift+Tab   # from the profile box, past "Mentés", to the last row
+  sleep 0.3
+  xdotool key Up                                      # its "Be", by the keyboard
+  sleep 0.3
+  click "$window" $save_x $save_y
+  check "Shift+Tab reaches the last row, out of view" wait_for_bytes "$app/Profiles/Many/Many.PLR" 'O1="0"\r\nO2="0"\r\nO3="0"\r\nO4="0"\r\nO5="0"\r\nO6="0"\r\nO7="0"\r\nO8="1"\r\n'
+  # Scrolled to its end, the panel (173 pixels of 330) shows the last row's "Ki" at 203.
+  click "$window" $ki_x 203
+  click "$window" $save_x $save_y
+  check "  and scrolls it into view" wait_for_bytes "$app/Profiles/Many/Many.PLR" 'O1="0"\r\nO2="0"\r\nO3="0"\r\nO4="0"\r\nO5="0"\r\nO6="0"\r\nO7="0"\r\nO8="0"\r\n'
+  xdotool key --window "$window" alt+F4
+fi
+wait_until_ended $app_pid || kill $app_pid
+wait $app_pid
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -74,9 +74,13 @@ run_traced() { # STRACE_OPTIONS...: runs the driver on $file under strace
   status=$?
 }
 
+# The user's own state folder, where an in-place save keeps its side files when the file's folder
+# takes no new file.
+state="$work/state"; mkdir -p "$state"; chown nobody "$state"
+
 run_as() { # USER: runs the driver on $file as USER (root ignores permissions)
   before=$(fingerprint "$file")
-  setpriv --reuid="$1" --regid="$(id -g "$1")" --clear-groups "$driver" "$file" 2>"$work/stderr"
+  setpriv --reuid="$1" --regid="$(id -g "$1")" --clear-groups env XDG_STATE_HOME="$state" "$driver" "$file" 2>"$work/stderr"
   status=$?
 }
 
@@ -139,6 +143,54 @@ fresh_folder; chown -R nobody "$folder"; inode=$(stat -c %i "$file"); chmod 555 
 chmod 755 "$folder"
 expect_success
 [ "$(stat -c %i "$file")" = "$inode" ] || fail "the file was replaced, not written in place"
+
+# An in-place save killed at each of its writes, for both reasons to write in place (a second
+# name; a folder that takes no new file, whose side files go to the user's state folder): after the
+# kill and the next open, the file holds exactly the old or exactly the new bytes, and no journal
+# is left. A save that is not killed leaves exactly the new bytes, cut to their length.
+in_place_kills() { # REASON
+  local reason=$1 all torn=0 seen_old=0 seen_new=0 runner=()
+  [ "$reason" = "closed folder" ] && runner=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env XDG_STATE_HOME="$state")
+  prepare() {
+    fresh_folder
+    if [ "$reason" = "second name" ]; then ln -f "$file" "$folder/second.PLR"
+    else chown -R nobody "$folder"; chmod 555 "$folder"; fi
+  }
+  case_name="an in-place save ($reason) is cut to its new length"
+  prepare
+  "${runner[@]}" "$driver" "$file" 2>"$work/stderr"; status=$?
+  expect_success
+  # Every write of the save (the side file's and the journal's included), every sync, cut and
+  # removal: the save is killed at each of them in turn.
+  local calls=0
+  for call in write fsync ftruncate unlink; do
+    prepare
+    all=$(ASAN_OPTIONS=detect_leaks=0 strace -f -e trace=$call -o /dev/stdout "${runner[@]}" "$driver" "$file" 2>/dev/null | grep -cE "^[0-9]* *$call\(")
+    for when in $(seq "$all"); do
+      calls=$((calls + 1))
+      prepare
+      (ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e trace=$call -e inject=$call:signal=KILL:when=$when \
+        "${runner[@]}" "$driver" "$file") >/dev/null 2>&1
+      "${runner[@]}" "$driver" --open "$file" 2>"$work/stderr" || { torn=$((torn + 1)); echo "  $call $when: the open failed: $(cat "$work/stderr")"; }
+      if cmp -s "$file" "$original"; then seen_old=$((seen_old + 1))
+      elif cmp -s "$file" "$expected"; then seen_new=$((seen_new + 1))
+      else torn=$((torn + 1)); echo "  $call $when: the file is neither the old nor the new one"; fi
+      if ls -A "$folder" "$state/optswitch" 2>/dev/null | grep -q journal; then torn=$((torn + 1)); echo "  $call $when: a journal is left"; fi
+      chmod 755 "$folder"
+    done
+  done
+  case_name="an in-place save ($reason) killed at each of its $calls writes, syncs, cuts and removals leaves the old or the new file ($seen_old old, $seen_new new)"
+  [ $torn -eq 0 ] && [ $seen_old -gt 0 ] && [ $seen_new -gt 0 ] && pass || fail "$torn problems"
+}
+in_place_kills "second name"
+in_place_kills "closed folder"
+
+# A successful save is durable: after the rename, the folder that holds the new name is synced.
+case_name="the folder is synced after the rename"
+fresh_folder
+trace=$(ASAN_OPTIONS=detect_leaks=0 strace -f -y -e trace=rename,renameat,renameat2,fsync,fdatasync -o /dev/stdout "$driver" "$file" 2>/dev/null)
+if echo "$trace" | sed -n '/rename/,$p' | tail -n +2 | grep -qE "fsync\([0-9]+<$folder/?>\)"; then pass
+else fail "no sync of the folder after the rename: $trace"; fi
 
 # Written in place on a disk without room for the longer content (every LF becomes CR LF): the
 # room is reserved before a byte is overwritten, so the save fails with the old bytes intact, and

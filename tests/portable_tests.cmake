@@ -42,6 +42,7 @@ endfunction()
 
 optswitch_test(tst_fields SOURCES tst_fields.cpp)
 optswitch_test(tst_line_breaks SOURCES tst_line_breaks.cpp)
+optswitch_test(tst_line_starts SOURCES tst_line_starts.cpp)
 optswitch_test(tst_key_index SOURCES tst_key_index.cpp)
 optswitch_test(tst_line_list SOURCES tst_line_list.cpp tst_line_list_${system}.cpp)
 optswitch_test(tst_config SOURCES tst_config.cpp)
@@ -59,12 +60,25 @@ endif()
 optswitch_test(core_driver SOURCES core_driver.cpp)
 
 if(WIN32)
-  # The Windows program end to end: the script runs it through the same Wine wrapper.
+  # The Windows program end to end: the script runs it through the same Wine wrapper. It starts
+  # a few hundred Wine processes (the saves-at-once loop alone some 120), hence the long timeout.
   add_test(NAME e2e_cli COMMAND bash ${PROJECT_SOURCE_DIR}/tests/e2e_cli.sh $<TARGET_FILE:optswitch-cli>)
   set_tests_properties(e2e_cli PROPERTIES
-    ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix" TIMEOUT 300)
+    ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix" TIMEOUT 600)
 endif()
 
 # The text module, and config.ini and profile files as Windows editors write them.
 optswitch_test(tst_text SOURCES tst_text.cpp)
 optswitch_test(tst_config_input SOURCES tst_config_input.cpp)
+
+# The log's time stamps in the user's Hungarian settings (under Wine in the Windows build).
+add_executable(date_time_driver ${PROJECT_SOURCE_DIR}/tests/date_time_driver.cpp)
+target_link_libraries(date_time_driver PRIVATE optswitch_core)
+set_target_properties(date_time_driver PROPERTIES AUTOMOC OFF)
+find_program(LOCALEDEF localedef)
+if(LOCALEDEF)
+  add_test(NAME tst_date_time COMMAND bash ${PROJECT_SOURCE_DIR}/tests/tst_date_time.sh $<TARGET_FILE:date_time_driver>)
+  if(WIN32)
+    set_tests_properties(tst_date_time PROPERTIES ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix" TIMEOUT 120)
+  endif()
+endif()

@@ -44,13 +44,16 @@ TEST_CASE("a read-only folder: written in place")
     WriteBytes(changed, Joined(lines, "\n"));
     WriteBytes(refused, "B=\"1\"\n");
     const std::string identity = FileIdentity(changed);
-    for (const auto& path : {base, changed, refused})
+    // The side files of an in-place save go to the user's own state folder.
+    TempFolder stateHome;
+    const std::string state = stateHome.Path();
+    for (const auto& path : {base, changed, refused, state})
         CHECK((::chown(path.c_str(), childprocess::NobodyId, childprocess::NobodyId) == 0 || ::geteuid() != 0));
     const OptionTable table = TableOf({"A", "B"});
     const auto outcome = childprocess::Run([&](const auto& say) {
         if (::geteuid() == 0 && (::setgid(childprocess::NobodyId) != 0 || ::setuid(childprocess::NobodyId) != 0))
             return 2;
-        if (::chmod(base.c_str(), 0555) != 0)
+        if (::chmod(base.c_str(), 0555) != 0 || ::setenv("XDG_STATE_HOME", state.c_str(), 1) != 0)
             return 3;
         if (!SetProfileFileKeys(changed, table, {{"A", true}}).empty())
             return 4;
@@ -65,4 +68,5 @@ TEST_CASE("a read-only folder: written in place")
     CHECK(FileIdentity(changed) == identity);
     CHECK(ReadBytes(refused) == std::string("B=\"1\"\n"));
     CHECK(FolderEntries(base) == (Texts {"changed.PLR", "refused.PLR"}));
+    CHECK(FolderEntries(state + "/optswitch") == Texts {}); // no journal or side file is left
 }

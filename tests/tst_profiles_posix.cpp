@@ -45,9 +45,10 @@ TEST_CASE("missing profile file")
     CHECK(TextOf(states, 1) == std::string("1"));
     ExpectError([&] { SaveProfile(app.config, "Empty", states); }, expected);
     CHECK(FolderEntries(app.appDir + "Profiles/Empty") == Texts{});
-    // No profile listed: the name is empty and the file is not there either.
-    ExpectError([&] { ApplyProfile(app.config, "", states); },
-        "Cannot open file \"" + app.appDir + "Profiles//.PLR\". No such file or directory");
+    // No profile listed: an empty name is refused before any file is looked at, so that a save
+    // can never write "Profiles/.PLR".
+    ExpectError([&] { ApplyProfile(app.config, "", states); }, "Invalid profile name \"\"");
+    ExpectError([&] { SaveProfile(app.config, "", states); }, "Invalid profile name \"\"");
 }
 
 TEST_CASE("failed apply changes nothing")

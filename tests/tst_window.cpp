@@ -675,7 +675,10 @@ private slots:
         QVERIFY(!w.StartupFailed());
         QCOMPARE(w.Config().Options.OptionCount, 101);
         QCOMPARE(SB(w)->widget()->findChildren<QGroupBox*>().size(), 101);
-        QCOMPARE(Log(w)->count(), 2 + 101);
+        // Log Started, the root, the 101 options, and one warning for the lines past the table.
+        QCOMPARE(Log(w)->count(), 2 + 101 + 1);
+        QVERIFY(Log(w)->item(103)->text().endsWith(
+            " : Warning: config.ini line 103: 9899 more OPTION lines from here on are left out: the table holds 101 options"));
         QVERIFY(w.OnButton(100)->isChecked());
     }
 

@@ -2,12 +2,23 @@
 
 #include <CLI/CLI.hpp>
 
+#include <string_view>
+
 namespace optswitch::cli {
 
 Arguments ParseArguments(int argc, char* argv[])
 {
     Arguments arguments;
+    // "/?" asks for the help as Windows programs take it, anywhere before "--" ("?" is in no
+    // folder name). No other word beginning with "/" is an option, on any system: "show /all" names
+    // a profile, it never means "show --all".
+    for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i)
+        if (std::string_view(argv[i]) == "/?") {
+            arguments.help = true;
+            return arguments;
+        }
     CLI::App parser("", "optswitch-cli");
+    parser.allow_windows_style_options(false); // set before the commands: they take it over
     // The help is ours (--help prints the usage and the description of every command).
     parser.set_help_flag();
     std::string dir;

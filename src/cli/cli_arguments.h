@@ -15,6 +15,8 @@ public:
 
 // optswitch-cli's command line. The options may stand before or after the command; a "--" ends
 // them, so every word after it is a command, a profile or KEY=on|off, even one that begins with "-".
+// Options begin with "-" on every system; "/?" before any "--" is the one Windows-style word taken,
+// as --help.
 struct Arguments {
     std::optional<std::string> dir; // --dir FOLDER: the folder that holds "config.ini"
     bool json = false;

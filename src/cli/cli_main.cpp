@@ -1,6 +1,7 @@
 // optswitch-cli: the profiles of an optswitch folder from scripts: list them, show their options,
 // switch options in one profile or in all of them, with a dry run that shows the change as a diff.
 #include "cli/cli_arguments.h"
+#include "cli/code_page_output.h"
 #include "core/config_location.h"
 #include "cli/json_text.h"
 #include "cli/shown_text.h"
@@ -13,12 +14,15 @@
 #include "core/system/console_text.h"
 #include "core/profile_set.h"
 #include "core/profiles.h"
+#include "core/save/save_notice.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,9 +40,10 @@ const char* const Usage = R"(usage:
   optswitch-cli [--dir FOLDER] show --all [--json]
   optswitch-cli [--dir FOLDER] set [--dry-run] PROFILE KEY=on|off...
   optswitch-cli [--dir FOLDER] set [--dry-run] --all KEY=on|off...
-  optswitch-cli --help | --version
+  optswitch-cli --help | --version   (--help also as /?)
 A "--" ends the options: every word after it is a profile, command or KEY=on|off, even one that
-begins with "-" (optswitch-cli show -- --all shows the profile named "--all").
+begins with "-" (optswitch-cli show -- --all shows the profile named "--all"). Options begin with
+"-" on every system: a word such as /all is a profile name, never an option.
 )";
 
 const char* const Help = R"(
@@ -87,8 +92,9 @@ below the folder that holds "config.ini".
   --version         print the version and exit.
 
 Exit status: 0 done; 1 an error (one line on standard error, with the window's texts, such as
-"Cannot open file ..."); 2 a usage error. Unknown option keys, values other than on and off, and
-profile names that are not one folder name are refused before any file is touched. A profile
+"Cannot open file ..."); 2 a usage error. Unknown option keys, values other than on and off (in
+any letter case: ON and Off are taken too), and profile names that are not one folder name are
+refused before any file is touched. A profile
 root that does not exist (a mistyped ROOT) is the open error for list, show --all and set --all.
 
 Names and captions are shown as UTF-8 when they are valid UTF-8, and otherwise read in the legacy
@@ -96,6 +102,34 @@ Windows code page of your language (Windows-1250 for Hungarian, Czech, Polish ..
 for most others), as files made on Windows hold them. PROFILE is taken as bytes, as the folder
 name is written; use --json for names exactly as they are stored.
 )";
+
+// Standard output could not take what was written (a full disk, a closed pipe, the file size limit).
+struct OutputError : Error {
+    OutputError() : Error(Text()) {}
+    static std::string Text()
+    {
+        const int error = errno;
+        return std::string("Cannot write standard output") + (error != 0 ? std::string(". ") + std::strerror(error) : std::string());
+    }
+};
+
+// Every byte written to standard output, flushed and closed, as tools that are piped must: a
+// failed write or close is an error, not a success.
+void FinishOutput()
+{
+    if (!std::cout)
+        throw OutputError(); // errno still tells why the write failed
+    errno = 0;
+    std::cout.flush();
+    if (!std::cout)
+        throw OutputError();
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        throw OutputError();
+    errno = 0;
+    if (std::fclose(stdout) != 0)
+        throw OutputError();
+}
 
 struct NoRows : OptionRowFactory {
     void CreateRow(int, const std::string&) override {}
@@ -130,6 +164,10 @@ std::vector<std::string> ListExistingProfiles(const Configuration& config)
     std::error_code error;
     if (!std::filesystem::is_directory(FileSystemPath(folder), error))
         throw Error("Cannot open file \"" + folder + "\". " + (error ? error.message() : std::string("Not a directory")));
+    // A root that cannot be read would list as empty: an error, not an empty list.
+    std::filesystem::directory_iterator entries(FileSystemPath(folder), error);
+    if (error)
+        throw Error("Cannot open file \"" + folder + "\". " + error.message());
     return ListProfiles(config);
 }
 
@@ -248,14 +286,19 @@ std::vector<Assignment> ParseAssignments(const Configuration& config, const std:
         if (equals == std::string::npos)
             throw UsageError("expected KEY=on or KEY=off, not \"" + word + "\"");
         const std::string key = word.substr(0, equals);
-        const std::string value = word.substr(equals + 1);
+        // on and off in any letter case: ON, On and OFF as well.
+        const std::string given = word.substr(equals + 1);
+        std::string value = given;
+        for (char& c : value)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
         bool declared = false;
         for (int i = 0; i < config.Options.OptionCount; ++i)
             declared = declared || config.Options.OptionKeys[i] == key;
         if (!declared)
             throw Error(UnknownOptionText(config, key));
         if (value != "on" && value != "off")
-            throw Error("Bad value \"" + value + "\" for option \"" + key + "\": use on or off");
+            throw Error("Bad value \"" + given + "\" for option \"" + key + "\": use on or off");
         assignments.push_back({key, value == "on"});
     }
     return assignments;
@@ -275,39 +318,21 @@ void SetOne(const Configuration& config, const std::string& profile, const std::
             keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
         throw Error("Profile \"" + profile + "\" has no line for option" + (missing.size() > 1 ? "s " : " ") + keys);
     };
+    std::vector<KeyChange> changes;
+    for (const auto& assignment : assignments)
+        changes.push_back({assignment.key, assignment.on});
     if (!dryRun) {
         // One read and one write of the file, under its save lock; nothing is written when a key
         // has no line.
-        std::vector<KeyChange> changes;
-        for (const auto& assignment : assignments)
-            changes.push_back({assignment.key, assignment.on});
         refuseMissing(SetProfileFileKeys(path, table, changes));
         return;
     }
-    const auto assign = [&](OptionStates& states, const SlotsWithLine& withLine) {
-        std::vector<std::string> missing;
-        for (const auto& assignment : assignments)
-            for (int i = 0; i < table.OptionCount; ++i)
-                if (table.OptionKeys[i] == assignment.key) {
-                    if (!withLine[static_cast<std::size_t>(i)]) {
-                        if (std::find(missing.begin(), missing.end(), assignment.key) == missing.end())
-                            missing.push_back(assignment.key);
-                        break;
-                    }
-                    if (assignment.on)
-                        states.SetOn(i);
-                    else
-                        states.SetOff(i);
-                }
-        refuseMissing(missing);
-    };
-    OptionStateList states(table.OptionCount);
-    assign(states, ApplyProfile(config, profile, states));
-    std::ifstream file(FileSystemPath(path), std::ios::binary);
-    if (!file)
-        throw Error("Cannot open file \"" + path + "\".");
-    const std::string before((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::cout << cli::UnifiedDiff(before, RewrittenProfile(path, table, states), path);
+    // The same pass over the file as set, into a diff instead of a new file: the same errors,
+    // and the diff shows exactly the bytes set would write.
+    cli::UnifiedDiffSink diff(path);
+    refuseMissing(PreviewProfileFileKeys(path, table, changes, diff));
+    if (!diff.WriteTo(std::cout))
+        throw OutputError();
 }
 
 int Set(const Configuration& config, const Arguments& arguments)
@@ -358,11 +383,18 @@ int Run(const Arguments& arguments)
         throw UsageError("--json goes with list and show");
 
     const Configuration config = LoadFrom(arguments.dir);
-    if (command == "list")
-        return List(config, arguments);
-    if (command == "show")
-        return arguments.all ? ShowAll(config, arguments) : ShowOne(config, arguments, arguments.words[1]);
-    return Set(config, arguments);
+    if (command == "set")
+        return Set(config, arguments);
+    if (arguments.json)
+        return command == "list" ? List(config, arguments) : arguments.all ? ShowAll(config, arguments) : ShowOne(config, arguments, arguments.words[1]);
+    // Text for people, in the code page a script on Windows reads it in; a name that the code
+    // page cannot hold makes the exit status 1, once everything was written.
+    cli::CodePageOutput output(std::cout);
+    const int status = command == "list" ? List(config, arguments)
+        : arguments.all                  ? ShowAll(config, arguments)
+                                         : ShowOne(config, arguments, arguments.words[1]);
+    std::cout.flush();
+    return output.Failed() ? 1 : status;
 }
 
 } // namespace
@@ -372,8 +404,13 @@ int main(int argc, char* argv[])
     optswitch::files::KeepRunningPastFileSizeLimit(); // a write past the limit fails instead of ending us
     ProgramArguments utf8Arguments(argc, argv);
     ShowUtf8OnConsole();
+    // What a save has to tell (an interrupted save put back, a wait for another save) goes to
+    // standard error as every other message does.
+    SetSaveNoticeHandler([](const std::string& text) { std::cerr << ShownText(text) << std::endl; });
     try {
-        return Run(cli::ParseArguments(utf8Arguments.Count(), utf8Arguments.Values()));
+        const int status = Run(cli::ParseArguments(utf8Arguments.Count(), utf8Arguments.Values()));
+        FinishOutput();
+        return status;
     } catch (const UsageError& error) {
         std::cerr << "optswitch-cli: " << ShownText(error.what()) << "\n" << Usage;
         return 2;

@@ -3,109 +3,179 @@
 #include "core/system/errors.h"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 namespace optswitch::cli {
 
 namespace {
 
-// A run of the file's lines that is one line for patch tools before the save: the lines up to and
-// including the first whose break holds an LF (or the end of the file). A save ends each of them
-// in CR LF, so afterwards the same run is one patch line per line.
-struct Piece {
-    std::string_view before;
-    std::string after;
-    std::size_t afterLines = 0;
-    bool changed() const { return before != after; }
-};
-
-std::vector<Piece> Pieces(std::string_view before, const LineList& after, const std::string& label)
-{
-    std::vector<Piece> pieces;
-    std::size_t line = 0;
-    std::size_t pieceStart = 0;
-    Piece piece;
-    for (std::size_t at = 0; at < before.size();) {
-        // One line of the file with its break, split as the reader splits: CR, LF or CR LF.
-        std::size_t end = before.find_first_of("\r\n", at);
-        bool lineFeed = false;
-        if (end == std::string_view::npos) {
-            end = before.size();
-        } else {
-            if (before[end] == '\r' && end + 1 < before.size() && before[end + 1] == '\n')
-                ++end;
-            lineFeed = before[end] == '\n';
-            ++end;
-        }
-        if (line == after.size())
-            throw Error("The file \"" + label + "\" changed while it was read");
-        piece.after += after[line++] + "\r\n";
-        ++piece.afterLines;
-        at = end;
-        if (lineFeed || at == before.size()) {
-            piece.before = before.substr(pieceStart, at - pieceStart);
-            pieces.push_back(std::move(piece));
-            piece = Piece {};
-            pieceStart = at;
-        }
-    }
-    if (line != after.size())
-        throw Error("The file \"" + label + "\" changed while it was read");
-    return pieces;
-}
-
 // Appends lines of text with a prefix each, as a diff shows them.
-void AppendLines(std::string& diff, char prefix, std::string_view text)
+void AppendLines(Spool& diff, char prefix, std::string_view text)
 {
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
-        diff += prefix;
-        diff.append(text.substr(0, end));
+        diff.Append(std::string_view(&prefix, 1));
+        diff.Append(text.substr(0, end));
         if (text[end - 1] != '\n')
-            diff += "\n\\ No newline at end of file\n";
+            diff.Append("\n\\ No newline at end of file\n");
         text.remove_prefix(end);
     }
 }
 
 } // namespace
 
-std::string UnifiedDiff(std::string_view before, const LineList& after, const std::string& label)
+Spool::~Spool()
 {
-    constexpr std::size_t Context = 3;
-    const std::vector<Piece> pieces = Pieces(before, after, label);
-    std::vector<std::size_t> changed;
-    // Where each piece starts, counted in patch lines before and after the save (from 1).
-    std::vector<std::size_t> oldLine(pieces.size() + 1, 1), newLine(pieces.size() + 1, 1);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (pieces[i].changed())
-            changed.push_back(i);
-        oldLine[i + 1] = oldLine[i] + 1;
-        newLine[i + 1] = newLine[i] + pieces[i].afterLines;
-    }
-    if (changed.empty())
-        return {};
+    Clear();
+}
 
-    std::string diff = "--- " + label + "\n+++ " + label + "\n";
-    for (std::size_t first = 0; first < changed.size();) {
-        // A hunk takes every change whose context touches the previous one's.
-        std::size_t last = first;
-        while (last + 1 < changed.size() && changed[last + 1] - changed[last] <= 2 * Context)
-            ++last;
-        const std::size_t from = changed[first] >= Context ? changed[first] - Context : 0;
-        const std::size_t to = std::min(pieces.size(), changed[last] + Context + 1);
-        diff += "@@ -" + std::to_string(oldLine[from]) + "," + std::to_string(oldLine[to] - oldLine[from]) + " +"
-            + std::to_string(newLine[from]) + "," + std::to_string(newLine[to] - newLine[from]) + " @@\n";
-        for (std::size_t i = from; i < to; ++i) {
-            if (pieces[i].changed()) {
-                AppendLines(diff, '-', pieces[i].before);
-                AppendLines(diff, '+', pieces[i].after);
-            } else {
-                AppendLines(diff, ' ', pieces[i].before);
-            }
-        }
-        first = last + 1;
+void Spool::Clear()
+{
+    memory_.clear();
+    if (file_)
+        std::fclose(file_);
+    file_ = nullptr;
+    spilled_ = 0;
+}
+
+void Spool::Append(std::string_view text)
+{
+    memory_.append(text);
+    if (memory_.size() < MemoryLimit)
+        return;
+    if (!file_) {
+        file_ = std::tmpfile();
+        if (!file_)
+            throw Error("Cannot create a temporary file for the diff");
     }
-    return diff;
+    if (std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size())
+        throw Error("Cannot write a temporary file for the diff");
+    spilled_ += memory_.size();
+    memory_.clear();
+}
+
+template <class Each>
+void Spool::ForEachPiece(Each&& each)
+{
+    if (file_) {
+        if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)
+            throw Error("Cannot read a temporary file for the diff");
+        std::unique_ptr<char[]> buffer(new char[MemoryLimit]);
+        for (unsigned long long left = spilled_; left > 0;) {
+            const std::size_t want = static_cast<std::size_t>(std::min<unsigned long long>(left, MemoryLimit));
+            if (std::fread(buffer.get(), 1, want, file_) != want)
+                throw Error("Cannot read a temporary file for the diff");
+            if (!each(std::string_view(buffer.get(), want)))
+                return;
+            left -= want;
+        }
+        std::fseek(file_, 0, SEEK_END);
+    }
+    each(std::string_view(memory_));
+}
+
+void Spool::AppendSpool(Spool& other)
+{
+    other.ForEachPiece([&](std::string_view piece) {
+        Append(piece);
+        return true;
+    });
+}
+
+bool Spool::WriteTo(std::ostream& out)
+{
+    bool good = true;
+    ForEachPiece([&](std::string_view piece) {
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        good = static_cast<bool>(out);
+        return good;
+    });
+    return good;
+}
+
+void UnifiedDiffSink::Restart()
+{
+    pieceBefore_.clear();
+    pieceAfter_.clear();
+    pieceAfterLines_ = 0;
+    oldLine_ = newLine_ = 1;
+    context_.clear();
+    hunkOpen_ = false;
+    hunk_.Clear();
+    diff_.Clear();
+}
+
+void UnifiedDiffSink::Line(std::string_view before, std::string_view after)
+{
+    pieceBefore_.append(before);
+    pieceAfter_.append(after);
+    ++pieceAfterLines_;
+    if (!before.empty() && before.back() == '\n')
+        EndPiece();
+}
+
+void UnifiedDiffSink::EndPiece()
+{
+    if (pieceBefore_ != pieceAfter_) {
+        if (!hunkOpen_)
+            OpenHunk();
+        for (const auto& unchanged : context_)
+            AppendLines(hunk_, ' ', unchanged);
+        hunkOldCount_ += context_.size();
+        hunkNewCount_ += context_.size();
+        context_.clear();
+        AppendLines(hunk_, '-', pieceBefore_);
+        AppendLines(hunk_, '+', pieceAfter_);
+        ++hunkOldCount_;
+        hunkNewCount_ += pieceAfterLines_;
+    } else {
+        // An unchanged piece is one patch line on both sides.
+        context_.push_back(pieceBefore_);
+        if (hunkOpen_ && context_.size() == 2 * Context)
+            CloseHunk(Context); // the next change is too far away to share this hunk
+        if (!hunkOpen_ && context_.size() > Context)
+            context_.pop_front();
+    }
+    oldLine_ += 1;
+    newLine_ += pieceBefore_ == pieceAfter_ ? 1 : pieceAfterLines_;
+    pieceBefore_.clear();
+    pieceAfter_.clear();
+    pieceAfterLines_ = 0;
+}
+
+void UnifiedDiffSink::OpenHunk()
+{
+    hunkOpen_ = true;
+    hunkOld_ = oldLine_ - context_.size();
+    hunkNew_ = newLine_ - context_.size();
+    hunkOldCount_ = hunkNewCount_ = 0;
+    hunk_.Clear();
+}
+
+void UnifiedDiffSink::CloseHunk(std::size_t trailing)
+{
+    trailing = std::min(trailing, context_.size());
+    for (std::size_t i = 0; i < trailing; ++i)
+        AppendLines(hunk_, ' ', context_[i]);
+    hunkOldCount_ += trailing;
+    hunkNewCount_ += trailing;
+    context_.erase(context_.begin(), context_.begin() + static_cast<long>(trailing));
+    if (diff_.Empty())
+        diff_.Append("--- " + label_ + "\n+++ " + label_ + "\n");
+    diff_.Append("@@ -" + std::to_string(hunkOld_) + "," + std::to_string(hunkOldCount_) + " +" + std::to_string(hunkNew_) + ","
+        + std::to_string(hunkNewCount_) + " @@\n");
+    diff_.AppendSpool(hunk_);
+    hunk_.Clear();
+    hunkOpen_ = false;
+}
+
+bool UnifiedDiffSink::WriteTo(std::ostream& out)
+{
+    if (!pieceBefore_.empty() || pieceAfterLines_ > 0)
+        EndPiece(); // the last line, without LF
+    if (hunkOpen_)
+        CloseHunk(Context);
+    return diff_.WriteTo(out);
 }
 
 } // namespace optswitch::cli

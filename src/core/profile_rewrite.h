@@ -77,6 +77,16 @@ struct LineCollector {
     void Write(std::string_view lineWithCrLf) { lines.emplace_back(lineWithCrLf.substr(0, lineWithCrLf.size() - 2)); }
 };
 
+// For each distinct option key, whether a save writes it on: a key shared by several slots takes
+// the state of the last of them.
+inline std::vector<char> KeyStates(const KeyIndex& keys, const OptionStates& states)
+{
+    std::vector<char> keyIsOn(keys.KeyCount(), 0);
+    for (std::size_t key = 0; key < keyIsOn.size(); ++key)
+        keyIsOn[key] = states.IsOn(keys.Slots(static_cast<int>(key)).back());
+    return keyIsOn;
+}
+
 // The state of each option line from a state per distinct key.
 inline auto KeyStateFrom(const std::vector<char>& keyIsOn)
 {

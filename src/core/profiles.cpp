@@ -5,6 +5,7 @@
 #include "core/profile_rewrite.h"
 #include "core/save/file_lock.h"
 #include "core/save/file_replacement.h"
+#include "core/save/rollback_journal.h"
 #include "core/system/folder_search.h"
 #include "core/lines/line_reader.h"
 #include "core/system/paths.h"
@@ -17,7 +18,7 @@ namespace {
 
 void CheckProfileName(const std::string& name)
 {
-    if (name == "." || name == ".." || name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos
+    if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos
         || IsDeviceOrStreamName(name)) {
         std::string shown;
         for (const char c : name)
@@ -55,12 +56,16 @@ SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table
     enum : char { NoLine, On, Off };
     std::vector<char> lastValue(keys.KeyCount(), NoLine);
 
+    RecoverBeforeReading(path);
     LineReader reader(path);
-    reader.ForEachLine([&](std::string_view line) {
-        const int found = keys.FindKeyOf(line);
-        if (found >= 0)
-            lastValue[found] = ValueOf(line) == "1" ? On : Off;
-    });
+    reader.ForEachLineOrBlock(
+        keys.LineStarts(),
+        [&](std::string_view line) {
+            const int found = keys.FindKeyOf(line);
+            if (found >= 0)
+                lastValue[found] = ValueOf(line) == "1" ? On : Off;
+        },
+        [](std::string_view) {}, [] {});
 
     // Only a file read to its end changes the states.
     SlotsWithLine withLine(static_cast<std::size_t>(table.OptionCount), false);
@@ -76,16 +81,6 @@ SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table
     return withLine;
 }
 
-// For each distinct option key, whether a save writes it on: a key shared by several slots takes
-// the state of the last of them.
-static std::vector<char> KeyStates(const KeyIndex& keys, const OptionStates& states)
-{
-    std::vector<char> keyIsOn(keys.KeyCount(), 0);
-    for (std::size_t key = 0; key < keyIsOn.size(); ++key)
-        keyIsOn[key] = states.IsOn(keys.Slots(static_cast<int>(key)).back());
-    return keyIsOn;
-}
-
 LineList RewrittenProfile(const std::string& path, const OptionTable& table, const OptionStates& states)
 {
     const KeyIndex keys(table);
@@ -98,24 +93,16 @@ LineList RewrittenProfile(const std::string& path, const OptionTable& table, con
 
 void SaveLockedProfileFile(const std::string& path, const OptionTable& table, const OptionStates& states)
 {
+    RecoverInterruptedSave(path);
     const KeyIndex keys(table);
     const std::vector<char> keyIsOn = KeyStates(keys, states);
-
     LineReader reader(path);
-    try {
-        FileReplacement replacement(path, FileReplacement::Mode::Atomic);
-        RunWriter runs(replacement);
-        reader.ForEachLine([&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, KeyStateFrom(keyIsOn), runs); },
-            [&] { runs.Flush(); });
-        replacement.Commit();
-    } catch (const WriteInPlaceInstead&) {
-        // Writing in place overwrites the file, so all of it is read first.
-        const LineList lines = RewrittenProfile(path, table, states);
-        FileReplacement replacement(path, FileReplacement::Mode::InPlace);
-        for (const auto& line : lines)
-            replacement.WriteLine(line);
-        replacement.Commit();
-    }
+    FileReplacement replacement(path);
+    RunWriter runs(replacement);
+    reader.ForEachLineOrBlock(
+        keys.LineStarts(), [&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, KeyStateFrom(keyIsOn), runs); },
+        [&](std::string_view block) { runs.Write(block); }, [&] { runs.Flush(); });
+    replacement.Commit();
 }
 
 void SaveProfileFile(const std::string& path, const OptionTable& table, const OptionStates& states)

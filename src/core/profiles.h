@@ -11,7 +11,7 @@ namespace optswitch {
 std::vector<std::string> ListProfiles(const Configuration& config);
 
 // ProfileRoot + name + "\" + name + ".PLR", in the form the system opens. A name must be one
-// folder name: one holding "/", "\" or a NUL byte, or "." or "..", is refused with an error, so
+// folder name: an empty one, one holding "/", "\" or a NUL byte, or "." or "..", is refused with an error, so
 // no text typed or pasted as a name reaches a file outside the profile root.
 std::string ProfileFilePath(const Configuration& config, const std::string& name);
 

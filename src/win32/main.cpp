@@ -33,10 +33,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         // The dialog manager gives the window Tab and the arrow keys between its controls.
-        if (fMain.Handle() && IsDialogMessageW(fMain.Handle(), &message))
-            continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        if (!fMain.Handle() || !IsDialogMessageW(fMain.Handle(), &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        fMain.KeepFocusInView();
     }
     return static_cast<int>(message.wParam);
 }

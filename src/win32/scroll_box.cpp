@@ -158,4 +158,24 @@ POINT ScrollBoxOffset(HWND scrollBox)
     return {Position(scrollBox, SB_HORZ), Position(scrollBox, SB_VERT)};
 }
 
+void ScrollIntoView(HWND scrollBox, HWND child)
+{
+    RECT client;
+    RECT box;
+    GetClientRect(scrollBox, &client);
+    GetWindowRect(child, &box);
+    MapWindowPoints(HWND_DESKTOP, scrollBox, reinterpret_cast<POINT*>(&box), 2);
+    // Where the child lies in the content, and the part of the content in view.
+    for (const int bar : {SB_HORZ, SB_VERT}) {
+        const int position = Position(scrollBox, bar);
+        const int start = (bar == SB_HORZ ? box.left : box.top) + position;
+        const int end = (bar == SB_HORZ ? box.right : box.bottom) + position;
+        const int room = bar == SB_HORZ ? client.right : client.bottom;
+        if (end > position + room)
+            ScrollTo(scrollBox, bar, end - room);
+        if (start < Position(scrollBox, bar))
+            ScrollTo(scrollBox, bar, start);
+    }
+}
+
 } // namespace optswitch

@@ -16,4 +16,8 @@ void SetScrollBoxContent(HWND scrollBox, int width, int height);
 // How far the panel is scrolled, in pixels, so that a new child can be placed where it belongs.
 POINT ScrollBoxOffset(HWND scrollBox);
 
+// Scrolls the panel just far enough that its direct child `child` lies in view, its top left
+// corner first when it is larger than the view.
+void ScrollIntoView(HWND scrollBox, HWND child);
+
 } // namespace optswitch

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <initializer_list>
 
 using namespace optswitch;
@@ -36,6 +37,28 @@ constexpr RECT OffButtonBox {200, 20, 113, 17};
 
 enum ControlId { ProfilesId = 101, Button1Id, SBId, GroupBox1Id, LogId };
 constexpr UINT ProfilesChangeMessage = WM_APP + 1;
+constexpr UINT ProfilesCancelMessage = WM_APP + 2;
+
+// Puts `text` on the clipboard as Unicode text; nothing happens when the clipboard is busy.
+void CopyToClipboard(HWND owner, const std::wstring& text)
+{
+    if (!OpenClipboard(owner))
+        return;
+    EmptyClipboard();
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        if (void* target = GlobalLock(memory)) {
+            std::memcpy(target, text.c_str(), bytes);
+            GlobalUnlock(memory);
+            if (!SetClipboardData(CF_UNICODETEXT, memory))
+                GlobalFree(memory);
+        } else {
+            GlobalFree(memory);
+        }
+    }
+    CloseClipboard();
+}
+
 // The shown file and the profile root are looked at this often: a look is two status calls and
 // reads nothing while nothing changed. A timer works the same on every Windows file system, on
 // network shares and under Wine, where change notifications may not come.
@@ -324,9 +347,31 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND:
-        if (LOWORD(wParam) == ProfilesId && (HIWORD(wParam) == CBN_SELCHANGE || HIWORD(wParam) == CBN_SELENDOK)) {
-            ScheduleProfilesChange();
-            return 0;
+        if (LOWORD(wParam) == ProfilesId) {
+            switch (HIWORD(wParam)) {
+            case CBN_DROPDOWN:
+                shownBeforeDrop_ = PickedProfile();
+                return 0;
+            case CBN_SELCHANGE:
+                // Moving through the dropped list only highlights: the pick comes with CBN_SELENDOK.
+                if (!SendMessageW(Profiles, CB_GETDROPPEDSTATE, 0, 0))
+                    ScheduleProfilesChange();
+                return 0;
+            case CBN_SELENDOK:
+                shownBeforeDrop_ = -1;
+                ScheduleProfilesChange();
+                return 0;
+            case CBN_SELENDCANCEL:
+                // Esc, a click elsewhere or the arrow: the dropped list closes without a pick, and
+                // the box shows again the entry whose rows are shown. (The box may tell a cancel
+                // after a pick as well, or without a dropped list: then there is nothing to undo.)
+                if (shownBeforeDrop_ >= 0)
+                    PostMessageW(fMain_, ProfilesCancelMessage, static_cast<WPARAM>(shownBeforeDrop_), 0);
+                shownBeforeDrop_ = -1;
+                return 0;
+            default:
+                break;
+            }
         }
         if (LOWORD(wParam) == ProfilesId && HIWORD(wParam) == CBN_DROPDOWN) {
             logic_.ProfileListOpened();
@@ -347,6 +392,10 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case ProfilesChangeMessage:
         profilesChangePending_ = false;
         logic_.ProfilesChange();
+        return 0;
+    case ProfilesCancelMessage:
+        if (!profilesChangePending_ && PickedProfile() != static_cast<int>(wParam))
+            SendMessageW(Profiles, CB_SETCURSEL, wParam, 0);
         return 0;
     case WM_DPICHANGED: {
         UseDpi(HIWORD(wParam));
@@ -388,6 +437,14 @@ LRESULT TfMain::HandleProfilesEdit(HWND edit, UINT message, WPARAM wParam, LPARA
 {
     switch (message) {
     case WM_CHAR: {
+        // Enter and Esc close a dropped list (picking the highlighted entry, or not); the box
+        // handles them itself.
+        if ((wParam == VK_RETURN || wParam == VK_ESCAPE) && SendMessageW(Profiles, CB_GETDROPPEDSTATE, 0, 0))
+            break;
+        if (wParam == 0x03) { // Ctrl+C
+            CopyProfileName(edit);
+            return 0;
+        }
         char32_t key = static_cast<char32_t>(wParam);
         logic_.ProfilesKeyPress(key);
         if (key == 0)
@@ -396,6 +453,10 @@ LRESULT TfMain::HandleProfilesEdit(HWND edit, UINT message, WPARAM wParam, LPARA
         break;
     }
     case WM_KEYDOWN:
+        if (wParam == VK_INSERT && (GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_SHIFT) & 0x8000)) {
+            CopyProfileName(edit); // Ctrl+Insert
+            return 0;
+        }
         // Delete, Shift+Delete (cut) and Shift+Insert (paste) change the text without a character.
         if (wParam == VK_DELETE || wParam == VK_INSERT)
             return 0;
@@ -414,4 +475,34 @@ LRESULT TfMain::HandleProfilesEdit(HWND edit, UINT message, WPARAM wParam, LPARA
         break;
     }
     return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+// Copying changes nothing, so it is the one editing key the box takes: the selected part of the
+// name, or the whole name when nothing is selected.
+void TfMain::CopyProfileName(HWND edit)
+{
+    DWORD first = 0;
+    DWORD last = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&first), reinterpret_cast<LPARAM>(&last));
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+    if (first < last && last <= text.size())
+        text = text.substr(first, last - first);
+    CopyToClipboard(fMain_, text);
+}
+
+// The focused control, when it lies in an option row out of view, has its row scrolled into view,
+// as Tab or Shift+Tab moves the focus there: a key must never change a row the user cannot see.
+void TfMain::KeepFocusInView()
+{
+    const HWND focus = GetFocus();
+    if (focus == lastFocus_)
+        return;
+    lastFocus_ = focus;
+    if (!focus || !IsChild(SB, focus))
+        return;
+    HWND row = focus;
+    while (GetParent(row) != SB)
+        row = GetParent(row);
+    ScrollIntoView(SB, row);
 }

@@ -24,6 +24,8 @@ public:
     bool FormCreate(const std::string& appDir) { return logic_.FormCreate(appDir); }
     void Show(int how);
     HWND Handle() const { return fMain_; }
+    // Called after each message: scrolls the option row that took the focus into view.
+    void KeepFocusInView();
 
     // TfMainView
     void CreateRow(int slot, const std::string& caption) override;
@@ -53,6 +55,7 @@ private:
     void LayOut();
     void PlaceRow(int slot, POINT scrolled);
     void ScheduleProfilesChange();
+    void CopyProfileName(HWND edit);
 
     HWND fMain_ = nullptr;
     // The fixed controls, named as in the window's design.
@@ -67,6 +70,8 @@ private:
     UINT dpi_ = 96;
     HFONT font_ = nullptr;
     bool profilesChangePending_ = false;
+    int shownBeforeDrop_ = -1;    // the entry the box showed when its list was dropped
+    HWND lastFocus_ = nullptr;
     bool watching_ = false;
     optswitch::TfMainLogic logic_ {*this};
 };

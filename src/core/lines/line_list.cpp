@@ -13,25 +13,12 @@ LineList LoadLineList(const std::string& path)
     return lines;
 }
 
-namespace {
-
-void WriteAll(const std::string& path, const LineList& lines, FileReplacement::Mode mode)
+void SaveLineList(const std::string& path, const LineList& lines)
 {
-    FileReplacement replacement(path, mode);
+    FileReplacement replacement(path);
     for (const auto& line : lines)
         replacement.WriteLine(line);
     replacement.Commit();
-}
-
-} // namespace
-
-void SaveLineList(const std::string& path, const LineList& lines)
-{
-    try {
-        WriteAll(path, lines, FileReplacement::Mode::Atomic);
-    } catch (const WriteInPlaceInstead&) {
-        WriteAll(path, lines, FileReplacement::Mode::InPlace);
-    }
 }
 
 } // namespace optswitch

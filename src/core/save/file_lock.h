@@ -19,9 +19,12 @@ class FileLock {
 public:
     static constexpr std::chrono::milliseconds DefaultPatience {5000};
 
-    // Waits up to `patience` for the lock on the file that `path` names. Throws the open error
-    // ("Cannot open file ...") when the file cannot be opened, and the create error with the reason
-    // "Another program is saving this file" when the wait runs out.
+    // Waits for the lock on the file that `path` names as long as the holder's save makes progress
+    // (see SaveProgressMark), and up to `patience` past its last sign of progress. After a second it
+    // says that it waits (SaveNotice); all along it calls the lock wait hook (LockWaiting). Throws
+    // the open error ("Cannot open file ...") when the file cannot be opened, and the create error
+    // with the reason "Another program is saving this file" when the holder made no progress for
+    // the whole patience.
     explicit FileLock(const std::string& path, std::chrono::milliseconds patience = DefaultPatience);
     ~FileLock();
     FileLock(const FileLock&) = delete;

@@ -1,25 +1,20 @@
 #include "core/save/file_replacement.h"
 
 #include "core/save/file_lock.h"
+#include "core/save/rollback_journal.h"
 #include "core/system/file_sync.h"
 #include "core/system/file_system.h"
 #include "core/system/folder_search.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <memory>
 
 namespace optswitch {
 
 namespace {
 
 using files::FolderOf;
-
-// Temporary files are hidden and named after the file they replace: ".NAME.optswitch-XXXXXX".
-std::string TemporaryPrefix(const std::string& target)
-{
-    const auto separator = target.find_last_of(files::PathSeparators);
-    const std::string name = separator == std::string::npos ? target : target.substr(separator + 1);
-    return FolderOf(target) + "." + name + ".optswitch-";
-}
 
 // A save that was killed between writing its temporary file and renaming it leaves that file
 // behind; the next save of the same file removes it. A temporary file that a live save is still
@@ -35,9 +30,22 @@ void RemoveLeftovers(const std::string& prefix)
     }
 }
 
+// Creates a marked temporary file with the prefix; -1 with errno set on failure.
+int CreateTemporary(const std::string& prefix, std::string& name)
+{
+    RemoveLeftovers(prefix);
+    name = prefix + "XXXXXX";
+    const int descriptor = files::CreateUniqueFile(name);
+    if (descriptor < 0)
+        name.clear();
+    else
+        files::MarkInUse(descriptor);
+    return descriptor;
+}
+
 } // namespace
 
-FileReplacement::FileReplacement(const std::string& path, Mode mode)
+FileReplacement::FileReplacement(const std::string& path)
     : path_(path)
     , target_(files::FollowLinks(path))
 {
@@ -48,34 +56,38 @@ FileReplacement::FileReplacement(const std::string& path, Mode mode)
     if (existing.refusal != 0)
         ThrowCreateError(path_, existing.refusal);
 
-    if (mode == Mode::Atomic && existing.links > 1)
-        throw WriteInPlaceInstead("\"" + path_ + "\" has more than one name");
-
-    if (mode == Mode::InPlace) {
-        descriptor_ = files::OpenForOverwrite(target_);
+    inPlace_ = existing.exists && existing.links > 1;
+    const std::string besidePrefix = SideFilePrefix(target_, true);
+    descriptor_ = CreateTemporary(besidePrefix, temporary_);
+    if (descriptor_ < 0) {
+        const int error = errno;
+        if (!existing.exists || !files::MeansFolderIsClosed(error))
+            ThrowCreateError(path_, error);
+        // The folder takes no new file: the file is written in place, its side files kept in the
+        // user's state folder.
+        inPlace_ = true;
+        sidePrefix_ = SideFilePrefix(target_, false);
+        descriptor_ = CreateTemporary(sidePrefix_, temporary_);
         if (descriptor_ < 0)
             ThrowCreateError(path_, errno);
-    } else {
-        const std::string prefix = TemporaryPrefix(target_);
-        RemoveLeftovers(prefix);
-        temporary_ = prefix + "XXXXXX";
-        descriptor_ = files::CreateUniqueFile(temporary_);
-        if (descriptor_ < 0) {
-            const int error = errno;
-            temporary_.clear();
-            if (existing.exists && files::MeansFolderIsClosed(error))
-                throw WriteInPlaceInstead("Cannot create a temporary file beside \"" + path_ + "\"");
-            ThrowCreateError(path_, error);
-        }
-        files::MarkInUse(descriptor_);
-        if (!files::GiveOwnershipAndPermissions(descriptor_, existing)) {
+    } else if (inPlace_) {
+        sidePrefix_ = besidePrefix;
+    }
+    if (inPlace_) {
+        // The file itself must take the new content: find out now, before anything is read.
+        const int check = files::OpenForOverwrite(target_);
+        if (check < 0) {
             const int error = errno;
             Discard();
             ThrowCreateError(path_, error);
         }
+        files::CloseFile(check);
+    } else if (!files::GiveOwnershipAndPermissions(descriptor_, existing)) {
+        const int error = errno;
+        Discard();
+        ThrowCreateError(path_, error);
     }
-    if (mode == Mode::Atomic)
-        pending_.reserve(FlushThreshold);
+    pending_.reserve(FlushThreshold);
 }
 
 FileReplacement::~FileReplacement()
@@ -102,6 +114,11 @@ void FileReplacement::FailWrite()
 
 void FileReplacement::FlushPending()
 {
+    if (files::DeferredSignals::Pending()) {
+        // Asked to stop: the old file is untouched, so the save is undone rather than finished.
+        errno = EINTR;
+        FailWrite();
+    }
     if (pending_.empty())
         return;
     if (!files::WriteFully(descriptor_, pending_.data(), pending_.size()))
@@ -132,17 +149,11 @@ void FileReplacement::Commit()
 {
     if (descriptor_ < 0)
         ThrowWriteError(path_, EBADF);
-    if (temporary_.empty()) {
-        // In place: once the room is there, overwriting cannot fail for want of space.
-        const auto size = static_cast<unsigned long long>(pending_.size());
-        errno = 0;
-        if (!files::ReserveRoom(descriptor_, size))
-            FailWrite();
-        FlushPending();
-        if (!files::CutToLength(descriptor_, size))
-            FailWrite();
-    }
     FlushPending();
+    if (inPlace_) {
+        CommitInPlace();
+        return;
+    }
     errno = 0;
     if (!SyncFile(descriptor_))
         FailWrite();
@@ -150,17 +161,79 @@ void FileReplacement::Commit()
     descriptor_ = -1;
     if (closed != 0)
         FailWrite();
-    if (!temporary_.empty()) {
-        std::string reason;
-        if (!files::PutInPlace(temporary_, target_, reason)) {
-            Discard();
-            ThrowCreateError(path_, reason);
-        }
-        temporary_.clear();
+    std::string reason;
+    if (!files::PutInPlace(temporary_, target_, reason)) {
+        Discard();
+        ThrowCreateError(path_, reason);
     }
+    temporary_.clear();
     // The rename is made durable by syncing the folder; the new file is in place already, so a
     // failure here is not reported.
     SyncFolder(FolderOf(target_));
+}
+
+void FileReplacement::CommitInPlace()
+{
+    // The side file holds the new content; it needs no sync, since the journal, not it, is what
+    // a cut-off save is recovered from.
+    const int closed = files::CloseFile(descriptor_);
+    descriptor_ = -1;
+    if (closed != 0)
+        FailWrite();
+    std::string reason;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> from(files::OpenForReading(temporary_, reason), &std::fclose);
+    if (!from) {
+        Discard();
+        ThrowOpenError(temporary_, reason);
+    }
+    const unsigned long long size = written_;
+    WriteJournal(target_, sidePrefix_, path_);
+    const int target = files::OpenForOverwrite(target_);
+    if (target < 0) {
+        const int error = errno;
+        RemoveJournal(sidePrefix_);
+        Discard();
+        ThrowCreateError(path_, error);
+    }
+    // Once the room is there, overwriting cannot fail for want of space; where it is not, the old
+    // bytes were never touched.
+    errno = 0;
+    if (!files::ReserveRoom(target, size)) {
+        const int error = errno;
+        files::CloseFile(target);
+        RemoveJournal(sidePrefix_);
+        Discard();
+        ThrowWriteError(path_, error != 0 ? error : EIO);
+    }
+    bool ok = true;
+    std::unique_ptr<char[]> buffer(new char[FlushThreshold * 4]);
+    errno = 0;
+    for (;;) {
+        const std::size_t count = std::fread(buffer.get(), 1, FlushThreshold * 4, from.get());
+        if (count > 0 && !files::WriteFully(target, buffer.get(), count)) {
+            ok = false;
+            break;
+        }
+        if (count < FlushThreshold * 4) {
+            ok = !std::ferror(from.get());
+            break;
+        }
+    }
+    ok = ok && files::CutToLength(target, size) && SyncFile(target);
+    const int error = errno != 0 ? errno : EIO;
+    ok = files::CloseFile(target) == 0 && ok;
+    from.reset();
+    if (!ok) {
+        // Put the old content back now; where even that fails, the journal stays for the next open.
+        try {
+            RollBack(target_, sidePrefix_, path_);
+        } catch (const std::exception&) {
+        }
+        Discard();
+        ThrowWriteError(path_, error);
+    }
+    RemoveJournal(sidePrefix_);
+    Discard();
 }
 
 } // namespace optswitch

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/system/deferred_signals.h"
 #include "core/system/errors.h"
 
 #include <cstdint>
@@ -8,41 +9,41 @@
 
 namespace optswitch {
 
-// Raised when an atomic replacement is not possible or not wanted but the file itself is writable:
-// its folder cannot take a temporary file, or the file has more than one name (hard links), which
-// a rename would cut off from the new content. The caller may then write the file in place.
-class WriteInPlaceInstead : public Error {
-public:
-    using Error::Error;
-};
-
-// Writes the new content of a file. Atomic mode writes a temporary file beside the real one
-// (beside a symlink's final target, so the link stays a link), gives it the old file's permission
-// bits, syncs it to disk and renames it over the old file only in Commit: until then, and after
-// any failure, the old file is untouched and the temporary file is removed. The replacement keeps
-// the old file's owner and group where the process may give them. In-place mode holds all the
-// content until Commit, then reserves the room for it in the file itself before overwriting a
-// byte, so that running out of space leaves the old bytes; it keeps the file's inode, and with it
-// every name the file has.
-// Paths are byte strings handed to the system as they are, so any file name the system allows
-// can be written.
+// Writes the new content of a file, in one of two modes that it chooses itself.
+//
+// Atomic: the new content goes to a temporary file beside the real one (beside a symlink's final
+// target, so the link stays a link), with the old file's permission bits, owner and group where
+// the process may give them; it is synced and renamed over the old file only in Commit, and the
+// folder is synced after. Until then, and after any failure, the old file is untouched and the
+// temporary file is removed.
+//
+// In place, when a rename would do harm or cannot be done though the file itself is writable: the
+// file has more than one name (hard links), which a rename would cut off from the new content, or
+// its folder takes no new files. The file keeps its inode, and with it every name. The new content
+// streams into a side file (beside the file, else in the user's state folder); Commit then writes
+// a rollback journal of the old content (see rollback_journal.h), reserves the room, copies the
+// new content over the old, cuts the file to its length, syncs it and only then drops the journal.
+// A failure on the way puts the old content back at once; a process killed on the way leaves the
+// journal, and the next open of the file puts the old content back.
+//
+// An interrupt or termination request during the save is held back: before Commit the save stops
+// and is undone, during Commit it finishes; then the process ends as asked.
+// Paths are byte strings handed to the system as they are.
 class FileReplacement {
 public:
     enum class Mode { Atomic, InPlace };
 
     // Throws the create error ("Cannot create file ...") when the file cannot be replaced, a
-    // read-only file included; in Atomic mode WriteInPlaceInstead as described above.
-    FileReplacement(const std::string& path, Mode mode);
+    // read-only file included.
+    explicit FileReplacement(const std::string& path);
     ~FileReplacement(); // discards everything unless Commit succeeded
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
+    Mode ChosenMode() const { return inPlace_ ? Mode::InPlace : Mode::Atomic; }
+
     void Write(std::string_view bytes)
     {
-        if (temporary_.empty()) {
-            pending_.append(bytes); // in place: nothing is written before the room is reserved
-            return;
-        }
         if (bytes.size() >= FlushThreshold / 4) {
             FlushPending();
             WriteThrough(bytes); // large pieces go out without a copy
@@ -58,9 +59,9 @@ public:
         Write("\r\n");
     }
 
-    // Writes out what is buffered, syncs it to disk and puts the new file in place.
-    // Throws "Stream write error" when writing or syncing fails (in place: when the room cannot be
-    // reserved, before any byte changes), the create error when the new file cannot be put in place.
+    // Writes out what is buffered, syncs it to disk and puts the new content in place.
+    // Throws "Stream write error" when writing or syncing fails (in place: the old content is
+    // back), the create error when the new file cannot be put in place.
     void Commit();
 
 private:
@@ -69,12 +70,16 @@ private:
     void FlushPending();
     void WriteThrough(std::string_view bytes);
     void Written(std::size_t count); // counts written bytes and starts their way to the disk
+    void CommitInPlace();
     void Discard();
     [[noreturn]] void FailWrite(); // discards, then throws the write error with errno's reason
 
+    files::DeferredSignals deferred_; // first in, last out: a held-back signal ends the process after the clean-up
     std::string path_;      // the path as given, for messages
     std::string target_;    // the file that is replaced: the path with its symlinks followed
-    std::string temporary_; // empty when writing in place
+    bool inPlace_ = false;
+    std::string sidePrefix_; // in place: the name prefix of the side files (journal, new content)
+    std::string temporary_; // the new content until Commit: the temporary file, or in place the side file
     int descriptor_ = -1;
     std::string pending_;
     std::uint64_t written_ = 0;          // bytes written to the file so far

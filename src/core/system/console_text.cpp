@@ -99,10 +99,52 @@ void ShowUtf8OnConsole()
     UseConsole(std::cerr, STD_ERROR_HANDLE, stderr);
 }
 
+unsigned RedirectedOutputCodePage()
+{
+    const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode))
+        return 0;
+    // Without a console the system's code page 0 is the ANSI one, and so programs read it then.
+    const UINT console = GetConsoleOutputCP();
+    return console != 0 ? console : GetACP();
+}
+
+bool EncodeInCodePage(std::string_view text, unsigned codePage, std::string& bytes)
+{
+    if (codePage == CP_UTF8) {
+        bytes.assign(text);
+        return true;
+    }
+    const std::wstring wide = WideText(text);
+    bytes.clear();
+    if (wide.empty())
+        return true;
+    const int size = static_cast<int>(wide.size());
+    BOOL usedStandIn = FALSE;
+    const int length = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr, &usedStandIn);
+    if (length <= 0)
+        return false;
+    bytes.resize(static_cast<std::size_t>(length));
+    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, bytes.data(), length, nullptr, &usedStandIn);
+    return !usedStandIn;
+}
+
 #else
 
 void ShowUtf8OnConsole()
 {
+}
+
+unsigned RedirectedOutputCodePage()
+{
+    return 0;
+}
+
+bool EncodeInCodePage(std::string_view text, unsigned, std::string& bytes)
+{
+    bytes.assign(text);
+    return true;
 }
 
 #endif

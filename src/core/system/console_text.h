@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace optswitch {
 
 // Makes std::cout and std::cerr show their UTF-8 text as it is meant on a Windows console: the
@@ -7,5 +10,15 @@ namespace optswitch {
 // or a pipe is the bytes the program writes, exactly (binary mode: no CR added before LF). Does nothing on other systems, whose terminals
 // take UTF-8 as it is. Call once, at the start of main().
 void ShowUtf8OnConsole();
+
+// The code page that text for people goes out in when standard output is a file or a pipe, as
+// Windows' own tools write it there: the console's output code page, or, when the program has no
+// console, the ANSI code page (which "code page 0" means to cmd and every other reader then). 0 when standard output is a console, and on
+// other systems: the text goes out as UTF-8, as it is.
+unsigned RedirectedOutputCodePage();
+
+// UTF-8 text in `codePage` (a Windows code page); false when a character has no place there, in
+// which case the system's stand-in ("?") is written for it. On other systems the text as it is.
+bool EncodeInCodePage(std::string_view text, unsigned codePage, std::string& bytes);
 
 } // namespace optswitch

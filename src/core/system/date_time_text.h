@@ -5,8 +5,9 @@
 
 namespace optswitch {
 
-// A date and time as the user's locale writes it (LC_TIME): the short date, a space and the long
-// time; the space and the time are left out when hour, minute and second are all zero.
+// A date and time as the user's locale writes it (on POSIX LC_TIME; on Windows the regional
+// settings, in UTF-8): the short date, a space and the long time; the space and the time are left
+// out when hour, minute and second are all zero.
 std::string DateTimeText(const std::tm& moment);
 
 // The current local date and time as DateTimeText.

@@ -1,5 +1,7 @@
 #include "core/save/file_lock.h"
 
+#include "core/save/save_notice.h"
+#include "core/save/save_progress.h"
 #include "core/system/errors.h"
 #include "core/system/file_system.h"
 
@@ -29,7 +31,10 @@ bool StillNamed(int descriptor, const std::string& path)
 FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience)
 {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + patience;
+    const auto start = Clock::now();
+    auto deadline = start + patience;
+    std::string progress; // how far the holder's save had come when the wait began
+    bool told = false;
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
         std::string reason;
@@ -48,8 +53,23 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience)
         }
         std::fclose(file_);
         file_ = nullptr;
-        if (Clock::now() >= deadline)
-            ThrowCreateError(path, "Another program is saving this file");
+        const auto now = Clock::now();
+        if (progress.empty())
+            progress = SaveProgressMark(path);
+        if (now >= deadline) {
+            // A holder that is still writing (a large file takes a while) is waited for; one that
+            // wrote nothing for the whole patience is stopped or hung.
+            std::string mark = SaveProgressMark(path);
+            if (mark == progress)
+                ThrowCreateError(path, "Another program is saving this file");
+            progress = std::move(mark);
+            deadline = now + patience;
+        }
+        if (!told && now - start >= std::chrono::seconds(1)) {
+            SaveNotice("Waiting for another program to finish saving \"" + path + "\" ...");
+            told = true;
+        }
+        LockWaiting(std::chrono::duration_cast<std::chrono::milliseconds>(now - start));
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }

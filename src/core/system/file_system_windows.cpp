@@ -85,6 +85,75 @@ bool NothingThere(const std::wstring& path)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// The name under which PutInPlace keeps the old file while ReplaceFile swaps the files: the
+// temporary file's name (".NAME.optswitch-XXXXXX", see FileReplacement) with its last character
+// made "~".
+std::wstring BackupNameFor(const std::wstring& temporary)
+{
+    return temporary.substr(0, temporary.size() - 1) + L"~";
+}
+
+// Whether a save of the file at `path` is between moving the old file away and moving the new one
+// in: some backup name of that file exists. ReplaceFile leaves the file's own name empty for that
+// moment, and so does a replacement that half failed until it is finished.
+bool ReplacementInProgress(const std::wstring& path)
+{
+    const auto separator = path.find_last_of(L'\\');
+    if (separator == std::wstring::npos)
+        return false;
+    const std::wstring pattern = path.substr(0, separator + 1) + L"." + path.substr(separator + 1) + L".optswitch-*~";
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(search);
+    return true;
+}
+
+// Opens the file as `open` does (true on success, GetLastError set otherwise). While another
+// save of the file has its name empty for a moment, "not found" is not the answer: the open is
+// tried again until the new file is in place, for at most the save lock's patience. Only when no
+// save is seen at it, twice in a row (one may end between the open and the look), is the file
+// missing.
+template <class Open>
+bool OpenThroughReplacement(const std::wstring& path, Open open)
+{
+    const ULONGLONG deadline = GetTickCount64() + 5000;
+    bool lookedOnce = false;
+    for (;;) {
+        if (open())
+            return true;
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND || GetTickCount64() >= deadline)
+            return false;
+        if (ReplacementInProgress(path)) {
+            lookedOnce = false;
+            Sleep(1);
+        } else if (lookedOnce) {
+            SetLastError(error);
+            return false;
+        } else {
+            lookedOnce = true;
+        }
+    }
+}
+
+// ReplaceFile is documented to give the new file the old one's attributes; not every
+// implementation does (Wine drops "hidden"). The file keeps its hidden, system and not-indexed
+// marks, and is marked for the archive, as any written file is.
+void KeepAttributes(const std::wstring& path, DWORD old)
+{
+    if (old == INVALID_FILE_ATTRIBUTES)
+        return;
+    constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD now = GetFileAttributesW(path.c_str());
+    if (now == INVALID_FILE_ATTRIBUTES)
+        return;
+    const DWORD wanted = (now & ~Kept) | (old & Kept) | FILE_ATTRIBUTE_ARCHIVE;
+    if (wanted != now)
+        SetFileAttributesW(path.c_str(), wanted & ~FILE_ATTRIBUTE_NORMAL);
+}
+
 bool Move(const std::wstring& from, const std::wstring& to)
 {
     return RetryWhileBusy([&] { return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0; },
@@ -99,13 +168,15 @@ std::FILE* OpenForReading(const std::string& path, std::string& reason)
     HANDLE handle = INVALID_HANDLE_VALUE;
     // Every kind of sharing is granted: while the file is read (or held by the save lock) it may
     // still be read, written or replaced by others, and by the save that reads it.
-    const bool opened = RetryWhileBusy(
-        [&] {
-            handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-            return handle != INVALID_HANDLE_VALUE;
-        },
-        false);
+    const bool opened = OpenThroughReplacement(name, [&] {
+        return RetryWhileBusy(
+            [&] {
+                handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                return handle != INVALID_HANDLE_VALUE;
+            },
+            false);
+    });
     if (!opened) {
         const DWORD error = GetLastError();
         const DWORD attributes = GetFileAttributesW(name.c_str());
@@ -267,7 +338,8 @@ bool PutInPlace(const std::string& temporary, const std::string& target, std::st
     // ReplaceFile keeps the old file's attributes, access rights and streams. The old file goes to
     // a backup name, so that every documented failure leaves a known file under each name: the
     // backup's last character is not a digit, so it is never another save's temporary name.
-    const std::wstring backup = replacement.substr(0, replacement.size() - 1) + L"~";
+    const std::wstring backup = BackupNameFor(replacement);
+    const DWORD oldAttributes = GetFileAttributesW(replaced.c_str());
     const bool replacedNow = RetryWhileBusy(
         [&] {
             return ReplaceFileW(replaced.c_str(), replacement.c_str(), backup.c_str(),
@@ -277,6 +349,7 @@ bool PutInPlace(const std::string& temporary, const std::string& target, std::st
         true);
     if (replacedNow) {
         DeleteFileW(backup.c_str());
+        KeepAttributes(replaced, oldAttributes);
         return true;
     }
     const DWORD error = GetLastError();

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+namespace optswitch {
+
+// The rollback journal of an in-place save: before the first byte of a file is overwritten, a
+// whole copy of its old content is made durable in a journal file; it is removed only once the
+// new content is synced. A journal that is still there means that a save was cut off (killed,
+// power lost) while the file may be half written: the next open puts the old content back.
+//
+// Side files (a journal, and the new content waiting to be copied in) lie beside the file when its
+// folder takes new files: ".NAME.optswitch-journal". Otherwise they lie in the user's state folder,
+// named after the file's full path.
+
+// The name prefix of the side files of the file `target` (its symlinks followed), beside it or in
+// the state folder; the journal is the prefix followed by "journal", the temporary files by six
+// random characters.
+std::string SideFilePrefix(const std::string& target, bool besideFile, bool createStateFolder = true);
+std::string JournalOf(const std::string& prefix);
+
+// Copies the old content of `target` into a new journal for the side files at `prefix` and makes
+// it durable. Throws the create or write error.
+void WriteJournal(const std::string& target, const std::string& prefix, const std::string& shownPath);
+// Removes the journal once the new content is durable.
+void RemoveJournal(const std::string& prefix);
+// Puts the old content from the journal back into `target`, syncs it and removes the journal.
+// Throws the write error; the journal then stays for the next attempt.
+void RollBack(const std::string& target, const std::string& prefix, const std::string& shownPath);
+
+// Whether a save of the file at `path` was cut off and left a journal.
+bool HasInterruptedSave(const std::string& path);
+// For a caller that holds the file's save lock: rolls the file at `path` back to its whole old
+// content when a cut-off save left a journal, and says so (SaveNotice). Returns whether it did.
+bool RecoverInterruptedSave(const std::string& path);
+// The same for a reader: takes the file's save lock first, only when there is a journal.
+void RecoverBeforeReading(const std::string& path);
+
+} // namespace optswitch
