@@ -42,7 +42,7 @@ const char* const Usage = R"(usage:
   optswitch-cli [--dir FOLDER] show --all [--json]
   optswitch-cli [--dir FOLDER] set [--dry-run] PROFILE KEY=on|off...
   optswitch-cli [--dir FOLDER] set [--dry-run] --all KEY=on|off...
-  optswitch-cli --help (or /?) | --version
+  optswitch-cli --help | --version   (--help also as /?)
 A "--" ends the options: every word after it is a profile, command or KEY=on|off, even one that
 begins with "-" (optswitch-cli show -- --all shows the profile named "--all"). Options begin with
 "-" on every system: a word such as /all is a profile name, never an option.
