@@ -438,6 +438,54 @@ TEST_CASE("text not from an entry")
     CHECK_MESSAGE(view.States() + view.Enabled() == std::string("---xxx"), "no row shows a state to be saved");
 }
 
+// Pasted text that shows as one entry names it by its bytes; text that shows as two entries, or
+// that other bytes would show as, cannot tell which folder it means and is refused.
+#ifndef _WIN32
+TEST_CASE("pasted text that looks like several names")
+{
+    // Names not in UTF-8 are read in Windows-1250, the code page of the Hungarian language.
+    const std::string lcAll = getenv("LC_ALL") ? getenv("LC_ALL") : "";
+    setenv("LC_ALL", "hu_HU.UTF-8", 1);
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    // "Zoé" in Windows-1250 and in UTF-8, and two names that show alike in Windows-1250.
+    folder.Profile("Zo\xe9", "AutoSave=\"1\"\r\n");
+    folder.Profile("Zo\xc3\xa9", "AutoSave=\"0\"\r\n");
+    folder.Profile("Zo\x81", "Sound=\"1\"\r\n");
+    folder.Profile("Zo\x83", "Sound=\"0\"\r\n");
+    RecordingView view;
+    TfMainLogic logic(view);
+    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+
+    struct Case {
+        const char* pasted;
+        const char* states; // the rows afterwards, "" when refused
+    };
+    const Case cases[] = {
+        {"Zo\xc3\xa9", ""},          // both "Zo\xe9" and "Zo\xc3\xa9" show as "Zoé"
+        {"Zo\xef\xbf\xbd", ""},      // U+FFFD: "Zo\x81" and "Zo\x83" both show so
+        {"Z\xc3\xb3", ""},           // "Zó" is not listed, and "Z\xf3" would show as it
+        {"Bence", "---"},           // not listed, and only these bytes show so: the usual open error
+    };
+    for (const auto& c : cases) {
+        INFO(c.pasted);
+        view.defaultErrors.clear();
+        view.picked = -1;
+        view.shownText = c.pasted;
+        logic.ProfilesChange();
+        REQUIRE(view.defaultErrors.size() == 1);
+        if (*c.states == '\0')
+            CHECK(view.defaultErrors[0] == "Ambiguous profile name \"" + std::string(c.pasted) + "\"");
+        else
+            CHECK(view.defaultErrors[0].rfind("Cannot open file", 0) == 0);
+    }
+    if (lcAll.empty())
+        unsetenv("LC_ALL");
+    else
+        setenv("LC_ALL", lcAll.c_str(), 1);
+}
+#endif
+
 // "Ki" on a row, then "Mentés": only the declared option lines change; a row without a line adds none.
 TEST_CASE("save writes the rows")
 {

@@ -12,6 +12,3 @@ QString ShownText(const std::string& bytes);
 // The same, from a given Windows code page.
 QString ShownText(const std::string& bytes, int codePage);
 
-// The bytes in the user's legacy code page that show as `text`, when there are any that are not
-// also its UTF-8 (so that they would show through the code page); empty otherwise.
-std::string LegacyBytesOf(const QString& text);

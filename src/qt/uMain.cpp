@@ -6,6 +6,7 @@
 #include "qt/shown_text.h"
 #include "qt/visible_controls.h"
 #include "ui_uMain.h"
+#include "window/window_design.h"
 
 #include <QFile>
 #include <QFileSystemWatcher>
@@ -18,10 +19,10 @@ using namespace optswitch;
 
 namespace {
 
-constexpr int RowLeft = 10;
-constexpr int RowTop = 10;
-constexpr int RowWidth = 400;
-constexpr int RowHeight = 40;
+using design::RowHeight;
+using design::RowLeft;
+using design::RowTop;
+using design::RowWidth;
 // A save by another program comes as a burst of notices (a temporary file, a rename, writes): the
 // file is looked at once they stopped for this long.
 constexpr int ChangeDelayMs = 50;
@@ -41,6 +42,11 @@ QString ShownLines(const std::string& text)
     return lines.join('\n');
 }
 
+QRect Rect(const design::Box& box)
+{
+    return QRect(box.left, box.top, box.width, box.height);
+}
+
 } // namespace
 
 TfMain::TfMain(const std::string& appDir, const std::string& notFoundHelp, QWidget* parent)
@@ -50,11 +56,22 @@ TfMain::TfMain(const std::string& appDir, const std::string& notFoundHelp, QWidg
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    // The form holds the controls; their places, sizes and captions come from the design both
+    // windows draw.
     QFont windowFont = font();
-    windowFont.setPixelSize(11);
+    windowFont.setPixelSize(design::FontPixels);
     setFont(windowFont);
-    setFixedSize(553, 289);
-    move(198, 199);
+    setFixedSize(design::ClientWidth, design::ClientHeight);
+    move(design::WindowLeft, design::WindowTop);
+    setWindowTitle(QString::fromUtf8(design::Title));
+    ui_->Profiles->setGeometry(Rect(design::Profiles));
+    ui_->Profiles->setAccessibleName(QString::fromUtf8(design::ProfilesName));
+    ui_->Button1->setGeometry(Rect(design::Button1));
+    ui_->Button1->setText(QString::fromUtf8(design::SaveCaption));
+    ui_->SB->setGeometry(Rect(design::SB));
+    ui_->GroupBox1->setGeometry(Rect(design::GroupBox1));
+    ui_->GroupBox1->setTitle(QString::fromUtf8(design::LogCaption));
+    ui_->Log->setGeometry(Rect(design::Log));
 
     // The box reads its entries from the list of profile names itself: a thousand profiles cost
     // one list, not a thousand items.
@@ -112,10 +129,10 @@ void TfMain::CreateRow(int slot, const std::string& caption)
     }
     frame->setGeometry(RowLeft, RowTop + RowHeight * slot, RowWidth, RowHeight);
     OptionGroups[slot] = frame;
-    auto* on = new QRadioButton(QStringLiteral("Be"), frame);
-    on->setGeometry(10, 20, 113, 17);
-    auto* off = new QRadioButton(QStringLiteral("Ki"), frame);
-    off->setGeometry(200, 20, 113, 17);
+    auto* on = new QRadioButton(QString::fromUtf8(design::OnCaption), frame);
+    on->setGeometry(Rect(design::OnButton));
+    auto* off = new QRadioButton(QString::fromUtf8(design::OffCaption), frame);
+    off->setGeometry(Rect(design::OffButton));
     OptionButtons[slot] = {on, off};
     // A click changes what the next save writes: a later pick of the same profile applies it again.
     // Only the user's clicks count: a state set by the logic sends no clicked signal.
@@ -209,62 +226,26 @@ void TfMain::FilesChanged()
     Watch(logic_.WatchedPaths());
 }
 
-TfMain::ProfileChoice TfMain::ChosenProfile() const
-{
-    // The entry shown as the box's current one is the folder it was listed from, whatever other
-    // entry shows the same text.
-    const QString text = ui_->Profiles->currentText();
-    const int current = ui_->Profiles->currentIndex();
-    if (current >= 0 && ui_->Profiles->itemText(current) == text)
-        return {current, {}};
-
-    // Text put in by other means (pasted, dropped, set through accessibility): it names the entry
-    // that shows exactly that text, when only one does.
-    int found = -1;
-    for (int entry = 0; entry < ui_->Profiles->count(); ++entry) {
-        if (ui_->Profiles->itemText(entry) != text)
-            continue;
-        if (found >= 0)
-            throw Error("Ambiguous profile name \"" + text.toStdString() + "\"");
-        found = entry;
-    }
-    if (found >= 0)
-        return {found, {}};
-
-    // A name that is not listed is taken as its UTF-8 bytes, unless other bytes would show as the
-    // same text (a name in the legacy code page, or one with a character that stands for
-    // undecodable bytes): then which folder it means cannot be told.
-    if (text.contains(QChar::ReplacementCharacter) || !LegacyBytesOf(text).empty())
-        throw Error("Ambiguous profile name \"" + text.toStdString() + "\"");
-    return {-1, text.toStdString()};
-}
-
 int TfMain::PickedProfile() const
 {
-    return ChosenProfile().entry;
+    // The entry shown as the box's current one is the folder it was listed from, whatever other
+    // entry shows the same text; text put in by other means is the logic's to read.
+    const int current = ui_->Profiles->currentIndex();
+    return current >= 0 && ui_->Profiles->itemText(current) == ui_->Profiles->currentText() ? current : -1;
 }
 
 std::string TfMain::ShownProfileText() const
 {
-    return ChosenProfile().name;
+    return ui_->Profiles->currentText().toStdString();
 }
 
 void TfMain::ProfilesSignal()
 {
-    // A choice that cannot be told goes to the logic all the same, which reports it.
-    bool told = true;
-    ProfileChoice choice;
-    try {
-        choice = ChosenProfile();
-    } catch (const std::exception&) {
-        told = false;
-    }
-    if (told) {
-        if (justApplied_ && choice == applied_)
-            return; // the same change, seen through another of the box's signals
-        applied_ = choice;
-        justApplied_ = true;
-    }
+    const ProfileChoice choice {PickedProfile(), ShownProfileText()};
+    if (justApplied_ && choice == applied_)
+        return; // the same change, seen through another of the box's signals
+    applied_ = choice;
+    justApplied_ = true;
     logic_.ProfilesChange();
     EndOfChange();
 }
@@ -298,7 +279,7 @@ void TfMain::ShowStartupError(const std::string& caption, const std::string& tex
 
 void TfMain::ShowUnsaved(bool unsaved)
 {
-    setWindowTitle(unsaved ? QStringLiteral("Config *") : QStringLiteral("Config"));
+    setWindowTitle(QString::fromUtf8(unsaved ? design::UnsavedTitle : design::Title));
 }
 
 bool TfMain::ProfilesKeyPress(const QKeyEvent& key)

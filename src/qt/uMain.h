@@ -71,7 +71,6 @@ private:
         std::string name;
         bool operator==(const ProfileChoice& other) const { return entry == other.entry && name == other.name; }
     };
-    ProfileChoice ChosenProfile() const;
     // One of the box's signals: applies the profile it names, once per change.
     void ProfilesSignal();
     void EndOfChange();

@@ -3,6 +3,8 @@
 #include "win32/error_box.h"
 #include "win32/scroll_box.h"
 #include "win32/shown_text.h"
+#include "core/system/wide_text.h"
+#include "window/window_design.h"
 
 #include <commctrl.h>
 
@@ -15,25 +17,15 @@ namespace {
 
 const wchar_t* const WindowClassName = L"optswitch.TfMain";
 
-// The window's design at 96 pixels per inch: positions relative to the parent's client area.
-constexpr SIZE ClientSize {553, 289};
-constexpr POINT WindowPosition {198, 199};
-constexpr RECT ProfilesBox {8, 8, 433, 21};   // left, top, width, height
-constexpr RECT Button1Box {448, 8, 97, 21};
-constexpr RECT SBBox {8, 40, 537, 177};
-constexpr RECT GroupBox1Box {8, 224, 537, 57};
-constexpr RECT LogBox {8, 16, 521, 33};       // inside GroupBox1
+// The window's design (window/window_design.h) in the system's types.
+constexpr SIZE ClientSize {design::ClientWidth, design::ClientHeight};
+constexpr POINT WindowPosition {design::WindowLeft, design::WindowTop};
 constexpr int ItemHeight = 13;
 constexpr int DroppedItems = 12;
-constexpr int FontHeight = 11;
-
-// An option row: its frame in SB, and the two buttons inside the frame.
-constexpr int RowLeft = 10;
-constexpr int RowTop = 10;
-constexpr int RowWidth = 400;
-constexpr int RowHeight = 40;
-constexpr RECT OnButtonBox {10, 20, 113, 17};
-constexpr RECT OffButtonBox {200, 20, 113, 17};
+using design::RowHeight;
+using design::RowLeft;
+using design::RowTop;
+using design::RowWidth;
 
 enum ControlId { ProfilesId = 101, Button1Id, SBId, GroupBox1Id, LogId };
 constexpr UINT ProfilesChangeMessage = WM_APP + 1;
@@ -86,10 +78,10 @@ RECT WindowRectFor(SIZE client, DWORD style, DWORD exStyle, UINT dpi)
     return rect;
 }
 
-void Place(HWND control, const RECT& box, int (*scaled)(const TfMain*, int), const TfMain* window, int dy = 0)
+void Place(HWND control, const design::Box& box, int (*scaled)(const TfMain*, int), const TfMain* window, int dy = 0)
 {
-    SetWindowPos(control, nullptr, scaled(window, box.left), scaled(window, box.top) + dy, scaled(window, box.right),
-        scaled(window, box.bottom), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(control, nullptr, scaled(window, box.left), scaled(window, box.top) + dy, scaled(window, box.width),
+        scaled(window, box.height), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND Control(const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle, HWND parent, int id = 0)
@@ -119,15 +111,15 @@ TfMain::TfMain()
     (void)registered;
 
     const RECT frame = WindowRectFor(ClientSize, WindowStyle, WindowExStyle, 96);
-    fMain_ = CreateWindowExW(WindowExStyle, WindowClassName, L"Config", WindowStyle, WindowPosition.x, WindowPosition.y,
+    fMain_ = CreateWindowExW(WindowExStyle, WindowClassName, WideText(design::Title).c_str(), WindowStyle, WindowPosition.x, WindowPosition.y,
         frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
 
     // Created in tab order: the dialog manager moves the focus in the order of creation. The
     // keyboard starts in the profile box and goes on through the rows in SB, "Mentés" and the log.
     Profiles = Control(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, fMain_, ProfilesId);
     SB = CreateScrollBox(fMain_, SBId, 0, 0, 0, 0);
-    Button1 = Control(L"BUTTON", L"Ment\u00e9s", WS_TABSTOP | BS_PUSHBUTTON, 0, fMain_, Button1Id);
-    GroupBox1 = Control(L"BUTTON", L"LOG", BS_GROUPBOX, WS_EX_CONTROLPARENT, fMain_, GroupBox1Id);
+    Button1 = Control(L"BUTTON", WideText(design::SaveCaption), WS_TABSTOP | BS_PUSHBUTTON, 0, fMain_, Button1Id);
+    GroupBox1 = Control(L"BUTTON", WideText(design::LogCaption), BS_GROUPBOX, WS_EX_CONTROLPARENT, fMain_, GroupBox1Id);
     Log = Control(L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE, GroupBox1, LogId);
 
     // Characters typed into the box's edit field go through ProfilesKeyPress first.
@@ -164,7 +156,7 @@ void TfMain::UseDpi(UINT dpi)
 {
     dpi_ = dpi;
     HFONT old = font_;
-    font_ = CreateFontW(-Scaled(FontHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+    font_ = CreateFontW(-Scaled(design::FontPixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
     for (HWND control : {GroupBox1, Log, Button1, Profiles})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
@@ -181,16 +173,16 @@ void TfMain::UseDpi(UINT dpi)
 void TfMain::LayOut()
 {
     const auto scaled = [](const TfMain* window, int pixels) { return window->Scaled(pixels); };
-    Place(GroupBox1, GroupBox1Box, scaled, this);
-    Place(Log, LogBox, scaled, this);
+    Place(GroupBox1, design::GroupBox1, scaled, this);
+    Place(Log, design::Log, scaled, this);
     SendMessageW(Log, LB_SETITEMHEIGHT, 0, Scaled(ItemHeight));
-    Place(SB, SBBox, scaled, this);
-    Place(Button1, Button1Box, scaled, this);
+    Place(SB, design::SB, scaled, this);
+    Place(Button1, design::Button1, scaled, this);
     // A drop-down box's height covers its dropped list; the closed box is as high as its field.
-    SetWindowPos(Profiles, nullptr, Scaled(ProfilesBox.left), Scaled(ProfilesBox.top), Scaled(ProfilesBox.right),
-        Scaled(ProfilesBox.bottom + DroppedItems * ItemHeight + 2), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Profiles, nullptr, Scaled(design::Profiles.left), Scaled(design::Profiles.top), Scaled(design::Profiles.width),
+        Scaled(design::Profiles.height + DroppedItems * ItemHeight + 2), SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(Profiles, CB_SETITEMHEIGHT, 0, Scaled(ItemHeight));
-    SendMessageW(Profiles, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scaled(ProfilesBox.bottom - 6));
+    SendMessageW(Profiles, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scaled(design::Profiles.height - 6));
 
     const POINT scrolled = ScrollBoxOffset(SB);
     for (int slot = 0; slot < static_cast<int>(OptionGroups.size()); ++slot)
@@ -208,8 +200,8 @@ void TfMain::PlaceRow(int slot, POINT scrolled)
     SetWindowPos(OptionGroups[slot], nullptr, Scaled(RowLeft) - scrolled.x, Scaled(RowTop + RowHeight * slot) - scrolled.y,
         Scaled(RowWidth), Scaled(RowHeight), SWP_NOZORDER | SWP_NOACTIVATE);
     const auto scaled = [](const TfMain* window, int pixels) { return window->Scaled(pixels); };
-    Place(OptionButtons[slot][0], OnButtonBox, scaled, this);
-    Place(OptionButtons[slot][1], OffButtonBox, scaled, this);
+    Place(OptionButtons[slot][0], design::OnButton, scaled, this);
+    Place(OptionButtons[slot][1], design::OffButton, scaled, this);
 }
 
 void TfMain::CreateRow(int slot, const std::string& caption)
@@ -217,8 +209,8 @@ void TfMain::CreateRow(int slot, const std::string& caption)
     // The frame holds its two buttons as its only children, so checking one clears the other and
     // rows stay independent of each other.
     HWND frame = Control(L"BUTTON", ShownCaption(caption), BS_GROUPBOX, WS_EX_CONTROLPARENT, SB);
-    HWND on = Control(L"BUTTON", L"Be", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, frame);
-    HWND off = Control(L"BUTTON", L"Ki", BS_AUTORADIOBUTTON, 0, frame);
+    HWND on = Control(L"BUTTON", WideText(design::OnCaption), WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, frame);
+    HWND off = Control(L"BUTTON", WideText(design::OffCaption), BS_AUTORADIOBUTTON, 0, frame);
     for (HWND control : {frame, on, off})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     OptionGroups.push_back(frame);
@@ -328,7 +320,7 @@ void TfMain::ShowStartupError(const std::string& caption, const std::string& tex
 
 void TfMain::ShowUnsaved(bool unsaved)
 {
-    SetWindowTextW(fMain_, unsaved ? L"Config *" : L"Config");
+    SetWindowTextW(fMain_, WideText(unsaved ? design::UnsavedTitle : design::Title).c_str());
 }
 
 // A pick from the list, an arrow key or a pick of the entry already shown: the box tells each

@@ -6,6 +6,7 @@
 #include "core/system/errors.h"
 #include "core/system/file_system.h"
 #include "core/system/paths.h"
+#include "core/text/screen_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -404,7 +405,25 @@ std::string TfMainLogic::CurrentProfileName() const
     const int picked = view_.PickedProfile();
     if (picked >= 0 && picked < static_cast<int>(profileNames_.size()))
         return profileNames_[static_cast<std::size_t>(picked)];
-    return view_.ShownProfileText();
+
+    // Text put in by other means (pasted, dropped, set through accessibility) names the entry that
+    // shows exactly that text, when only one does.
+    const std::string text = view_.ShownProfileText();
+    const std::string* found = nullptr;
+    for (const auto& name : profileNames_) {
+        if (ScreenText(name) != text)
+            continue;
+        if (found)
+            throw Error("Ambiguous profile name \"" + text + "\"");
+        found = &name;
+    }
+    if (found)
+        return *found;
+    // A name that is not listed is taken as its UTF-8 bytes, unless other bytes would show as the
+    // same text: then which folder it means cannot be told.
+    if (OtherBytesShowAs(text))
+        throw Error("Ambiguous profile name \"" + text + "\"");
+    return text;
 }
 
 void TfMainLogic::ReportError(const std::exception& error)

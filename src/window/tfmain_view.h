@@ -34,7 +34,8 @@ public:
     // The entry the box shows (its index into the names given to FillProfiles), or -1 when its
     // text was not set by picking an entry.
     virtual int PickedProfile() const = 0;
-    // The box's text as bytes, for a text that was not set by picking an entry.
+    // The box's text as the user sees it, in UTF-8, for a text that was not set by picking an
+    // entry; the logic finds the entry it names.
     virtual std::string ShownProfileText() const = 0;
 
     // The files and folders whose changes the window follows, replacing those given before: the

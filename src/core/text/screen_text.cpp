@@ -3,6 +3,8 @@
 #include "core/system/code_page_decoder.h"
 #include "core/text/utf8.h"
 
+#include <map>
+
 namespace optswitch {
 
 std::u16string ScreenTextUtf16(std::string_view bytes, int codePage)
@@ -49,6 +51,65 @@ std::u16string Utf16FromBytes(std::string_view bytes, const LegacyCodePage& lega
         text += legacy.Decode(bytes.substr(start, at - start));
     }
     return text;
+}
+
+} // namespace optswitch
+
+namespace optswitch {
+
+namespace {
+
+// The user's code page backwards: each character it has, to its byte or double-byte pair.
+const std::map<char32_t, std::string>& LegacyEncoding(int codePage)
+{
+    static std::map<int, std::map<char32_t, std::string>> tables;
+    auto& table = tables[codePage];
+    if (!table.empty())
+        return table;
+    const CodePageDecoder decoder(codePage);
+    const auto add = [&](std::string bytes) {
+        const std::u16string decoded = decoder.Decode(bytes);
+        if (decoded.size() == 1 && decoded[0] != u'\xFFFD')
+            table.emplace(decoded[0], std::move(bytes));
+    };
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        if (!decoder.IsLeadByte(static_cast<unsigned char>(lead))) {
+            add(std::string(1, static_cast<char>(lead)));
+            continue;
+        }
+        for (int trail = 0x40; trail <= 0xFE; ++trail)
+            add(std::string {static_cast<char>(lead), static_cast<char>(trail)});
+    }
+    return table;
+}
+
+} // namespace
+
+bool OtherBytesShowAs(std::string_view shown)
+{
+    // U+FFFD stands for bytes that could not be read: any of them.
+    if (shown.find("\xEF\xBF\xBD") != std::string_view::npos)
+        return true;
+    // The same characters written in the user's code page, where it has them all.
+    const auto& encoding = LegacyEncoding(UserLegacyCodePage());
+    std::string legacy;
+    for (std::size_t at = 0; at < shown.size();) {
+        char32_t point = 0;
+        const std::size_t length = DecodeUtf8(shown, at, point);
+        if (length == 0)
+            return false;
+        at += length;
+        if (point < 0x80) {
+            legacy += static_cast<char>(point);
+            continue;
+        }
+        const auto found = encoding.find(point);
+        if (found == encoding.end())
+            return false;
+        legacy += found->second;
+    }
+    // Bytes that are UTF-8 show as themselves, not as `shown`.
+    return !IsUtf8(legacy) && ScreenText(legacy) == shown;
 }
 
 } // namespace optswitch

@@ -23,4 +23,9 @@ std::u16string ScreenTextUtf16(std::string_view bytes, int codePage);
 // right file.
 std::u16string Utf16FromBytes(std::string_view bytes, const LegacyCodePage& legacy);
 
+// Whether other bytes than `shown`'s own show on screen as the UTF-8 text `shown`: a name in the
+// user's legacy code page, or any bytes where `shown` holds U+FFFD, which stands for bytes that
+// could not be read. A text typed or pasted as such cannot tell which of those names it means.
+bool OtherBytesShowAs(std::string_view shown);
+
 } // namespace optswitch
