@@ -246,7 +246,7 @@ for _ in $(seq 200); do  # until the save has the old file open (and waits in it
   sleep 0.05
 done
 cp "$file" "$folder/replacement" && mv "$folder/replacement" "$file"
-( exec 9>>"$file"; flock 9; touch "$work/held"; sleep 4; printf 'Holder="1"\r\n' >&9 ) &
+( exec 9>>"$file"; flock 9; touch "$work/held"; sleep 4; printf '\r\nHolder="1"\r\n' >&9 ) &
 holder=$!
 while [ ! -e "$work/held" ]; do sleep 0.05; done
 wait "$tracer"; status=$?
