@@ -279,6 +279,7 @@ expect_success
 
 # No file system here refuses a user attribute or an ACL (tmpfs takes both on this kernel and has no
 # mount option against them), so the refusal is injected into the call that sets them.
+echo "note: the refused attributes are injected (fsetxattr fails); no file system at hand refuses them"
 case_name="a refused ACL fails the save and keeps the old file"
 fresh_folder; setfacl -m u:nobody:rw "$file"
 run_traced -e trace=fsetxattr -e inject=fsetxattr:error=EOPNOTSUPP
