@@ -1,7 +1,10 @@
-// The benchmarks: apply and save of a profile file against the floors set by standard tools, and
-// start-up to first paint against a bare window. Every candidate is a process of its own, started
-// the same way; the candidates of one comparison run interleaved, round after round, and the
-// medians are compared as ratios, so a noisy shared machine affects them alike.
+// The benchmarks: optswitch's reading and saving of profile files against floors written in plain
+// C (bench/floor.c) and the tools a user would reach for, many profiles at once, and the window's
+// start-up seen from outside against a bare Qt window. Every candidate is a process of its own,
+// started the same way; the candidates of one comparison run interleaved, round after round, in an
+// order that rotates every round, and the medians are compared as ratios, so a noisy shared machine
+// affects them alike. For every candidate that writes, the table says what it did to the file's
+// other bytes and which syncs it made, as strace shows them.
 // Usage: optswitch_bench DATA_FOLDER [ROUNDS]
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -17,7 +20,9 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,18 +84,25 @@ Run Execute(const std::vector<std::string>& command, bool mayFail = false)
         + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     run.failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
     if (run.failed && !mayFail) {
-        std::fprintf(stderr, "failed: %s\n", command.front().c_str());
+        std::string line;
+        for (const auto& part : command)
+            line += part + " ";
+        std::fprintf(stderr, "failed: %s\n", line.c_str());
         std::exit(1);
     }
     return run;
 }
 
 struct Candidate {
+    Candidate(std::string name_, std::vector<std::string> command_, std::function<void()> before_ = {}, bool mayFail_ = false)
+        : name(std::move(name_)), command(std::move(command_)), before(std::move(before_)), mayFail(mayFail_)
+    {
+    }
     std::string name;
     std::vector<std::string> command;
     std::function<void()> before; // restores what the previous round changed
-    std::vector<Run> runs;
     bool mayFail = false;
+    std::vector<Run> runs;
 };
 
 double Median(std::vector<double> values)
@@ -126,15 +138,19 @@ long PeakKilobytes(const Candidate& c)
     return peak;
 }
 
-void Measure(std::vector<Candidate*> candidates, int rounds)
+// One warm-up each (the file in the page cache for everybody), then `rounds` rounds; round r starts
+// with candidate r (modulo their number), so that no candidate always runs right after the same one.
+void Measure(const std::vector<Candidate*>& candidates, int rounds)
 {
-    for (auto* c : candidates) { // one warm-up each: the file in the page cache for everybody
+    for (auto* c : candidates) {
         if (c->before)
             c->before();
         Execute(c->command, c->mayFail);
     }
+    const std::size_t n = candidates.size();
     for (int round = 0; round < rounds; ++round)
-        for (auto* c : candidates) {
+        for (std::size_t k = 0; k < n; ++k) {
+            Candidate* const c = candidates[(static_cast<std::size_t>(round) + k) % n];
             if (c->before)
                 c->before();
             c->runs.push_back(Execute(c->command, c->mayFail));
@@ -181,27 +197,112 @@ std::string OneLineChange(const std::string& original)
     return original.substr(0, start) + "Opt000=\"1\"" + original.substr(end);
 }
 
-// How a peer's result differs from the one-line change.
-std::string Verdict(const Candidate& peer, const std::string& original, const std::string& result)
+std::vector<std::string> SplitAtLf(const std::string& text)
 {
-    if (peer.runs.empty() || peer.runs.back().failed)
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+// How a candidate's result differs from the one-line change.
+std::string Verdict(bool failed, const std::string& original, const std::string& result)
+{
+    if (failed)
         return "refuses the file (exit status not 0)";
     if (result == original)
         return "changes nothing";
     const std::string expected = OneLineChange(original);
     if (result == expected)
         return "changes only the one line";
+    const auto want = SplitAtLf(expected);
+    const auto got = SplitAtLf(result);
+    char text[240];
+    if (want.size() == got.size()) {
+        long breaks = 0, rewritten = 0;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            if (want[i] == got[i])
+                continue;
+            const std::string& w = want[i];
+            if (w.size() >= 1 && w.back() == '\n' && (w.size() < 2 || w[w.size() - 2] != '\r')
+                && got[i] == w.substr(0, w.size() - 1) + "\r\n")
+                ++breaks;
+            else
+                ++rewritten;
+        }
+        std::snprintf(text, sizeof text, "changes %ld other lines of %zu (%.1f%%): %ld lone LF made CR LF, %ld lines rewritten; %+ld bytes",
+            breaks + rewritten, want.size(), 100.0 * static_cast<double>(breaks + rewritten) / static_cast<double>(want.size()), breaks,
+            rewritten, static_cast<long>(result.size()) - static_cast<long>(original.size()));
+        return text;
+    }
     std::size_t first = 0;
     while (first < result.size() && first < expected.size() && result[first] == expected[first])
         ++first;
     const long line = std::count(expected.begin(), expected.begin() + static_cast<long>(first), '\n') + 1;
-    char text[160];
-    std::snprintf(text, sizeof text, "changes other bytes too (first at line %ld; %+ld bytes)", line,
+    std::snprintf(text, sizeof text, "changes other bytes too, and the number of lines (first at line %ld; %+ld bytes)", line,
         static_cast<long>(result.size()) - static_cast<long>(original.size()));
     return text;
 }
 
-// Runs `work` in a forked process and returns its lines "NAME\tTEXT" as a map.
+// Runs the command once under strace and tells which syncs and renames it made: whether what it
+// writes is on disk when it returns, the file's content and, where it renames, the folder entry.
+std::string Durability(const std::vector<std::string>& command, const std::string& traceFile)
+{
+    std::vector<std::string> traced {"strace", "-f", "-qq", "-y", "-o", traceFile, "-e",
+        "trace=fsync,fdatasync,sync_file_range,sync,syncfs,rename,renameat,renameat2"};
+    traced.insert(traced.end(), command.begin(), command.end());
+    Execute(traced, true);
+    std::ifstream in(traceFile);
+    std::string line;
+    int fileSyncs = 0, folderSyncs = 0, ranges = 0, renames = 0, wholeSyncs = 0;
+    bool folderSyncAfterRename = false;
+    while (std::getline(in, line)) {
+        std::size_t at = line.find_first_not_of("0123456789 ");
+        if (at == std::string::npos)
+            continue;
+        const std::string call = line.substr(at, line.find('(', at) - at);
+        if (line.find(") = -1") != std::string::npos)
+            continue; // failed calls sync nothing
+        if (call == "fsync" || call == "fdatasync") {
+            const std::size_t open = line.find('<'), close = line.find('>');
+            const std::string path = open == std::string::npos ? "" : line.substr(open + 1, close - open - 1);
+            if (std::filesystem::is_directory(path)) {
+                ++folderSyncs;
+                folderSyncAfterRename = folderSyncAfterRename || renames > 0;
+            } else {
+                ++fileSyncs;
+            }
+        } else if (call == "sync_file_range") {
+            ++ranges;
+        } else if (call == "sync" || call == "syncfs") {
+            ++wholeSyncs;
+        } else if (call.rfind("rename", 0) == 0) {
+            ++renames;
+        }
+    }
+    std::filesystem::remove(traceFile);
+    std::string summary;
+    if (wholeSyncs > 0)
+        summary = "durable (whole file system synced)";
+    else if (fileSyncs > 0 && (renames == 0 || folderSyncAfterRename))
+        summary = renames > 0 ? "durable (file synced, renamed, folder synced)" : "durable (file synced in place)";
+    else if (fileSyncs > 0)
+        summary = "file synced, folder not: the rename may be lost";
+    else
+        summary = "not durable (nothing synced)";
+    char counts[160];
+    std::snprintf(counts, sizeof counts, " [fsync file %d, folder %d; sync_file_range %d; rename %d]", fileSyncs, folderSyncs, ranges,
+        renames);
+    return summary + counts;
+}
+
+// Runs `work` in a forked process and returns its lines "NAME\tTEXT" as a map: a child's peak memory
+// counts what its parent held when it was forked, so the parent stays small.
 std::map<std::string, std::string> InChild(const std::function<std::string()>& work)
 {
     int pipeEnds[2];
@@ -241,12 +342,15 @@ struct SizeResult {
     std::map<std::string, double> ms;
     std::map<std::string, double> cpuMs;
     std::map<std::string, long> peakKb;
-    std::map<std::string, std::string> verdict;
+    std::map<std::string, std::string> verdict;    // what it did to the other bytes
+    std::map<std::string, std::string> durability; // which syncs it made
 };
 
-// Peers run where one run takes at most this long; beyond, the table says so.
+// Peers run where one run takes at most about two seconds; beyond, the table says so.
 constexpr long CrudiniLines = 100000;
 constexpr long AugtoolLines = 10000;
+
+const char* const SedExpression = "s/^[[:space:]]*Opt000[[:space:]]*=[^\r]*/Opt000=\"1\"/";
 
 SizeResult BenchSize(const std::string& data, char shape, long lines, int rounds)
 {
@@ -261,61 +365,67 @@ SizeResult BenchSize(const std::string& data, char shape, long lines, int rounds
     std::filesystem::create_directories(cliFolder + "/Profiles/P0000");
     std::filesystem::copy_file(folder + "/config.ini", cliFolder + "/config.ini");
     const std::string saveFile = work + "/save.PLR", setFile = work + "/set.PLR", ddFile = work + "/dd.PLR",
-                      renameFile = work + "/rename.PLR", sedFile = work + "/sed.PLR", crudiniFile = work + "/crudini.PLR",
-                      augFolder = work + "/aug", augFile = augFolder + "/P0000.PLR", literalFile = work + "/literal.PLR";
+                      renameFile = work + "/rename.PLR", sedFile = work + "/sed.PLR", durableSedFile = work + "/dsed.PLR",
+                      crudiniFile = work + "/crudini.PLR", augFolder = work + "/aug", augFile = augFolder + "/P0000.PLR",
+                      literalFile = work + "/literal.PLR";
     std::filesystem::create_directories(augFolder);
     const std::string cli = Tool("../optswitch-cli");
 
-    Candidate apply {"apply", {Tool("bench_profile_op"), "apply", original}, {}, {}};
-    Candidate reload {"reload", {Tool("bench_profile_op"), "reload", original}, {}, {}};
-    Candidate wc {"wc -l", {"wc", "-l", original}, {}, {}};
-    Candidate show {"CLI show", {cli, "--dir", folder, "show", "P0000"}, {}, {}};
-    Candidate save {"save", {Tool("bench_profile_op"), "save", saveFile}, [&] { Restore(original, saveFile); }, {}};
-    Candidate set {"set", {Tool("bench_profile_op"), "set", setFile}, [&] { Restore(original, setFile); }, {}};
-    Candidate cliSet {"CLI set", {cli, "--dir", cliFolder, "set", "P0000", "Opt000=on"}, [&] { Restore(original, cliFile); }, {}};
-    Candidate dd {"dd", {"dd", "if=" + original, "of=" + ddFile, "bs=1M", "conv=fsync", "status=none"},
-        [&] { Restore(original, ddFile); }, {}};
-    Candidate copyRename {"copy+rename", {Tool("bench_profile_op"), "copy-rename", original, renameFile},
-        [&] { Restore(original, renameFile); }, {}};
+    Candidate apply {"apply", {Tool("bench_profile_op"), "apply", original}, {}};
+    Candidate reload {"reload", {Tool("bench_profile_op"), "reload", original}};
+    Candidate wc {"wc -l", {"wc", "-l", original}};
+    Candidate show {"CLI show", {cli, "--dir", folder, "show", "P0000"}, {}};
+    Candidate save {"save", {Tool("bench_profile_op"), "save", saveFile}, [&] { Restore(original, saveFile); }};
+    Candidate set {"set", {Tool("bench_profile_op"), "set", setFile}, [&] { Restore(original, setFile); }};
+    Candidate cliSet {"CLI set", {cli, "--dir", cliFolder, "set", "P0000", "Opt000=on"}, [&] { Restore(original, cliFile); }};
+    Candidate dd {"dd", {"dd", "if=" + original, "of=" + ddFile, "bs=1M", "conv=fsync", "status=none"}, [&] { Restore(original, ddFile); }};
+    Candidate copyRename {"C copy+rename", {Tool("bench_floor"), "copy-rename", original, renameFile}, [&] { Restore(original, renameFile); }};
     // The same one-key change as a user would type it; the line's CR, where it has one, is kept.
-    Candidate sed {"sed -i", {"sed", "-i", "-E", "s/^[[:space:]]*Opt000[[:space:]]*=[^\r]*/Opt000=\"1\"/", sedFile},
-        [&] { Restore(original, sedFile); }, {}, true};
-    Candidate crudini {"crudini", {"crudini", "--set", crudiniFile, "", "Opt000", "\"1\""}, [&] { Restore(original, crudiniFile); }, {}, true};
+    Candidate sed {"sed -i", {"sed", "-i", "-E", SedExpression, sedFile}, [&] { Restore(original, sedFile); }, true};
+    // The same, made durable as a careful script would: the file and then its folder synced.
+    Candidate durableSed {"sed -i + sync", {"sh", "-c", "sed -i -E \"$1\" \"$2\" && sync \"$2\" \"$(dirname \"$2\")\"", "sh", SedExpression, durableSedFile},
+        [&] { Restore(original, durableSedFile); }, true};
+    Candidate crudini {"crudini", {"crudini", "--set", crudiniFile, "", "Opt000", "\"1\""}, [&] { Restore(original, crudiniFile); }, true};
     Candidate augtool {"augtool", {"augtool", "-r", augFolder, "-I", toolFolder, "--noautoload", "-f", work + "/aug.commands"},
-        [&] { Restore(original, augFile); }, {}, true};
+        [&] { Restore(original, augFile); }, true};
     std::ofstream(work + "/aug.commands") << "set /augeas/load/Plr/lens Plr.lns\nset /augeas/load/Plr/incl /P0000.PLR\nload\n"
                                              "set /files/P0000.PLR/Opt000 '\"1\"'\nsave\n";
 
-    std::vector<Candidate*> all {&apply, &reload, &wc, &show, &save, &set, &cliSet, &dd, &copyRename, &sed};
+    std::vector<Candidate*> all {&apply, &reload, &wc, &show, &save, &set, &cliSet, &dd, &copyRename, &sed, &durableSed};
     if (lines <= CrudiniLines)
         all.push_back(&crudini);
     if (lines <= AugtoolLines)
         all.push_back(&augtool);
     Measure(all, rounds);
 
-    SizeResult result {shape, lines, static_cast<double>(std::filesystem::file_size(original)) / 1e6, {}, {}, {}, {}};
+    SizeResult result {shape, lines, static_cast<double>(std::filesystem::file_size(original)) / 1e6, {}, {}, {}, {}, {}};
     for (auto* c : all) {
         result.ms[c->name] = MedianTime(*c);
         result.cpuMs[c->name] = MedianCpuTime(*c);
         result.peakKb[c->name] = PeakKilobytes(*c);
     }
-    // The files are read in a process of its own: a child's peak memory counts what its parent
-    // held when it was forked, so this one stays small.
+    // The writers' results are compared in a process of its own (see InChild).
+    const std::vector<std::pair<Candidate*, std::string>> writers {{&cliSet, cliFile}, {&sed, sedFile}, {&durableSed, durableSedFile},
+        {&crudini, crudiniFile}, {&augtool, augFile}};
     result.verdict = InChild([&] {
         const std::string before = ReadAll(original);
-        std::string verdicts = "sed -i\t" + Verdict(sed, before, ReadAll(sedFile)) + "\n";
-        if (lines <= CrudiniLines)
-            verdicts += "crudini\t" + Verdict(crudini, before, ReadAll(crudiniFile)) + "\n";
-        if (lines <= AugtoolLines)
-            verdicts += "augtool\t" + Verdict(augtool, before, ReadAll(augFile)) + "\n";
+        std::string verdicts;
+        for (const auto& [c, file] : writers)
+            if (!c->runs.empty())
+                verdicts += c->name + "\t" + Verdict(c->runs.back().failed, before, ReadAll(file)) + "\n";
         return verdicts;
     });
+    for (auto* c : {&save, &cliSet, &dd, &copyRename, &sed, &durableSed, &crudini, &augtool})
+        if (!c->runs.empty()) {
+            c->before();
+            result.durability[c->name] = Durability(c->command, work + "/trace.txt");
+        }
 
     // The literal nested loops, as the reference the linear code is measured against.
     if (shape == 'a') {
-        Candidate literalApply {"literal apply", {Tool("bench_profile_op"), "literal-apply", original}, {}, {}};
+        Candidate literalApply {"literal apply", {Tool("bench_profile_op"), "literal-apply", original}, {}};
         Candidate literalSave {"literal save", {Tool("bench_profile_op"), "literal-save", literalFile},
-            [&] { Restore(original, literalFile); }, {}};
+            [&] { Restore(original, literalFile); }};
         Measure({&literalApply, &literalSave}, lines >= 1000000 ? 3 : rounds);
         result.ms["literal apply"] = MedianTime(literalApply);
         result.ms["literal save"] = MedianTime(literalSave);
@@ -324,35 +434,130 @@ SizeResult BenchSize(const std::string& data, char shape, long lines, int rounds
     return result;
 }
 
-// Process start to first paint: the program's window with 101 options and 1,000 profile folders,
-// a bare window of the same size, and that bare window with one line of text.
-struct StartupResult {
-    double window;
-    double bare;
-    double text;
-    double combo;
+// Start-up of a program that does nothing: optswitch-cli --help against the same in C.
+struct CliStartResult {
+    double cli;
+    double floor;
+    double cliCpu;
+    double floorCpu;
 };
 
-StartupResult BenchStartup(const std::string& data, int rounds)
+CliStartResult BenchCliStart(int rounds)
 {
-    const std::string folder = data + "/startup";
-    if (!std::filesystem::exists(folder + "/Profiles/P0999"))
-        Execute({Tool("bench_generate"), folder, "200", "1000"});
-    std::vector<double> window, bare, text, combo;
-    const auto firstPaint = [](const std::vector<std::string>& command) {
-        const long long start = Now();
-        const Run run = Execute(command);
-        return static_cast<double>(std::atoll(run.output.c_str()) - start) / 1e6;
-    };
-    firstPaint({Tool("bench_startup_probe"), "window", folder});
-    firstPaint({Tool("bench_startup_probe"), "bare"});
-    for (int round = 0; round < rounds; ++round) {
-        window.push_back(firstPaint({Tool("bench_startup_probe"), "window", folder}));
-        bare.push_back(firstPaint({Tool("bench_startup_probe"), "bare"}));
-        text.push_back(firstPaint({Tool("bench_startup_probe"), "text"}));
-        combo.push_back(firstPaint({Tool("bench_startup_probe"), "combo"}));
+    Candidate cli {"CLI --help", {Tool("../optswitch-cli"), "--help"}, {}};
+    Candidate floor {"C start", {Tool("bench_floor"), "start"}, {}};
+    Measure({&cli, &floor}, rounds);
+    return {MedianTime(cli), MedianTime(floor), MedianCpuTime(cli), MedianCpuTime(floor)};
+}
+
+// Copies every profile file of `from` over its copy in `to`, then makes the file system hold them.
+void RestoreTree(const std::string& from, const std::string& to)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(from)) {
+        const auto target = to / std::filesystem::relative(entry.path(), from);
+        if (entry.is_directory())
+            std::filesystem::create_directories(target);
+        else
+            std::filesystem::copy_file(entry.path(), target, std::filesystem::copy_options::overwrite_existing);
     }
-    return {Median(window), Median(bare), Median(text), Median(combo)};
+    const int descriptor = open(to.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor >= 0) {
+        syncfs(descriptor);
+        close(descriptor);
+    }
+}
+
+constexpr int ManyProfiles = 10000;
+constexpr long ManyProfilesLines = 300;
+// set --all syncs every file and its folder: about 30 ms a profile on this kind of disk, so 10,000
+// profiles would take five minutes a run; the writing row uses fewer, the per-profile cost is the same.
+constexpr int SetAllProfiles = 1000;
+
+struct ManyResult {
+    std::map<std::string, double> ms;
+    std::map<std::string, std::string> durability;
+};
+
+void EnsureProfiles(const std::string& folder, int profiles)
+{
+    if (!std::filesystem::exists(folder + "/Profiles/P" + std::to_string(profiles - 1)))
+        Execute({Tool("bench_generate"), folder, std::to_string(ManyProfilesLines), std::to_string(profiles)});
+}
+
+// show --all over 10,000 profiles beside a C program that reads every file; set --all over 1,000
+// beside one that replaces every file durably (each folder synced after its rename) and, to tell
+// what sharing the folder syncs would save, one that syncs every folder once after the last rename.
+ManyResult BenchManyProfiles(const std::string& data, int rounds)
+{
+    const std::string many = data + "/many", pristine = data + "/set-all", work = data + "/set-all-work";
+    EnsureProfiles(many, ManyProfiles);
+    EnsureProfiles(pristine, SetAllProfiles);
+    std::filesystem::create_directories(work);
+    std::filesystem::copy_file(pristine + "/config.ini", work + "/config.ini", std::filesystem::copy_options::overwrite_existing);
+    const std::string cli = Tool("../optswitch-cli");
+    const auto restore = [&] { RestoreTree(pristine + "/Profiles", work + "/Profiles"); };
+    Candidate show {"CLI show --all", {cli, "--dir", many, "show", "--all"}};
+    Candidate read {"C read-all", {Tool("bench_floor"), "read-all", many + "/Profiles"}};
+    Candidate set {"CLI set --all", {cli, "--dir", work, "set", "--all", "Opt000=on"}, restore};
+    Candidate copy {"C copy+rename each", {Tool("bench_floor"), "copy-rename-all", work + "/Profiles"}, restore};
+    Candidate batched {"C copy+rename, folders synced last", {Tool("bench_floor"), "copy-rename-all-batched", work + "/Profiles"}, restore};
+    Measure({&show, &read}, rounds);
+    Measure({&set, &copy, &batched}, rounds);
+    ManyResult result;
+    for (auto* c : {&show, &read, &set, &copy, &batched})
+        result.ms[c->name] = MedianTime(*c);
+    for (auto* c : {&set, &copy, &batched}) {
+        restore();
+        result.durability[c->name] = Durability(c->command, work + "/trace.txt");
+    }
+    return result;
+}
+
+// Start-up to the window on the screen, seen from outside through the display's DAMAGE extension
+// (bench/damage_probe.c): optswitch with 1 and with 10,000 profiles, and a bare Qt window.
+struct WindowStart {
+    std::string name;
+    std::vector<std::string> command;
+    std::vector<double> mapped, first, full;
+};
+
+std::vector<WindowStart> BenchWindowStart(const std::string& data, int rounds)
+{
+    const std::string one = data + "/window-one";
+    if (!std::filesystem::exists(one + "/Profiles/P0000"))
+        Execute({Tool("bench_generate"), one, std::to_string(ManyProfilesLines), "1"});
+    EnsureProfiles(data + "/many", ManyProfiles);
+    std::vector<WindowStart> kinds {
+        {"bare Qt window", {Tool("bench_bare_window")}, {}, {}, {}},
+        {"optswitch, 1 profile", {Tool("../optswitch"), "--dir", one}, {}, {}, {}},
+        {"optswitch, 10,000 profiles", {Tool("../optswitch"), "--dir", data + "/many"}, {}, {}, {}},
+    };
+    const auto probe = [&](WindowStart& kind, bool keep) {
+        std::vector<std::string> command {Tool("bench_damage_probe")};
+        command.insert(command.end(), kind.command.begin(), kind.command.end());
+        const Run run = Execute(command);
+        std::istringstream in(run.output);
+        double mapped = -1, first = -1, full = -1;
+        in >> mapped >> first >> full;
+        if (keep) {
+            kind.mapped.push_back(mapped);
+            kind.first.push_back(first);
+            kind.full.push_back(full);
+        }
+    };
+    for (auto& kind : kinds)
+        probe(kind, false);
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t k = 0; k < kinds.size(); ++k)
+            probe(kinds[(static_cast<std::size_t>(round) + k) % kinds.size()], true);
+    return kinds;
+}
+
+double LoadAverage()
+{
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
 }
 
 } // namespace
@@ -364,95 +569,135 @@ int main(int argc, char* argv[])
         return 2;
     }
     toolFolder = std::filesystem::canonical("/proc/self/exe").parent_path().string();
-    const std::string data = argv[1];
+    const std::string data = std::filesystem::absolute(argv[1]).string();
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
     std::filesystem::create_directories(data);
+    const double loadBefore = LoadAverage();
 
     std::vector<SizeResult> results;
-    for (const char shape : {'a', 'b'})
-        for (long lines : {10000L, 100000L, 1000000L})
-            results.push_back(BenchSize(data, shape, lines, rounds));
+    if (!std::getenv("BENCH_ONLY_STARTUP"))
+        for (const char shape : {'a', 'b'})
+            for (long lines : {10000L, 100000L, 1000000L})
+                results.push_back(BenchSize(data, shape, lines, rounds));
 
-    std::printf("Medians of %d interleaved rounds (milliseconds, process start to exit). Shape a: ordinary keys never "
-                "start like an option key, CR LF; shape b: ordinary keys share first letters and length with the option "
-                "keys, spaces around \"=\", comments, blank lines, one break in five a lone LF.\n\n", rounds);
-    std::printf("| shape | lines | MB | apply | wc -l | apply / wc | CLI show | show / wc | save | dd conv=fsync | save / dd | "
-                "copy+rename | save / c+r | set | CLI set | CLI set / dd | CLI set / c+r |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-    for (auto& r : results) {
-        auto& ms = r.ms;
-        std::printf("| %c | %ld | %.1f | %.1f | %.1f | %.2f | %.1f | %.2f | %.1f | %.1f | %.2f | %.1f | %.2f | %.1f | %.1f | %.2f | %.2f |\n",
-            r.shape, r.lines, r.megabytes, ms["apply"], ms["wc -l"], ms["apply"] / ms["wc -l"], ms["CLI show"],
-            ms["CLI show"] / ms["wc -l"], ms["save"], ms["dd"], ms["save"] / ms["dd"], ms["copy+rename"], ms["save"] / ms["copy+rename"],
-            ms["set"], ms["CLI set"], ms["CLI set"] / ms["dd"], ms["CLI set"] / ms["copy+rename"]);
-    }
-
-    std::printf("\nThe reading rows in processor time (user + system, medians; the wall-clock ratios above include "
-                "waiting for a processor on a busy machine):\n\n| shape | lines | apply | wc -l | apply / wc | CLI show | show / wc |\n"
-                "|---|---:|---:|---:|---:|---:|---:|\n");
-    for (auto& r : results) {
-        auto& cpu = r.cpuMs;
-        std::printf("| %c | %ld | %.1f | %.1f | %.2f | %.1f | %.2f |\n", r.shape, r.lines, cpu["apply"], cpu["wc -l"],
-            cpu["apply"] / cpu["wc -l"], cpu["CLI show"], cpu["CLI show"] / cpu["wc -l"]);
-    }
-
-    std::printf("\nThe window's reload of a file another program changed (its fingerprint, then the apply) beside "
-                "the apply of the same file:\n\n| shape | lines | apply | reload | reload / apply |\n|---|---:|---:|---:|---:|\n");
-    for (auto& r : results)
-        std::printf("| %c | %ld | %.1f | %.1f | %.2f |\n", r.shape, r.lines, r.ms["apply"], r.ms["reload"], r.ms["reload"] / r.ms["apply"]);
-
-    std::printf("\nThe same one-key change (Opt000 to \"1\") by the tools a user would reach for; ratio = CLI set / the peer "
-                "(below 1: we are faster). sed -i and crudini do not sync the file; augtool runs with a lens for KEY=\"value\" "
-                "lines (bench/plr.aug).\n\n");
-    std::printf("| shape | lines | CLI set | sed -i | ratio | crudini | ratio | augtool | ratio |\n|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-    const auto peer = [](SizeResult& r, const char* name) {
-        if (!r.ms.count(name))
-            return std::string("not run (too slow) | -");
-        if (r.verdict[name].rfind("refuses", 0) == 0)
-            return std::string("refuses | -");
-        char text[64];
-        std::snprintf(text, sizeof text, "%.1f | %.3f", r.ms[name], r.ms["CLI set"] / r.ms[name]);
-        return std::string(text);
-    };
-    for (auto& r : results)
-        std::printf("| %c | %ld | %.1f | %s | %s | %s |\n", r.shape, r.lines, r.ms["CLI set"], peer(r, "sed -i").c_str(),
-            peer(r, "crudini").c_str(), peer(r, "augtool").c_str());
-    std::printf("\nWhat each peer did to the file (against the original with only that line changed):\n");
-    for (auto& r : results)
-        for (const auto& [name, verdict] : r.verdict)
-            std::printf("- shape %c, %ld lines, %s: %s\n", r.shape, r.lines, name.c_str(), verdict.c_str());
-
-    std::printf("\nLiteral nested loops (shape a), as the reference: ");
-    for (auto& r : results)
-        if (r.shape == 'a')
-            std::printf("%ld lines apply %.1f ms (%.1f times ours), save %.1f ms (%.1f times ours); ", r.lines, r.ms["literal apply"],
-                r.ms["literal apply"] / r.ms["apply"], r.ms["literal save"], r.ms["literal save"] / r.ms["save"]);
-    std::printf("\n\nPeak resident memory (KB), 10,000 -> 1,000,000 lines:");
-    for (const char shape : {'a', 'b'}) {
-        SizeResult* small = nullptr;
-        SizeResult* large = nullptr;
+    std::printf("Medians of %d interleaved rounds in rotating order (milliseconds, process start to exit); load average "
+                "%.1f at the start on %ld processors. Shape a: ordinary keys never start like an option key, CR LF; shape b: "
+                "ordinary keys share first letters and length with the option keys, spaces around \"=\", comments, blank lines, "
+                "one break in five a lone LF.\n",
+        rounds, loadBefore, sysconf(_SC_NPROCESSORS_ONLN));
+    if (!results.empty()) {
+        std::printf("\nReading: apply (the core alone) and `optswitch-cli show` beside `wc -l`; wall clock, then processor time "
+                    "(user + system), which waiting for a processor does not inflate.\n\n"
+                    "| shape | lines | MB | apply | wc -l | CLI show | show / wc | cpu: apply | wc -l | CLI show | show / wc |\n"
+                    "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
         for (auto& r : results) {
-            if (r.shape == shape && r.lines == 10000)
-                small = &r;
-            if (r.shape == shape && r.lines == 1000000)
-                large = &r;
+            auto& ms = r.ms;
+            auto& cpu = r.cpuMs;
+            std::printf("| %c | %ld | %.1f | %.1f | %.1f | %.1f | %.2f | %.1f | %.1f | %.1f | %.2f |\n", r.shape, r.lines, r.megabytes,
+                ms["apply"], ms["wc -l"], ms["CLI show"], ms["CLI show"] / ms["wc -l"], cpu["apply"], cpu["wc -l"], cpu["CLI show"],
+                cpu["CLI show"] / cpu["wc -l"]);
         }
-        if (!small || !large)
-            continue;
-        std::printf(" shape %c:", shape);
-        for (const char* name : {"apply", "save", "CLI show", "CLI set"})
-            std::printf(" %s %ld -> %ld (%+ld);", name, small->peakKb[name], large->peakKb[name], large->peakKb[name] - small->peakKb[name]);
+        std::printf("\nThe window's reload of a file another program changed (its fingerprint, then the apply) beside "
+                    "the apply of the same file:\n\n| shape | lines | apply | reload | reload / apply |\n|---|---:|---:|---:|---:|\n");
+        for (auto& r : results)
+            std::printf("| %c | %ld | %.1f | %.1f | %.2f |\n", r.shape, r.lines, r.ms["apply"], r.ms["reload"], r.ms["reload"] / r.ms["apply"]);
+        std::printf("\nWriting: the save (every option written, as the window saves), the one-pass set of one key (the core "
+                    "alone) and `optswitch-cli set P0000 Opt000=on`, beside `dd conv=fsync` (a durable copy in place) and the "
+                    "atomic floor in C (bench/floor.c: copy, fsync, rename, fsync of the folder).\n\n"
+                    "| shape | lines | save | set | CLI set | dd conv=fsync | C copy+rename | save / C c+r | CLI set / C c+r | CLI set / dd |\n"
+                    "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+        for (auto& r : results) {
+            auto& ms = r.ms;
+            const double floor = ms["C copy+rename"];
+            std::printf("| %c | %ld | %.1f | %.1f | %.1f | %.1f | %.1f | %.2f | %.2f | %.2f |\n", r.shape, r.lines, ms["save"], ms["set"],
+                ms["CLI set"], ms["dd"], floor, ms["save"] / floor, ms["CLI set"] / floor, ms["CLI set"] / ms["dd"]);
+        }
+        std::printf("\nThe same one-key change (Opt000 to \"1\") by the tools a user would reach for; ratio = CLI set / the peer "
+                    "(below 1: we are faster). sed -i + sync is `sed -i` followed by `sync FILE FOLDER`; augtool runs with a lens "
+                    "for KEY=\"value\" lines (bench/plr.aug).\n\n"
+                    "| shape | lines | CLI set | sed -i | ratio | sed -i + sync | ratio | crudini | ratio | augtool | ratio |\n"
+                    "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+        const auto peer = [](SizeResult& r, const char* name) {
+            if (!r.ms.count(name))
+                return std::string("not run (too slow) | -");
+            if (r.verdict[name].rfind("refuses", 0) == 0)
+                return std::string("refuses | -");
+            char text[64];
+            std::snprintf(text, sizeof text, "%.1f | %.3f", r.ms[name], r.ms["CLI set"] / r.ms[name]);
+            return std::string(text);
+        };
+        for (auto& r : results)
+            std::printf("| %c | %ld | %.1f | %s | %s | %s | %s |\n", r.shape, r.lines, r.ms["CLI set"], peer(r, "sed -i").c_str(),
+                peer(r, "sed -i + sync").c_str(), peer(r, "crudini").c_str(), peer(r, "augtool").c_str());
+        std::printf("\nWhat each writer did to the file, against the original with only the Opt000 line changed (ours included):\n");
+        for (auto& r : results)
+            for (const auto& [name, verdict] : r.verdict)
+                std::printf("- shape %c, %ld lines, %s: %s\n", r.shape, r.lines, name.c_str(), verdict.c_str());
+        // Shape b at 10,000 lines: the smallest file every peer takes (crudini refuses shape a).
+        const SizeResult* traced = &results.front();
+        for (const auto& r : results)
+            if (r.shape == 'b' && r.lines == 10000)
+                traced = &r;
+        std::printf("\nWhich syncs each writer made (strace -f, one run, shape %c, %ld lines):\n\n| writer | durability |\n|---|---|\n",
+            traced->shape, traced->lines);
+        for (const auto& [name, durability] : traced->durability)
+            std::printf("| %s | %s |\n", name.c_str(), durability.c_str());
+
+        std::printf("\nLiteral nested loops (shape a), as the reference: ");
+        for (auto& r : results)
+            if (r.shape == 'a')
+                std::printf("%ld lines apply %.1f ms (%.1f times ours), save %.1f ms (%.1f times ours); ", r.lines, r.ms["literal apply"],
+                    r.ms["literal apply"] / r.ms["apply"], r.ms["literal save"], r.ms["literal save"] / r.ms["save"]);
+        std::printf("\n\nPeak resident memory (KB), 10,000 -> 1,000,000 lines:");
+        for (const char shape : {'a', 'b'}) {
+            SizeResult* small = nullptr;
+            SizeResult* large = nullptr;
+            for (auto& r : results) {
+                if (r.shape == shape && r.lines == 10000)
+                    small = &r;
+                if (r.shape == shape && r.lines == 1000000)
+                    large = &r;
+            }
+            if (!small || !large)
+                continue;
+            std::printf(" shape %c:", shape);
+            for (const char* name : {"apply", "save", "CLI show", "CLI set"})
+                std::printf(" %s %ld -> %ld (%+ld);", name, small->peakKb[name], large->peakKb[name], large->peakKb[name] - small->peakKb[name]);
+        }
+        std::printf("\n");
+
+        const CliStartResult start = BenchCliStart(3 * rounds);
+        std::printf("\nStart-up, medians of %d interleaved rounds: `optswitch-cli --help` %.2f ms (processor %.2f), a C program "
+                    "printing one line %.2f ms (processor %.2f); ratio %.2f.\n",
+            3 * rounds, start.cli, start.cliCpu, start.floor, start.floorCpu, start.cli / start.floor);
+
+        const ManyResult many = BenchManyProfiles(data, std::max(3, rounds / 2));
+        auto ms = many.ms;
+        std::printf("\nMany profiles of %ld lines (one folder each), medians of %d interleaved rounds: reading %d profiles, "
+                    "writing %d.\n\n"
+                    "| command | ms | ratio |\n|---|---:|---:|\n"
+                    "| CLI show --all | %.1f | %.2f of C read-all |\n| C read-all | %.1f | 1 |\n"
+                    "| CLI set --all Opt000=on | %.1f | %.2f of C copy+rename each |\n| C copy+rename each | %.1f | 1 |\n"
+                    "| C copy+rename, folders synced last | %.1f | %.2f of C copy+rename each |\n\n",
+            ManyProfilesLines, std::max(3, rounds / 2), ManyProfiles, SetAllProfiles, ms["CLI show --all"], ms["CLI show --all"] / ms["C read-all"],
+            ms["C read-all"], ms["CLI set --all"], ms["CLI set --all"] / ms["C copy+rename each"], ms["C copy+rename each"],
+            ms["C copy+rename, folders synced last"], ms["C copy+rename, folders synced last"] / ms["C copy+rename each"]);
+        for (const auto& [name, durability] : many.durability)
+            std::printf("- %s: %s\n", name.c_str(), durability.c_str());
     }
-    std::printf("\n");
 
     if (std::getenv("BENCH_NO_STARTUP"))
         return 0;
-    const StartupResult startup = BenchStartup(data, 3 * rounds);
-    std::printf("\nStart-up to first paint, medians of %d interleaved rounds (101 options, 1,000 profile folders): "
-                "window %.1f ms, bare window %.1f ms, ratio %.2f; the bare window with one line of text %.1f ms "
-                "(%.2f of bare; the window is %.2f of it); the bare window with only an editable combo box %.1f ms "
-                "(%.2f of bare).\n",
-        3 * rounds, startup.window, startup.bare, startup.window / startup.bare, startup.text, startup.text / startup.bare,
-        startup.window / startup.text, startup.combo, startup.combo / startup.bare);
+    const int windowRounds = 3 * rounds;
+    const auto windows = BenchWindowStart(data, windowRounds);
+    std::printf("\nWindow start-up seen from outside (DAMAGE on an Xvfb that never resets), medians of %d interleaved rounds in "
+                "rotating order, milliseconds from the fork:\n\n| program | window mapped | first drawing | whole window drawn | "
+                "drawn / bare |\n|---|---:|---:|---:|---:|\n",
+        windowRounds);
+    const double bare = Median(windows.front().full);
+    for (const auto& w : windows)
+        std::printf("| %s | %.1f | %.1f | %.1f | %.2f |\n", w.name.c_str(), Median(w.mapped), Median(w.first), Median(w.full),
+            Median(w.full) / bare);
+    std::printf("\nLoad average at the end: %.1f.\n", LoadAverage());
     return 0;
 }

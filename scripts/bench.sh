@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Builds optswitch and runs its benchmarks on two file shapes at 10,000 / 100,000 / 1,000,000 lines:
 # apply, the window's reload and `optswitch-cli show` beside `wc -l`; the save, the one-pass set and `optswitch-cli set`
-# beside `dd conv=fsync` and a durable copy renamed over the file; the same one-key change by
-# `sed -i`, `crudini` and `augtool`; the literal nested loops; peak memory; start-up to first paint
-# beside a bare window. Prints tables of medians and ratios.
+# beside `dd conv=fsync` and the atomic floor written in C; the same one-key change by `sed -i` (also
+# followed by `sync`), `crudini` and `augtool`, with what each writer (ours included) did to the other
+# bytes and which syncs it made (strace); the literal nested loops; peak memory; start-up of
+# `optswitch-cli` beside a C program; show --all and set --all over many profiles; the window's
+# start-up seen from outside (DAMAGE) with 1 and 10,000 profiles beside a bare Qt window.
+# Prints tables of medians and ratios.
 # Usage: scripts/bench.sh [ROUNDS]   (default 7; the data goes to build/bench-data)
-#        BENCH_NO_STARTUP=1 scripts/bench.sh   leaves out the start-up part
+#        BENCH_NO_STARTUP=1 scripts/bench.sh    leaves out the window's start-up
+#        BENCH_ONLY_STARTUP=1 scripts/bench.sh  only the window's start-up
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-7}
@@ -13,6 +17,12 @@ source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target optswitch_bench bench_generate bench_profile_op bench_startup_probe optswitch-cli >/dev/null
-# A virtual display with a session bus, as a desktop has: both windows start the same way.
-xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- build/bench/optswitch_bench build/bench-data "$rounds" 2>/dev/null
+cmake --build build -j 2 --target optswitch_bench bench_generate bench_profile_op bench_floor bench_bare_window \
+  bench_damage_probe optswitch-cli optswitch >/dev/null
+
+# A virtual display of our own that never resets (a reset after each window's last client would be
+# paid by every start), with a session bus, as a desktop has: every window starts the same way.
+source tests/xvfb_display.sh
+start_xvfb
+trap stop_xvfb EXIT
+dbus-run-session -- build/bench/optswitch_bench build/bench-data "$rounds" 2>/dev/null

@@ -14,7 +14,7 @@ cmake --build build-fuzz -j "$(nproc)"
 status=0
 passed=0
 failed=0
-for target in fuzz_line_list fuzz_fields fuzz_profile; do
+for target in fuzz_line_list fuzz_line_starts fuzz_fields fuzz_profile; do
   # New inputs go to a scratch corpus, so the seeds in the repository stay as they are.
   corpus=build-fuzz/corpus/$target
   mkdir -p "$corpus"

@@ -42,6 +42,7 @@ endfunction()
 
 optswitch_test(tst_fields SOURCES tst_fields.cpp)
 optswitch_test(tst_line_breaks SOURCES tst_line_breaks.cpp)
+optswitch_test(tst_line_starts SOURCES tst_line_starts.cpp)
 optswitch_test(tst_key_index SOURCES tst_key_index.cpp)
 optswitch_test(tst_line_list SOURCES tst_line_list.cpp tst_line_list_${system}.cpp)
 optswitch_test(tst_config SOURCES tst_config.cpp)

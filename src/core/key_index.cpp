@@ -33,6 +33,8 @@ KeyIndex::KeyIndex(const OptionTable& table)
         if (!CanBeLineKey(key))
             continue; // never found: no line has such a key
         mayStartKey_[static_cast<unsigned char>(key.front())] = true;
+        lineStarts_.Add(static_cast<unsigned char>(key.front()));
+        lineStarts_.Add(0xEF); // the first byte of a UTF-8 byte-order mark, which may come before any key
         if (key.size() < LongKey)
             lengths_[key.size() / 64] |= std::uint64_t(1) << (key.size() % 64);
         else

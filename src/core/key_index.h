@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/lines/line_starts.h"
 #include "core/option_table.h"
 
 #include <array>
@@ -74,6 +75,10 @@ public:
         return -1;
     }
 
+    // The bytes a line's key can begin with, for readers that pass other lines on in bulk; null when
+    // an option key is empty, which blank lines carry.
+    const KeyStartBytes* LineStarts() const { return emptyKey_ < 0 ? &lineStarts_ : nullptr; }
+
     std::size_t KeyCount() const { return slotsOfKey_.size(); }
     const std::vector<int>& Slots(int key) const { return slotsOfKey_[key]; }
 
@@ -146,6 +151,7 @@ private:
     }
 
     std::array<bool, 256> mayStartKey_ {};
+    KeyStartBytes lineStarts_;
     std::array<std::uint64_t, LongKey / 64> lengths_ {};
     bool hasLongKeys_ = false;
     bool wordKeys_ = true; // no option key that a line can carry holds a byte <= 32

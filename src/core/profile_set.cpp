@@ -70,8 +70,10 @@ public:
     void Rewrite(LineReader& reader, const KeyIndex& keys, IsOn&& isOn)
     {
         RunWriter runs(*replacement_);
-        reader.ForEachLine([&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, isOn, runs); },
-            [&] { runs.Flush(); });
+        // Lines that cannot hold a key pass to the new content as whole blocks.
+        reader.ForEachLineOrBlock(
+            keys.LineStarts(), [&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, isOn, runs); },
+            [&](std::string_view block) { runs.Write(block); }, [&] { runs.Flush(); });
     }
     void Restart()
     {

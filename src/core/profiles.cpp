@@ -58,11 +58,14 @@ SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table
 
     RecoverBeforeReading(path);
     LineReader reader(path);
-    reader.ForEachLine([&](std::string_view line) {
-        const int found = keys.FindKeyOf(line);
-        if (found >= 0)
-            lastValue[found] = ValueOf(line) == "1" ? On : Off;
-    });
+    reader.ForEachLineOrBlock(
+        keys.LineStarts(),
+        [&](std::string_view line) {
+            const int found = keys.FindKeyOf(line);
+            if (found >= 0)
+                lastValue[found] = ValueOf(line) == "1" ? On : Off;
+        },
+        [](std::string_view) {}, [] {});
 
     // Only a file read to its end changes the states.
     SlotsWithLine withLine(static_cast<std::size_t>(table.OptionCount), false);
@@ -96,8 +99,9 @@ void SaveLockedProfileFile(const std::string& path, const OptionTable& table, co
     LineReader reader(path);
     FileReplacement replacement(path);
     RunWriter runs(replacement);
-    reader.ForEachLine([&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, KeyStateFrom(keyIsOn), runs); },
-        [&] { runs.Flush(); });
+    reader.ForEachLineOrBlock(
+        keys.LineStarts(), [&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, KeyStateFrom(keyIsOn), runs); },
+        [&](std::string_view block) { runs.Write(block); }, [&] { runs.Flush(); });
     replacement.Commit();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/lines/line_breaks.h"
+#include "core/lines/line_starts.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,8 +43,20 @@ public:
     template <class OnLine, class OnChunkDone>
     void ForEachLine(OnLine&& onLine, OnChunkDone&& onChunkDone);
 
+    // The same for a reader that only needs the lines that may hold an option key, and lines whose
+    // break is not CR LF: every run of other lines reaches onBlock(std::string_view) in one piece,
+    // their bytes and CR LF breaks exactly as the file holds them; the rest reaches onLine as
+    // above. Lines are found in bulk by FindLinesToLookAt. With no `starts`, every line goes to onLine.
+    template <class OnLine, class OnBlock, class OnChunkDone>
+    void ForEachLineOrBlock(const KeyStartBytes* starts, OnLine&& onLine, OnBlock&& onBlock, OnChunkDone&& onChunkDone);
+
 private:
     std::size_t ReadChunk();
+    // A chunk with a place to look at every DenseBytes bytes or more often is mostly such lines: the
+    // next DenseChunks chunks are read line by line, which then costs less.
+    static constexpr std::size_t DenseBytes = 48;
+    static constexpr int DenseChunks = 15;
+    static bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 
     std::string path_;
     std::FILE* file_ = nullptr;
@@ -117,6 +130,106 @@ void LineReader::ForEachLine(OnLine&& onLine, OnChunkDone&& onChunkDone)
     }
     if (pendingCR || !carry_.empty()) {
         deliver(std::string_view(carry_), std::string_view(), pendingCR ? "\r" : "");
+        carry_.clear();
+    }
+}
+
+template <class OnLine, class OnBlock, class OnChunkDone>
+void LineReader::ForEachLineOrBlock(const KeyStartBytes* starts, OnLine&& onLine, OnBlock&& onBlock, OnChunkDone&& onChunkDone)
+{
+    if (!starts) {
+        ForEachLine(onLine, onChunkDone);
+        return;
+    }
+    const auto deliver = [&](std::string_view line, std::string_view raw) {
+        if constexpr (std::is_invocable_v<OnLine, std::string_view, std::string_view>)
+            onLine(line, raw);
+        else
+            onLine(line);
+    };
+    bool afterCR = false; // the previous chunk ended in CR: a leading LF belongs to that break
+    int lookAtAll = 0;    // chunks left to read line by line
+    for (;;) {
+        const std::size_t count = ReadChunk();
+        if (count == 0)
+            break;
+        const char* const data = buffer_.get();
+        // The end of the line at `end` (a break) and of its break, as far as the buffer shows it.
+        const auto breakEnd = [&](std::size_t end) {
+            std::size_t next = end + 1;
+            if (data[end] == '\r') {
+                if (next == count)
+                    afterCR = true;
+                else if (data[next] == '\n')
+                    ++next;
+            }
+            return next;
+        };
+        std::size_t cursor = afterCR && data[0] == '\n' ? 1 : 0;
+        afterCR = false;
+        if (!carry_.empty()) { // the rest of a line that began in an earlier chunk
+            const std::size_t end = NextLineBreak(data, cursor, count);
+            carry_.append(data + cursor, end - cursor);
+            if (end == count) {
+                onChunkDone();
+                continue;
+            }
+            deliver(std::string_view(carry_), std::string_view());
+            carry_.clear();
+            cursor = breakEnd(end);
+        }
+        if (lookAtAll > 0) { // most lines are to be looked at: every line on its own, found the cheaper way
+            --lookAtAll;
+            const std::size_t breakCount = FindLineBreaks(data + cursor, count - cursor, breaks_.get());
+            std::size_t lineStart = cursor;
+            for (std::size_t k = 0; k < breakCount; ++k) {
+                const std::size_t lineBreak = cursor + breaks_[k];
+                if (lineBreak < lineStart)
+                    continue; // the LF of a CR LF that was taken with its CR
+                const std::size_t next = breakEnd(lineBreak);
+                deliver(std::string_view(data + lineStart, lineBreak - lineStart), std::string_view(data + lineStart, next - lineStart));
+                lineStart = next;
+            }
+            carry_.append(data + lineStart, count - lineStart);
+            onChunkDone();
+            continue;
+        }
+        const std::uint32_t* const places = breaks_.get();
+        const std::size_t placeCount = FindLinesToLookAt(data + cursor, count - cursor, *starts, breaks_.get());
+        if (placeCount * DenseBytes > count - cursor)
+            lookAtAll = DenseChunks; // the next chunks likely alike: looked at again after them
+        std::size_t blockStart = cursor; // what lies before it is handed on
+        for (std::size_t k = 0; k < placeCount; ++k) {
+            const std::size_t at = cursor + places[k];
+            if (at < blockStart)
+                continue; // in a line handed on already
+            std::size_t lineStart = at;
+            std::size_t lineEnd = at;
+            if (IsBreak(data[at])) { // a lone break: the line it ends goes on its own
+                while (lineStart > blockStart && !IsBreak(data[lineStart - 1]))
+                    --lineStart;
+            } else { // a line that may hold a key
+                lineEnd = NextLineBreak(data, at, count);
+                if (lineEnd == count)
+                    break; // it runs past the buffer: carried below
+            }
+            if (lineStart > blockStart)
+                onBlock(std::string_view(data + blockStart, lineStart - blockStart));
+            const std::size_t next = breakEnd(lineEnd);
+            deliver(std::string_view(data + lineStart, lineEnd - lineStart), std::string_view(data + lineStart, next - lineStart));
+            blockStart = next;
+        }
+        // Whole lines up to the last break in the buffer are one block; the rest is carried.
+        std::size_t end = count;
+        while (end > blockStart && !IsBreak(data[end - 1]))
+            --end;
+        if (end > blockStart)
+            onBlock(std::string_view(data + blockStart, end - blockStart));
+        carry_.append(data + end, count - end);
+        onChunkDone();
+    }
+    if (!carry_.empty()) {
+        deliver(std::string_view(carry_), std::string_view());
         carry_.clear();
     }
 }

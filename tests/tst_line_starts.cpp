@@ -1,0 +1,207 @@
+#include "core/lines/line_reader.h"
+#include "core/lines/line_starts.h"
+#include "temp_folder.h"
+#include "test_files.h"
+
+#include <doctest/doctest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace optswitch;
+
+namespace {
+
+KeyStartBytes StartsOf(const std::string& bytes)
+{
+    KeyStartBytes starts;
+    for (const char c : bytes)
+        starts.Add(static_cast<unsigned char>(c));
+    return starts;
+}
+
+bool IsBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// The places to look at, found the plainest way: line by line.
+std::vector<std::uint32_t> Expected(const std::string& bytes, const KeyStartBytes& starts)
+{
+    std::vector<std::uint32_t> places;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i <= bytes.size(); ++i) {
+        if (i < bytes.size() && !IsBreak(bytes[i]))
+            continue;
+        if (lineStart < i) { // a line with bytes: its first byte after the leading bytes <= 32
+            std::size_t first = lineStart;
+            while (first < i && static_cast<unsigned char>(bytes[first]) <= 32)
+                ++first;
+            if (first == bytes.size() || (first < i && starts.Has(static_cast<unsigned char>(bytes[first]))))
+                places.push_back(static_cast<std::uint32_t>(lineStart));
+        }
+        if (i < bytes.size()) {
+            const bool lone = bytes[i] == '\n' ? i == 0 || bytes[i - 1] != '\r' : i + 1 == bytes.size() || bytes[i + 1] != '\n';
+            if (lone)
+                places.push_back(static_cast<std::uint32_t>(i));
+        }
+        lineStart = i + 1;
+    }
+    return places;
+}
+
+struct NamedFinder {
+    const char* name;
+    line_starts::Finder find;
+};
+
+std::vector<NamedFinder> Finders()
+{
+    std::vector<NamedFinder> finders {{"bytewise", line_starts::Bytewise}, {"chosen", FindLinesToLookAt}};
+    if (line_starts::Sse2())
+        finders.push_back({"SSE2", line_starts::Sse2()});
+    if (line_starts::Avx2())
+        finders.push_back({"AVX2", line_starts::Avx2()});
+    return finders;
+}
+
+// Checks every finder on `bytes` at several alignments, with bytes after the end that must not
+// count; returns what failed, or nothing.
+std::string Disagreement(const std::string& bytes, const KeyStartBytes& starts, const std::string& what)
+{
+    const auto expected = Expected(bytes, starts);
+    for (const auto& finder : Finders())
+        for (std::size_t shift = 0; shift < 40; shift += 13) {
+            std::string buffer(shift, '\r');
+            buffer += bytes;
+            buffer += "\nKKKK\r\n\r\r";
+            std::vector<std::uint32_t> found(bytes.size() + 1, 0xFFFFFFFF);
+            found.resize(finder.find(buffer.data() + shift, bytes.size(), starts, found.data()));
+            if (found != expected)
+                return std::string(finder.name) + " finder, alignment " + std::to_string(shift) + ": " + what;
+        }
+    return {};
+}
+
+#define CHECK_ALL(bytes, starts, what) CHECK(Disagreement(bytes, starts, what) == "")
+
+std::string Random(std::uint32_t seed, std::size_t size, const std::string& alphabet)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes += alphabet[(seed >> 16) % alphabet.size()];
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A line of each kind, at every offset after whole lines, with each break and none.
+TEST_CASE("lines and lone breaks at every offset")
+{
+    struct Row {
+        const char* name;
+        std::string line;
+        std::string keyStarts;
+    };
+    const Row rows[] = {
+        {"key start first", "Kx=1", "K"},
+        {"other first byte", "Lx=1", "K"},
+        {"after spaces", "  Kx", "K"},
+        {"after tabs", "\t\tKx", "K"},
+        {"after control bytes", std::string("\x01\x1f\x0b\x0cK", 5), "K"},
+        {"after NUL and other bytes below 33", std::string("\0 \x10K=0", 6), "K"},
+        {"other byte after tabs", "\t\tLx", "K"},
+        {"blanks only", " \t\x01", "K"},
+        {"byte from 128 that starts a key", "\xc3\xa9t=1", "\xc3"},
+        {"byte from 128 that does not", "\xc3\xa9t=1", "K"},
+        {"several start bytes, the last", "zed", "Aaz~!"},
+        {"key starting with DEL", "\x7f=1", "\x7f"},
+        {"no key start bytes", "K=1", ""},
+    };
+    for (const auto& row : rows) {
+        const KeyStartBytes starts = StartsOf(row.keyStarts);
+        for (const char* lineBreak : {"\r\n", "\n", "\r"})
+            for (std::size_t before = 0; before < 70; ++before) {
+                std::string lines; // whole lines before the one of the row
+                while (lines.size() < before)
+                    lines += "ab\r\n";
+                lines.resize(before);
+                if (before >= 2)
+                    lines.replace(before - 2, 2, "\r\n");
+                for (const auto& bytes : {lines + row.line + lineBreak + "rest\r\n", lines + row.line, lines + row.line + lineBreak})
+                    CHECK_ALL(bytes, starts,
+                        std::string(row.name) + ", " + std::to_string(before) + " bytes before, break of " + std::to_string(std::strlen(lineBreak)));
+            }
+    }
+}
+
+TEST_CASE("random bytes rich in breaks and blanks")
+{
+    const std::string alphabet = std::string("\r\n \tK\x01\x80L=\r\nKa", 14);
+    for (std::uint32_t seed = 1; seed <= 200; ++seed)
+        CHECK_ALL(Random(seed, 1 + seed * 7, alphabet), StartsOf("K"), "seed " + std::to_string(seed));
+    CHECK_ALL(Random(7, 200000, alphabet), StartsOf("K\x80"), "200,000 bytes");
+}
+
+// The reader hands on every byte once, in order: blocks of whole CR LF lines none of which may hold
+// a key, and every other line on its own; across its buffer's edges, in files where such lines are
+// rare and where they are most lines (read line by line then).
+TEST_CASE("the reader hands on blocks and lines")
+{
+    const std::pair<const char*, std::string> kinds[] = {
+        {"key lines rare", "abcdefghijklmnopqrstuvwxyz=\"01 \t\r\n\r\n\r\n\r\n"},
+        {"key lines most", "KKKKKKKKKKKKKKKKKKK=\"01 \t\r\n\r\n\n\r"},
+        {"long lines, lone breaks", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz K\n\r"},
+    };
+    TempFolder folder;
+    const std::string path = folder.File("P.PLR");
+    const KeyStartBytes starts = StartsOf("K");
+    for (const auto& [kind, alphabet] : kinds)
+        for (const std::size_t size : {std::size_t(0), std::size_t(5), LineReader::BufferSize - 1, 20 * LineReader::BufferSize + 17}) {
+            INFO(kind << ", " << size << " bytes");
+            const std::string bytes = Random(static_cast<std::uint32_t>(size) + 3, size, alphabet);
+            testfiles::WriteBytes(path, bytes);
+            std::vector<std::string> expectedLines;
+            LineReader(path).ForEachLine([&](std::string_view line) { expectedLines.emplace_back(line); });
+
+            std::vector<std::string> lines;
+            std::string rebuilt; // every line with CR LF, as a rewrite writes it
+            bool blocksWhole = true; // whole CR LF lines only, none that may hold a key
+            LineReader reader(path);
+            reader.ForEachLineOrBlock(
+                &starts,
+                [&](std::string_view line, std::string_view) {
+                    lines.emplace_back(line);
+                    rebuilt.append(line).append("\r\n");
+                },
+                [&](std::string_view block) {
+                    std::size_t at = 0;
+                    while (at < block.size()) {
+                        const std::size_t end = block.find_first_of("\r\n", at);
+                        if (end == std::string_view::npos || block.substr(end, 2) != "\r\n") {
+                            blocksWhole = false;
+                            break;
+                        }
+                        const std::string_view line = block.substr(at, end - at);
+                        std::size_t first = 0;
+                        while (first < line.size() && static_cast<unsigned char>(line[first]) <= 32)
+                            ++first;
+                        blocksWhole = blocksWhole && (first == line.size() || !starts.Has(static_cast<unsigned char>(line[first])));
+                        lines.emplace_back(line);
+                        at = end + 2;
+                    }
+                    rebuilt.append(block);
+                },
+                [] {});
+            CHECK(blocksWhole);
+            CHECK(lines == expectedLines);
+            std::string expected;
+            for (const auto& line : expectedLines)
+                expected.append(line).append("\r\n");
+            CHECK(rebuilt == expected);
+        }
+}
