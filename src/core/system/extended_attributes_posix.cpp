@@ -19,8 +19,8 @@ bool AttributeNames(ListCall list, std::vector<std::string>& names)
     names.clear();
     for (;;) {
         const ssize_t size = list(nullptr, 0);
-        if (size < 0)
-            return errno == ENOTSUP;
+        if (size <= 0)
+            return size == 0 || errno == ENOTSUP;
         std::string buffer(static_cast<std::size_t>(size), '\0');
         const ssize_t got = list(buffer.data(), buffer.size());
         if (got < 0 && errno == ERANGE)
