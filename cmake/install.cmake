@@ -31,10 +31,19 @@ foreach(page IN ITEMS
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${man_pages})
 
+# The maintainer, named in the Debian package and its changelog; the project's address is written here only.
+set(OPTSWITCH_MAINTAINER "optswitch developers <optswitch@example.org>" CACHE STRING
+    "Maintainer named in the Debian package")
+
+# The AppStream metadata and the Debian changelog carry this version and its date from CHANGELOG.md.
+configure_file(${packaging}/${OPTSWITCH_APP_ID}.metainfo.xml.in ${PROJECT_BINARY_DIR}/${OPTSWITCH_APP_ID}.metainfo.xml @ONLY)
+execute_process(COMMAND date -u -R -d "${OPTSWITCH_RELEASE_DATE} 12:00"
+                OUTPUT_VARIABLE DEBIAN_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${packaging}/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
 # The Debian changelog, compressed as Debian keeps it.
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
-  COMMAND gzip -9 -n -c ${packaging}/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
-  DEPENDS ${packaging}/changelog
+  COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
+  DEPENDS ${PROJECT_BINARY_DIR}/changelog
   VERBATIM)
 add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
 
@@ -42,19 +51,33 @@ add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
 install(TARGETS optswitch optswitch-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/demo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/optswitch/demo)
 install(FILES ${packaging}/${OPTSWITCH_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${packaging}/${OPTSWITCH_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_BINARY_DIR}/${OPTSWITCH_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${packaging}/optswitch.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${packaging}/optswitch-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME optswitch-cli)
 install(FILES ${packaging}/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${packaging}/optswitch.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME optswitch)
 
 # The portable folder: only in the .tar.gz, never in a system install.
 install(TARGETS optswitch optswitch-cli RUNTIME DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/demo/ DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
 
-set(OPTSWITCH_MAINTAINER "optswitch developers <optswitch@example.org>" CACHE STRING
-    "Maintainer named in the Debian package")
+# A stripped install (cpack, `cmake --install --strip`) also drops the sections that only say which
+# compiler built the program, as Debian's own packages do; the debug symbols stay in the build folder.
+function(strip_compiler_notes folder)
+  foreach(program optswitch optswitch-cli)
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${folder}/${program}\" COMMAND_ERROR_IS_FATAL ANY)
+    endif()" ${ARGN})
+  endforeach()
+endfunction()
+strip_compiler_notes(${CMAKE_INSTALL_BINDIR})
+strip_compiler_notes(. COMPONENT portable EXCLUDE_FROM_ALL)
+
 set(CPACK_PACKAGE_NAME optswitch)
 set(CPACK_PACKAGE_VENDOR "optswitch developers")
 set(CPACK_PACKAGE_CONTACT "${OPTSWITCH_MAINTAINER}")

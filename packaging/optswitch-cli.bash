@@ -1,6 +1,8 @@
 # bash completion for optswitch-cli: its commands and options, the profile names and the option
 # keys of the folder in use (the one given with --dir, else the one the program itself reads),
-# read by asking the program as typed on the command line.
+# read by asking the program as typed on the command line. Names and keys are read from its JSON,
+# which keeps their exact bytes, and offered quoted for the shell, so that a name that is not
+# UTF-8 (a folder made on Windows) completes to itself.
 
 _optswitch_cli_values() # WORD...: adds to COMPREPLY those that begin with the current word
 {
@@ -10,9 +12,58 @@ _optswitch_cli_values() # WORD...: adds to COMPREPLY those that begin with the c
     done
 }
 
+_optswitch_cli_json_strings() # JSON: prints each string, as its bytes, after "K " (an object's key) or "V " (a value), and "N" for null, NUL-ended
+{
+    local LC_ALL=C # one byte at a time; UTF-8 passes through as it is
+    local json=$1 i n=${#1} c text= inside= byte
+    for ((i = 0; i < n; i++)); do
+        c=${json:i:1}
+        if [[ -z $inside ]]; then
+            [[ $c == '"' ]] && inside=1 text=
+            [[ ${json:i:4} == null ]] && printf 'N\0'
+            continue
+        fi
+        if [[ $c == "\\" ]]; then
+            ((i++))
+            c=${json:i:1}
+            case $c in
+                u) # a control character (\u00XX) or a byte that is not UTF-8 (\udcXX)
+                    printf -v byte "\\x${json:i+3:2}"
+                    text+=$byte
+                    ((i += 4))
+                    ;;
+                n) text+=$'\n' ;;
+                t) text+=$'\t' ;;
+                r) text+=$'\r' ;;
+                *) text+=$c ;;
+            esac
+        elif [[ $c == '"' ]]; then
+            inside=
+            [[ ${json:i+1:1} == : ]] && printf 'K %s\0' "$text" || printf 'V %s\0' "$text"
+        else
+            text+=$c
+        fi
+    done
+}
+
+_optswitch_cli_quoted() # NAME...: adds to COMPREPLY, quoted for the shell, those that begin with the current word
+{
+    local name typed
+    typed=$(_optswitch_cli_unquoted "$cur")
+    for name in "$@"; do
+        [[ $name == "$typed"* ]] && COMPREPLY+=("$(printf '%q' "$name")")
+    done
+}
+
 _optswitch_cli_unquoted() # WORD: the word as the shell will pass it (backslashes and quotes taken off)
 {
     local word=$1
+    # $'...' (as completion offers a name with control characters or bytes that are not UTF-8)
+    if [[ $word =~ ^\$\'([^\'\\]|\\.)*\'$ ]]; then
+        eval "word=$word"
+        printf '%s' "$word"
+        return
+    fi
     [[ $word == \'*\' || $word == \"*\" ]] && word=${word:1:${#word}-2}
     word=${word//\\\\/$'\x01'}
     word=${word//\\/}
@@ -70,24 +121,30 @@ _optswitch_cli()
             _optswitch_cli_values list show set
             ;;
         show | set)
+            local strings=() string
             if [[ -z $profile && -z $all ]]; then
-                local name names
-                mapfile -t names < <("${ask[@]}" list 2>/dev/null)
-                for name in "${names[@]}"; do
-                    [[ $name == "$cur"* ]] && COMPREPLY+=("$(printf '%q' "$name")")
+                mapfile -d '' strings < <(_optswitch_cli_json_strings "$("${ask[@]}" list --json 2>/dev/null)")
+                local names=()
+                for string in "${strings[@]}"; do
+                    [[ $string == "V "* ]] && names+=("${string#V }")
                 done
+                _optswitch_cli_quoted "${names[@]}"
             elif [[ $command == set ]]; then
                 if [[ $cur == *=* ]]; then
                     _optswitch_cli_values "${cur%%=*}=on" "${cur%%=*}=off"
                 else
-                    local line keys=() header=
-                    local from=(show "$profile")
-                    [[ -n $all ]] && from=(show --all) header=1 # its first line names the columns
-                    while IFS=$'\t' read -r word line; do
-                        [[ -n $header ]] && { header=; continue; }
-                        keys+=("$word=")
-                    done < <("${ask[@]}" "${from[@]}" 2>/dev/null)
-                    _optswitch_cli_values "${keys[@]}"
+                    # The keys of the profile that has a line for them ("--" before it: a profile
+                    # may be named like an option), or of all profiles with --all: each value
+                    # after an object's "key", unless its "state" is null.
+                    local from=(show --json -- "$profile") keys=() previous=
+                    [[ -n $all ]] && from=(show --all --json)
+                    mapfile -d '' strings < <(_optswitch_cli_json_strings "$("${ask[@]}" "${from[@]}" 2>/dev/null)")
+                    for string in "${strings[@]}"; do
+                        [[ $previous == "K key" && $string == "V "* ]] && keys+=("${string#V }=")
+                        [[ $previous == "K state" && $string == N ]] && unset 'keys[-1]'
+                        previous=$string
+                    done
+                    _optswitch_cli_quoted "${keys[@]}"
                     compopt -o nospace 2>/dev/null
                 fi
             fi

@@ -5,7 +5,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the Windows cross build (the core, optswitch-cli
 # and the window optswitch.exe), whose tests run under Wine; then short
 # fuzz runs of the parsers and the save.
-# Installs what it needs with apt when missing.
+# Installs what it needs with apt when missing. The builds are the presets of CMakePresets.json, with
+# warnings as errors.
 # FUZZ_SECONDS sets the time of each fuzz target (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +26,7 @@ expect_all_tests() { # BUILD_DIR [NAME...]: the suites of a Linux build, or the 
   shift
   [ $# -gt 0 ] || set -- tst_fields tst_line_list tst_line_breaks tst_line_starts tst_key_index tst_config tst_config_location \
                          tst_profiles tst_profile_set core_driver tst_window_logic tst_window tst_window_xvfb \
-                         e2e_window e2e_cli e2e_accessibility fault_injection e2e_saves tst_window_concurrency \
+                         e2e_window e2e_cli e2e_completion e2e_accessibility fault_injection e2e_saves tst_window_concurrency \
                          tst_text tst_config_input tst_date_time
   for name in "$@"; do
     # -R also lists the fixtures a test needs, so the test is looked for by its own name; grep reads
@@ -39,7 +40,7 @@ echo "== layout: operating-system headers only in src/core/system and src/win32"
 bash scripts/check_layout.sh
 
 echo "== build and test"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --preset default -DOPTSWITCH_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 expect_all_tests build
 ctest --test-dir build --output-on-failure
@@ -48,15 +49,14 @@ echo "== the programs as installed: cmake --install, the .deb (lintian, apt-get)
 bash tests/e2e_install.sh build
 
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOPTSWITCH_SANITIZE=ON >/dev/null
+cmake --preset asan -DOPTSWITCH_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 expect_all_tests build-asan
 # Leaks that system libraries keep until exit are not ours to fix; the file names them one by one.
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan_suppressions.txt:print_suppressions=0" ctest --test-dir build-asan --output-on-failure
 
 echo "== the Windows programs (MinGW-w64 cross compiler): optswitch-cli.exe and optswitch.exe, tested under Wine"
-cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DOPTSWITCH_CORE_ONLY=ON \
-      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake >/dev/null
+cmake --preset windows-cross -DOPTSWITCH_WERROR=ON >/dev/null
 cmake --build build-windows -j "$jobs"
 # A fresh Wine prefix of the run's own (no ~/.wine needed), one Wine server kept for the whole run
 # (a cold start costs most of a second a call), shut down at the end.
@@ -69,7 +69,8 @@ trap 'wineserver -k 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 wine wineboot --init >/dev/null 2>&1
 expect_all_tests build-windows tst_fields tst_line_list tst_line_breaks tst_line_starts tst_key_index tst_config \
                  tst_config_location tst_profiles tst_profile_set tst_window_logic core_driver e2e_cli \
-                 tst_text tst_config_input tst_date_time tst_win32_text_1250 tst_win32_text_1252 e2e_win32_window e2e_win32_text
+                 tst_text tst_config_input tst_date_time tst_win32_text_1250 tst_win32_text_1252 e2e_win32_window e2e_win32_text \
+                 e2e_windows_zip
 ctest --test-dir build-windows --output-on-failure
 wineserver -k 2>/dev/null || true
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT

@@ -212,35 +212,12 @@ TEST_CASE("lists the profile folders under every form of root")
         {"Missing\\", {}},
     };
     for (const auto& c : cases) {
-        INFO(c.root);
+        INFO(std::string(c.root));
         CHECK(ListProfiles(Configure(folder.Path(), c.root)) == c.names);
     }
 }
 
 // --- apply and save -------------------------------------------------------------------------
-
-TEST_CASE("applies the last line of each option")
-{
-    struct Case {
-        const char* name;
-        std::string bytes;
-        std::string states; // Sound, Music, Extra: 1 on, 0 off, - no line
-    };
-    const Case cases[] = {
-        {"plain", "Sound=\"1\"\r\nMusic=\"0\"\r\n", "10-"},
-        {"last line wins", "Sound=\"1\"\nSound=\"0\"\nExtra=\"1\"", "0-1"},
-        {"only 1 is on", "Sound=\" 1\"\rMusic=\"2\"\rExtra=\"\"", "000"},
-        {"case matters", "sound=\"1\"\r\nMUSIC=\"1\"\r\n", "---"},
-        {"key alone", "Sound\r\n", "0--"},
-    };
-    for (const auto& c : cases) {
-        INFO(c.name);
-        OneProfile profile("Alpha", c.bytes);
-        OptionStateList states(3);
-        ApplyProfile(profile.config, "Alpha", states);
-        CHECK(StatesText(states, 3) == c.states);
-    }
-}
 
 // Saves Sound on, Music off, Extra as none.
 void SaveStates(const Configuration& config, const std::string& name)
@@ -249,29 +226,6 @@ void SaveStates(const Configuration& config, const std::string& name)
     states.SetOn(0);
     states.SetOff(1);
     SaveProfile(config, name, states);
-}
-
-TEST_CASE("saves exactly the declared lines and replaces the file")
-{
-    struct Case {
-        const char* name;
-        std::string before, after;
-    };
-    const Case cases[] = {
-        {"LF breaks, comment, other lines", "; top\nSound=\"0\" ; c\nName=\"A\"\nMusic=\"1\"\nExtra=\"1\"",
-            "; top\r\nSound=\"1\"\r\nName=\"A\"\r\nMusic=\"0\"\r\nExtra=\"0\"\r\n"},
-        {"CR breaks, spaces around =", "Music = \"1\"\rOther=\"x\"\r", "Music=\"0\"\r\nOther=\"x\"\r\n"},
-        {"no option line", "A=\"1\"\nB", "A=\"1\"\r\nB\r\n"},
-        {"NUL kept", Bytes("X=\"\0\"\r\nSound=\"0\"\r\n"), Bytes("X=\"\0\"\r\nSound=\"1\"\r\n")},
-    };
-    for (const auto& c : cases) {
-        INFO(c.name);
-        OneProfile profile("Alpha", c.before);
-        SaveStates(profile.config, "Alpha");
-        CHECK(ReadBytes(profile.file) == c.after);
-        // The temporary file is gone: the folder holds the profile file alone.
-        CHECK(NamesIn(profile.ProfileFolder()) == (std::vector<std::string> {"Alpha.PLR"}));
-    }
 }
 
 // Another reader that lets the file be replaced, as ours does (a viewer keeping the file open):
@@ -301,18 +255,6 @@ TEST_CASE("refuses a read-only file and keeps it")
     CHECK(ReadBytes(profile.file) == before);
     CHECK(NamesIn(profile.ProfileFolder()) == (std::vector<std::string> {"Alpha.PLR"}));
     MakeReadOnly(profile.file, false);
-}
-
-TEST_CASE("missing file is the open error")
-{
-    OneProfile profile("Alpha", "");
-    fs::create_directories(PathOf(profile.folder.Path() + "Profiles/Gamma"));
-    OptionStateList states(3);
-    const std::string path = profile.folder.Path() + "Profiles" + static_cast<char>(fs::path::preferred_separator) + "Gamma"
-        + static_cast<char>(fs::path::preferred_separator) + "Gamma.PLR";
-    ExpectErrorStartingWith([&] { ApplyProfile(profile.config, "Gamma", states); }, "Cannot open file \"" + path + "\". ");
-    ExpectErrorStartingWith([&] { SaveStates(profile.config, "Gamma"); }, "Cannot open file \"" + path + "\". ");
-    CHECK(!fs::exists(PathOf(path)));
 }
 
 TEST_CASE("names outside ASCII list, apply and save")
@@ -357,7 +299,7 @@ TEST_CASE("refuses names that leave the profile root")
     }
     // Names that only look like devices are ordinary names.
     for (const char* name : {"CONSOLE", "COM10", "NULL", "LPT", "Alpha"}) {
-        INFO(name);
+        INFO(std::string(name));
         OneProfile other(name, "Sound=\"0\"\n");
         SaveStates(other.config, name);
         CHECK(ReadBytes(other.file) == std::string("Sound=\"1\"\r\n"));
@@ -412,7 +354,7 @@ TEST_CASE("converts between UTF-8 and UTF-16 without loss")
         {"a lone low surrogate at the end", std::u16string {u'a', char16_t(0xDF9B)}, "a\xed\xbe\x9b"},
     };
     for (const auto& c : cases) {
-        INFO(c.name);
+        INFO(std::string(c.name));
         CHECK(Utf8FromUtf16(c.wide) == c.utf8);
         CHECK(Hex16(Utf16FromBytes(c.utf8, TestCodePage())) == Hex16(c.wide));
     }
@@ -434,7 +376,7 @@ TEST_CASE("reads bytes that are not UTF-8 in the legacy code page")
         {"a lead byte at the very end", "x\x83", u"x\u0083"},
     };
     for (const auto& c : cases) {
-        INFO(c.name);
+        INFO(std::string(c.name));
         CHECK(Hex16(Utf16FromBytes(c.bytes, TestCodePage())) == Hex16(c.wide));
     }
 }

@@ -5,13 +5,12 @@
 set -u
 program=$(readlink -f "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$here/e2e_common.sh"
 
 app="$work/app"
 mkdir -p "$app/Profiles/Alpha"
 cp "$program" "$app/optswitch"
-printf 'ROOT="Profiles\\"\r\nOPTION="AutoSave,Automatikus ment\xc3\xa9s"\r\nOPTION="Sound,Hang"\r\nOPTION="Music,Zene"\r\n' > "$app/config.ini"
+write_config "$app" 'AutoSave,Automatikus ment\xc3\xa9s' 'Sound,Hang' 'Music,Zene'
 printf 'AutoSave="1"\r\nSound="0"\r\n' > "$app/Profiles/Alpha/Alpha.PLR"
 
 cat > "$work/session.sh" <<'SESSION'
@@ -25,13 +24,10 @@ sleep 0.5
 kill $app $launcher
 wait $app
 SESSION
-source "$here/xvfb_display.sh"
-start_xvfb || exit 1
+start_display
 timeout 90 dbus-run-session -- bash "$work/session.sh" "$app" "$here" "$work" >"$work/log" 2>&1
 stop_xvfb
 
-passed=0
-failed=0
 expect() { # NAME FILE PATTERN (a grep -z pattern over the whole tree)
   if grep -Pzq "$3" "$2"; then passed=$((passed + 1)); echo "PASS: $1"
   else failed=$((failed + 1)); echo "FAIL: $1"; fi
@@ -53,5 +49,4 @@ expect "pressing Be through the interface checks it" "$work/after.txt" "$(row 'H
 if [ "$failed" -ne 0 ]; then
   echo "--- tree:"; cat "$work/before.txt"; echo "--- after:"; cat "$work/after.txt"; echo "--- log:"; cat "$work/log"
 fi
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -5,8 +5,7 @@
 # that differ there (the form of paths in messages, the system's words for a missing file, names
 # that are bytes rather than text) say so where they stand.
 set -u
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/e2e_common.sh"
 app="$work/app"
 mkdir -p "$app"
 windows=false
@@ -34,9 +33,6 @@ shown() {
 }
 # The system's words for a missing file and for a missing folder on the way to it.
 if $windows; then no_file="File not found"; no_path="Path not found"; else no_file="No such file or directory"; no_path=$no_file; fi
-passed=0
-failed=0
-
 setup() { # a fresh program folder: three profiles, one of them without its file
   rm -rf "$app/Profiles" "$app/config.ini"
   mkdir -p "$app/Profiles/Alpha" "$app/Profiles/beta" "$app/Profiles/Gamma"
@@ -247,6 +243,9 @@ check "  for set too" 0 "" "$cli" set -- -h Sound=off
 check_that "  (its file)" bytes_are "$app/Profiles/-h/-h.PLR" 'Sound="0"\r\n'
 check "  with options before it" 0 '{"profile":"--json","options":[{"key":"Sound","state":"on","caption":"Hang"},{"key":"Music","state":null,"caption":" Zene"},{"key":"Extra","state":null,"caption":"Csak Alphában"}]}' "$cli" show --json -- --json
 
+check "--version" 0 "optswitch-cli $(sed -n 's/^project(optswitch VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")" "$cli" --version
+check "--dir given twice" 2 "" "$cli" --dir "$app" list --dir "$app"
+check_that "  says so" grep -q "^optswitch-cli: --dir is given twice" "$work/stderr"
 # Windows-style words: "/?" is the help, as Windows programs take it; any other word beginning with
 # "/" is no option on any system, so "show /all" never shows every profile.
 check "/? prints the usage and the help" 0 "$("$cli" --help)" "$cli" /?
@@ -287,6 +286,17 @@ if ! $windows; then
   check "  and in Windows-1252 for German" 0 $'Sound\ton\tHang erõs\nMusic\t-\t Zene' env LANG=ru_RU.UTF-8 LC_CTYPE=el_GR.UTF-8 LC_ALL=de_DE.UTF-8 "$cli" show "$(printf 'N\xe9v')"
   check "  in errors as well" 1 "" env LANG=de_DE.UTF-8 LC_CTYPE=ru_RU.UTF-8 LC_ALL=hu_HU.UTF-8 "$cli" show "$(printf 'Erd\xf5')"
   check_that "  (the path)" stderr_is "Cannot open file \"$app/Profiles/Erdő/Erdő.PLR\". No such file or directory"
+  # Control characters and backslashes in names: escapes for people, one name a line; exact in JSON.
+  for name in 'Two\nlines' 'Esc\033' 'Back\\slash'; do
+    mkdir -p "$app/Profiles/$(printf "$name")"
+    printf 'Sound="1"\r\n' > "$app/Profiles/$(printf "$name")/$(printf "$name").PLR"
+  done
+  check "control characters in names are escaped for people" 0 $'Alpha\nBack\\\\slash\nbeta\nEsc\\033\nGamma\nNév\nNév\nTwo\\nlines' \
+    env LC_ALL=hu_HU.UTF-8 "$cli" list
+  check "  and exact in JSON" 0 '["Alpha","Back\\slash","beta","Esc\u001b","Gamma","Név","N\udce9v","Two\u000alines"]' "$cli" list --json
+  check "  in errors, one line" 1 "" "$cli" show "$(printf 'No\nsuch')"
+  check_that "  (the escape)" stderr_is "Cannot open file \"$app/Profiles/No\\nsuch/No\\nsuch.PLR\". No such file or directory"
+  rm -r "$app/Profiles/$(printf 'Two\nlines')" "$app/Profiles/$(printf 'Esc\033')" "$app/Profiles/Back\slash"
   check "such a profile can be set" 0 "" "$cli" set "$(printf 'N\xe9v')" Sound=off
   check_that "  (its file)" bytes_are "$app/Profiles/$(printf 'N\xe9v')/$(printf 'N\xe9v').PLR" 'Sound="0"\r\n'
 
@@ -465,5 +475,4 @@ if ! $windows; then
   fi
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

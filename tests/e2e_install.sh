@@ -8,38 +8,16 @@ set -u
 build=$(readlink -f "$1")
 tests=$(cd "$(dirname "$0")" && pwd)
 close_window="$build/tests/x11_close_window"
-work=$(mktemp -d)
-passed=0
-failed=0
+source "$tests/e2e_common.sh"
 pids=()
 package_installed=
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  [ -n "$package_installed" ] && $sudo apt-get remove -y -qq -o DPkg::Lock::Timeout=120 --purge optswitch >/dev/null 2>&1
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-check() { # NAME COMMAND...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); echo "PASS: $name"
-  else failed=$((failed + 1)); echo "FAIL: $name"
-  fi
-}
-
-same_text() { # ACTUAL EXPECTED
-  [ "$1" = "$2" ] && return 0
-  echo "  expected: $(printf '%q' "$2")"; echo "  actual:   $(printf '%q' "$1")"
-  return 1
-}
-
-source "$tests/xvfb_display.sh"
-start_xvfb || exit 1
+on_exit 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done'
+on_exit '[ -z "$package_installed" ] || $sudo apt-get remove -y -qq -o DPkg::Lock::Timeout=120 --purge optswitch >/dev/null 2>&1'
+start_display
 export QT_QPA_PLATFORM=xcb
 # The per-user folder is the test's own: the user's real settings must not count.
 export XDG_CONFIG_HOME="$work/config-home"
@@ -163,9 +141,56 @@ deb=$(ls "$packages"/optswitch_*.deb)
 check "cpack built the .deb" test -s "$deb"
 check "its dependencies are computed (dpkg-shlibdeps)" \
   bash -c 'dpkg-deb -f "$1" Depends | grep -q "libqt6widgets6" && dpkg-deb -f "$1" Depends | grep -q "libc6"' - "$deb"
-lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1
+lintian --fail-on error --display-info "$deb" >"$work/lintian.log" 2>&1
 check "lintian finds no error" test $? -eq 0
 grep -E '^[EW]:' "$work/lintian.log" | sed 's/^/  lintian: /'
+for tag in hardening-no-bindnow hardening-no-fortify-functions hardening-no-relro hardening-no-pie \
+           binary-has-unneeded-section unstripped-binary-or-object; do
+  check "lintian does not report $tag" bash -c '! grep -w -- "$1" "$2"' - "$tag" "$work/lintian.log"
+done
+
+# The binaries as packaged: hardened, stripped, and the version of the build everywhere.
+unpacked_deb="$work/deb-contents"
+dpkg-deb -x "$deb" "$unpacked_deb"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+for flags in "$build"/src/{core,window,qt,cli}/CMakeFiles/*.dir/flags.make; do
+  check "built with _FORTIFY_SOURCE=3 and the stack protector: ${flags#$build/}" \
+    bash -c 'grep -q -- "-D_FORTIFY_SOURCE=3" "$1" && grep -q -- "-fstack-protector-strong" "$1"' - "$flags"
+done
+for program in optswitch optswitch-cli; do
+  binary="$unpacked_deb/usr/bin/$program"
+  # Control-flow protection is left to the objects check below: Debian 12's own C start-up files carry
+  # no IBT/SHSTK marks, so no program linked there (/usr/bin/ls included) can claim it. The window
+  # makes no call whose bounds are not proven at compile time, so fortification leaves no checked
+  # call in it to find (the package's lintian override says so); optswitch-cli, built alike, has some.
+  exemptions=(--nocfprotection)
+  [ "$program" = optswitch ] && exemptions+=(--nofortify)
+  check "hardening-check passes on the packaged $program (${exemptions[*]})" \
+    hardening-check --quiet "${exemptions[@]}" "$binary"
+  check "  it holds no symbol table, debug information or compiler notes" \
+    bash -c '! readelf -S "$1" | grep -E "\.(symtab|debug_[a-z]+|comment) "' - "$binary"
+  check "  $program --version names the build's version" same_text "$("$binary" --version)" "$program $version"
+done
+# Every object of the core carries the IBT and SHSTK marks that -fcf-protection gives.
+core_notes=$(readelf -n "$build/src/core/liboptswitch_core.a")
+check "the core's objects are built for control-flow protection (IBT, SHSTK)" \
+  test "$(grep -c '^File:' <<<"$core_notes")" -eq "$(grep -c 'x86 feature: IBT, SHSTK' <<<"$core_notes")"
+check "the package's version is the build's" same_text "$(dpkg-deb -f "$deb" Version)" "$version"
+check "the package's file name carries it" test -e "$packages/optswitch_${version}_amd64.deb"
+check "the AppStream release entry is this version, dated as in CHANGELOG.md" \
+  grep -q "<release version=\"$version\" date=\"$(sed -n "s/^## \[$version\] - //p" "$tests/../CHANGELOG.md")\"/>" \
+  "$unpacked_deb/usr/share/metainfo/org.optswitch.optswitch.metainfo.xml"
+check "the Debian changelog's entry is this version" \
+  bash -c 'zcat "$1" | head -n 1 | grep -q "^optswitch ($2) "' - "$unpacked_deb/usr/share/doc/optswitch/changelog.gz" "$version"
+for program in optswitch optswitch-cli; do
+  check "man page $program(1) names the version" \
+    bash -c 'zcat "$1" | grep -q "^\.TH .*$2"' - "$unpacked_deb/usr/share/man/man1/$program.1.gz" "$version"
+done
+check "the copyright file is machine-readable and names MIT and BSD-3-Clause" \
+  bash -c 'f=$1/usr/share/doc/optswitch/copyright; head -n 1 "$f" | grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" &&
+           grep -qx "License: MIT" "$f" && grep -qx "License: BSD-3-Clause" "$f"' - "$unpacked_deb"
+check "the AppStream metadata names the project's licence" \
+  grep -q "<project_license>MIT</project_license>" "$unpacked_deb/usr/share/metainfo/org.optswitch.optswitch.metainfo.xml"
 
 if DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq -o DPkg::Lock::Timeout=120 "$deb" >"$work/apt.log" 2>&1; then
   package_installed=1
@@ -189,12 +214,11 @@ mkdir "$work/unpacked"
 tar -xzf "$packages"/optswitch-*-portable-*.tar.gz -C "$work/unpacked"
 check "it unpacks to one folder" test "$(ls "$work/unpacked" | wc -l)" -eq 1
 portable=$(echo "$work/unpacked"/*)
-check "holding both programs, config.ini and Profiles" \
-  same_text "$(ls "$portable")" $'Profiles\nconfig.ini\noptswitch\noptswitch-cli'
+check "holding both programs, config.ini, Profiles and the LICENSE" \
+  same_text "$(ls "$portable")" $'LICENSE\nProfiles\nconfig.ini\noptswitch\noptswitch-cli'
 check "its optswitch-cli reads the config.ini beside it" same_text "$(cd / && "$portable/optswitch-cli" list)" "$demo_profiles"
 "$portable/optswitch-cli" set Bence Music=on && grep -q 'Music="1"' "$portable/Profiles/Bence/Bence.PLR"
 check "  and sets an option in its own Profiles" test $? -eq 0
 check "its window starts there" window_starts "$portable/optswitch"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -5,22 +5,16 @@
 # file size limit that standard output or standard error reaches.
 # Usage: e2e_saves.sh PATH_TO_OPTSWITCH_CLI PATH_TO_OPTSWITCH [ROUNDS]
 set -u
-work=$(mktemp -d)
+source "$(dirname "$0")/e2e_common.sh"
 chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
 app="$work/app"
 mkdir -p "$app/Profiles/P"
 cp "$(readlink -f "$1")" "$app/optswitch-cli"
 cli="$app/optswitch-cli"
 window=$(readlink -f "$2")
 rounds=${3:-150}
-passed=0
-failed=0
 
-fail() { failed=$((failed + 1)); echo "FAIL: $case_name: $*"; }
-pass() { passed=$((passed + 1)); echo "PASS: $case_name"; }
-
-printf 'ROOT="Profiles\\"\r\nOPTION="A,First"\r\nOPTION="B,Second"\r\n' > "$app/config.ini"
+write_config "$app" 'A,First' 'B,Second'
 file="$app/Profiles/P/P.PLR"
 
 profile() { # A B: a 3,000-line profile with the options A and B set to these values, in CR LF
@@ -193,5 +187,4 @@ if [ $status -ne 124 ]; then fail "ended with status $status (signal $((status -
 elif [ "$(stat -c %s "$work/window.err")" -ne 1024 ]; then fail "standard error holds $(stat -c %s "$work/window.err") bytes, not up to the limit"
 else pass; fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

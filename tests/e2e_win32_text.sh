@@ -9,29 +9,15 @@ set -u
 window_program=$(readlink -f "$1")
 cli_program=$(readlink -f "$2")
 export WINEPREFIX=$(readlink -f "$3")
-work=$(mktemp -d)
-passed=0
-failed=0
+source "$(dirname "$0")/e2e_common.sh"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset LANG LANGUAGE LC_ALL LC_CTYPE LC_MESSAGES
 
-cleanup() {
-  wineserver -k 2>/dev/null
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
+on_exit 'wineserver -k 2>/dev/null'
 
-check() { # NAME COMMAND...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); echo "PASS: $name"
-  else failed=$((failed + 1)); echo "FAIL: $name"; fi
-}
-
-source "$(dirname "$0")/xvfb_display.sh"
 source "$(dirname "$0")/wine_locales.sh"
 make_locales "$WINEPREFIX/../locales" hu_HU.UTF-8 en_US.UTF-8 || exit 1
-start_xvfb || exit 1
+start_display
 [ -f "$WINEPREFIX/system.reg" ] || { echo "no Wine prefix at $WINEPREFIX (tests/wine_prefix.sh makes one)"; exit 1; }
 
 in_language() { # LANGUAGE COMMAND...: a fresh wineserver in that language
@@ -157,5 +143,4 @@ check "--dir without a folder is a usage error (status 2)" test $? -eq 2
 check "which says so" grep -q -- '--dir needs a folder' "$work/usage"
 unset LANG LC_ALL
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

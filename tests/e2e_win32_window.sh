@@ -8,29 +8,13 @@ set -u
 program=$(readlink -f "$1")
 export WINEPREFIX=$(readlink -f "$2")
 screenshot=${3:-}
-work=$(mktemp -d)
-passed=0
-failed=0
+source "$(dirname "$0")/e2e_common.sh"
 
 export WINEDEBUG=-all
+on_exit 'wineserver -k 2>/dev/null'
+on_check_failure() { import -window root "$WINEPREFIX/../optswitch-win32-e2e-failure.png" 2>/dev/null; }
 
-cleanup() {
-  wineserver -k 2>/dev/null
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-check() { # check NAME COMMAND...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); echo "PASS: $name"
-  else failed=$((failed + 1)); echo "FAIL: $name"
-    import -window root "$WINEPREFIX/../optswitch-win32-e2e-failure.png" 2>/dev/null
-  fi
-}
-
-source "$(dirname "$0")/xvfb_display.sh"
-start_xvfb || exit 1
+start_display
 
 # The prefix that wine_prefix.sh made, and one wineserver for the whole run.
 [ -f "$WINEPREFIX/system.reg" ] || { echo "no Wine prefix at $WINEPREFIX (tests/wine_prefix.sh makes one)"; exit 1; }
@@ -40,7 +24,7 @@ wineserver -p
 app="$work/app"
 mkdir -p "$app/Profiles/Alpha" "$app/Profiles/Beta" "$app/Profiles/Broken"
 cp "$program" "$app/optswitch.exe"
-printf 'ROOT="Profiles\\"\r\nOPTION="AutoSave,Automatikus ment\xc3\xa9s"\r\nOPTION="Sound,Hang"\r\nOPTION="Music,Zene"\r\n' > "$app/config.ini"
+write_config "$app" 'AutoSave,Automatikus ment\xc3\xa9s' 'Sound,Hang' 'Music,Zene'
 printf '; Alpha\nAutoSave="1"\nSound="1"\nName="x"' > "$app/Profiles/Alpha/Alpha.PLR"
 printf 'AutoSave="0"\r\nSound="0"\r\nMusic="0"\r\n' > "$app/Profiles/Beta/Beta.PLR"
 
@@ -299,6 +283,37 @@ wait $app_pid
 check "and it exits with status 0" test $? -eq 0
 check "closing saves nothing" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
 
+# The keyboard starts in the profile box, and Tab goes through the rows to "Mentés": from the
+# box, Tab to the first row, Tab to the second (the third, without a line, is passed over), Tab
+# to the button, and Space saves (the file's bare LF line breaks become CR LF).
+printf 'AutoSave="0"\nSound="1"\n' > "$app/Profiles/Alpha/Alpha.PLR"
+(cd "$app" && exec wine ./optswitch.exe 2>"$work/stderr") &
+app_pid=$!
+window=$(wait_for_window Config)
+if [ -n "$window" ]; then
+  xdotool windowactivate --sync "$window" 2>/dev/null
+  sleep 0.5
+  xdotool key --delay 200 Tab Tab Tab space
+  check "Tab from the profile box reaches Mentés after the rows" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" 'AutoSave="0"\r\nSound="1"\r\n'
+  xdotool key --window "$window" alt+F4
+fi
+wait_until_ended $app_pid || kill $app_pid
+wait $app_pid
+
+# A first profile without its file is a failed pick: its error box, then the window opens.
+mkdir -p "$app/Profiles/_old"
+(cd "$app" && exec wine ./optswitch.exe 2>"$work/stderr") &
+app_pid=$!
+box=$(wait_for_window optswitch)
+check "an unreadable first profile shows the open error box" test -n "$box"
+[ -n "$box" ] && dismiss "$box"
+window=$(wait_for_window Config)
+check "  and the window opens" test -n "$window"
+[ -n "$window" ] && xdotool key --window "$window" alt+F4
+wait_until_ended $app_pid || kill $app_pid
+wait $app_pid
+rmdir "$app/Profiles/_old"
+
 # Without config.ini: the "Hiba" box, no window, and status 1 once the box is dismissed.
 rm "$app/config.ini"
 (cd "$app" && exec wine ./optswitch.exe 2>"$work/stderr") &
@@ -317,7 +332,7 @@ check "the folder holds only what it held" test "$(cd "$app" && ls -A | LC_ALL=C
 
 # At 144 pixels per inch the window scales itself (it declares itself DPI aware in its manifest):
 # the client area grows by half, to 830 x 434.
-printf 'ROOT="Profiles\\"\r\nOPTION="AutoSave,Automatikus ment\xc3\xa9s"\r\n' > "$app/config.ini"
+write_config "$app" 'AutoSave,Automatikus ment\xc3\xa9s'
 set_dpi() { # PIXELS_PER_INCH
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
   wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
@@ -366,5 +381,4 @@ fi
 wait_until_ended $app_pid || kill $app_pid
 wait $app_pid
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -5,29 +5,13 @@
 set -u
 program=$(readlink -f "$1")
 close_window=$(readlink -f "$2")
-work=$(mktemp -d)
-passed=0
-failed=0
+source "$(dirname "$0")/e2e_common.sh"
 pids=()
-
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-check() { # check NAME COMMAND...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); echo "PASS: $name"
-  else failed=$((failed + 1)); echo "FAIL: $name"
-    DISPLAY=$DISPLAY import -window root "$work/../optswitch-e2e-failure.png" 2>/dev/null
-  fi
-}
+on_exit 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done'
+on_check_failure() { DISPLAY=$DISPLAY import -window root "$work/../optswitch-e2e-failure.png" 2>/dev/null; }
 
 # A display of our own.
-source "$(dirname "$0")/xvfb_display.sh"
-start_xvfb || exit 1
+start_display
 export QT_QPA_PLATFORM=xcb
 # A per-user configuration folder of the test's own, holding nothing: the user's real one must not count.
 export XDG_CONFIG_HOME="$work/config-home"
@@ -36,7 +20,7 @@ export XDG_CONFIG_HOME="$work/config-home"
 app="$work/app"
 mkdir -p "$app/Profiles/Alpha" "$app/Profiles/Beta"
 cp "$program" "$app/optswitch"
-printf 'ROOT="Profiles\\"\r\nOPTION="AutoSave,Automatikus ment\xc3\xa9s"\r\nOPTION="Sound,Hang"\r\n' > "$app/config.ini"
+write_config "$app" 'AutoSave,Automatikus ment\xc3\xa9s' 'Sound,Hang'
 printf '; Alpha\nAutoSave="1"\nSound="1"\nName="x"' > "$app/Profiles/Alpha/Alpha.PLR"
 printf 'AutoSave="0"\r\nSound="0"\r\n' > "$app/Profiles/Beta/Beta.PLR"
 # Three names that may show alike: "Zo\u00e9" in UTF-8, and "Zo\u00e9" and "Zo\u00eb" made on Windows.
@@ -213,6 +197,15 @@ check "  and where config.ini is read from" grep -q "XDG_CONFIG_HOME/optswitch/"
 env -u DISPLAY "$app/optswitch" --dir >/dev/null 2>"$work/stderr"
 check "--dir without a folder and without a display: status 2" test $? -eq 2
 check "  saying so" grep -q "^optswitch: --dir needs a folder" "$work/stderr"
+for arguments in "--bogus" "--dir" "stray-word" "--dir $work --bogus" "-platform offscreen --bogus"; do
+  env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$app/optswitch" $arguments >/dev/null 2>"$work/stderr"
+  status=$?
+  check "usage error ($arguments) without a display: status 2" test $status -eq 2
+  check "  and the usage on standard error" grep -q "optswitch \[--dir FOLDER\]" "$work/stderr"
+done
+env -u DISPLAY "$app/optswitch" --dir "$work" --dir "$work" >/dev/null 2>"$work/stderr"
+check "--dir given twice: status 2" test $? -eq 2
+check "  saying so" grep -q "^optswitch: --dir is given twice" "$work/stderr"
 for arguments in "--bogus" "--dir" "stray-word" "--dir $work --bogus"; do
   "$app/optswitch" $arguments >/dev/null 2>"$work/stderr"
   status=$?
@@ -220,7 +213,7 @@ for arguments in "--bogus" "--dir" "stray-word" "--dir $work --bogus"; do
   check "  and the usage on standard error" grep -q "optswitch \[--dir FOLDER\]" "$work/stderr"
 done
 mkdir -p "$work/other/Profiles/Solo"
-printf 'ROOT="Profiles\\"\r\nOPTION="Sound,Hang"\r\n' > "$work/other/config.ini"
+write_config "$work/other" 'Sound,Hang'
 printf 'Sound="1"\r\n' > "$work/other/Profiles/Solo/Solo.PLR"
 "$app/optswitch" -platform xcb --dir "$work/other" 2>"$work/stderr" &
 app_pid=$!
@@ -236,5 +229,4 @@ fi
 wait_until_ended $app_pid || kill $app_pid
 wait $app_pid
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -7,16 +7,11 @@
 # exactly what the save writes, the mode bits are kept, and symlinks are still symlinks.
 # Usage: fault_injection.sh PATH_TO_SAVE_DRIVER
 set -u
-work=$(mktemp -d)
+source "$(dirname "$0")/e2e_common.sh"
 chmod 755 "$work"
-trap 'umount "$work/small" 2>/dev/null; chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+on_exit 'umount "$work/small" 2>/dev/null; chmod -R u+w "$work" 2>/dev/null'
 driver="$work/save_driver"
 cp "$(readlink -f "$1")" "$driver"
-passed=0
-failed=0
-
-fail() { failed=$((failed + 1)); echo "FAIL: $case_name: $*"; }
-pass() { passed=$((passed + 1)); echo "PASS: $case_name"; }
 
 # A profile of about 300 KB, so that the save takes several writes.
 original="$work/original.PLR"
@@ -319,5 +314,4 @@ elif [ ! -L "$file" ] || [ -e "$folder/missing.PLR" ]; then fail "the dangling l
 elif ! grep -qF "No such file or directory" "$work/stderr"; then fail "unexpected error: $(cat "$work/stderr")"
 else pass; fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -36,6 +36,13 @@ inline const std::vector<SaveCase>& SaveCases()
         {"tab and control bytes before a key are dropped with it", "\tA=\"0\"\n\x01\x1f B=\"1\"\n\tOther=\"1\"\n", {"A", "B"},
             "10", "A=\"1\"\r\nB=\"0\"\r\n\tOther=\"1\"\r\n"},
         {"NUL and ESC around a key", "\0A\x1b=\"0\"\n"s, {"A"}, "1", "A=\"1\"\r\n"},
+        {"LF breaks, comment, other lines", "; top\nSound=\"0\" ; c\nName=\"A\"\nMusic=\"1\"\nExtra=\"1\"",
+            {"Sound", "Music", "Extra"}, "10-", "; top\r\nSound=\"1\"\r\nName=\"A\"\r\nMusic=\"0\"\r\nExtra=\"0\"\r\n"},
+        {"CR breaks, spaces around =", "Music = \"1\"\rOther=\"x\"\r", {"Sound", "Music", "Extra"}, "10-",
+            "Music=\"0\"\r\nOther=\"x\"\r\n"},
+        {"no option line", "A=\"1\"\nB", {"Sound", "Music", "Extra"}, "10-", "A=\"1\"\r\nB\r\n"},
+        {"NUL in a value kept", "X=\"\0\"\r\nSound=\"0\"\r\n"s, {"Sound", "Music", "Extra"}, "10-",
+            "X=\"\0\"\r\nSound=\"1\"\r\n"s},
     };
     return cases;
 }

@@ -68,7 +68,7 @@ TEST_CASE("scan")
         {"ROOT without quotes is empty", "ROOT=Profiles", "", {}, {}, {}},
     };
     for (const auto& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         TempFolder dir;
         const std::string appDir = dir.Path() + "/";
         WriteBytes(appDir + "config.ini", row.configIni);

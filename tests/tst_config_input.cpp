@@ -227,7 +227,7 @@ TEST_CASE("a profile in UTF-16 is refused")
     const std::string path = folder + "Anna.PLR";
     const std::string error = "Cannot open file \"" + path + "\". The file is UTF-16 text";
     for (const bool bigEndian : {false, true}) {
-        INFO((bigEndian ? "big endian" : "little endian"));
+        INFO(std::string(bigEndian ? "big endian" : "little endian"));
         const std::string bytes = Utf16(u"AutoSave=\"1\"\r\n", bigEndian);
         WriteBytes(path, bytes);
         OptionStateList states(1);

@@ -65,7 +65,7 @@ TEST_CASE("where config.ini is looked for")
         {"--dir is the only place looked in", "given", true, {"program", "user"}, {}, "given", {"given"}, false},
     };
     for (const auto& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         TempFolder dir;
         const std::string base = dir.Path();
         for (const char* word : {"program", "user", "given"})

@@ -1,14 +1,18 @@
 // Where the configuration is looked for on Linux and other POSIX systems.
 #include "core/config_location.h"
 #include "core/system/paths.h"
+#include "temp_folder.h"
+#include "test_files.h"
 
 #include <doctest/doctest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace optswitch;
+using namespace testfiles;
 
 namespace {
 
@@ -58,7 +62,7 @@ TEST_CASE("the user's folder follows XDG_CONFIG_HOME, then HOME")
         {"no home at all", std::nullopt, std::nullopt, ""},
     };
     for (const auto& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         const EnvironmentFor configHome("XDG_CONFIG_HOME", row.configHome);
         const EnvironmentFor home("HOME", row.home);
         CHECK(UserConfigFolder() == row.expected);
@@ -71,4 +75,50 @@ TEST_CASE("absolute paths on POSIX systems")
     INFO("a backslash or a drive letter is a name below the folder");
     CHECK(IsAbsolutePath("\\Profiles\\") == false);
     CHECK(IsAbsolutePath("C:\\Profiles\\") == false);
+}
+
+// The help beneath the window's start-up message: where config.ini was looked for, and on a first
+// run (no --dir) how to start: the per-user folder, --dir, the installed demo.
+TEST_CASE("the first-run help")
+{
+    struct Row {
+        const char* name;
+        std::optional<std::string> dirOption; // a word: "given"
+        bool configInProgramFolder;
+        std::vector<std::string> lines;       // how the help begins; "  WORD" is that folder
+        bool howToStart;
+    };
+    const Row rows[] = {
+        {"found: no help", std::nullopt, true, {}, false},
+        {"first run: both folders, how to start", std::nullopt, false, {"config.ini was looked for in:", "  program", "  user"}, true},
+        {"--dir: only that folder, no advice", "given", false, {"config.ini was looked for in:", "  given"}, false},
+    };
+    for (const auto& row : rows) {
+        INFO(row.name);
+        TempFolder dir;
+        const std::string base = dir.Path() + "/";
+        for (const char* word : {"program", "user", "given"})
+            MakeFolder(base + word);
+        if (row.configInProgramFolder)
+            WriteBytes(base + "program/config.ini", "ROOT=\"P\\\"\r\n");
+        ConfigSearch search;
+        search.programFolder = base + "program/";
+        search.userFolder = base + "user/";
+        if (row.dirOption)
+            search.dirOption = base + *row.dirOption + "/";
+
+        const std::string help = FirstRunHelp(search, LocateConfig(search));
+        std::string expected;
+        for (const auto& line : row.lines)
+            expected += (expected.empty() ? "" : "\n") + (line.rfind("  ", 0) == 0 ? "  " + base + line.substr(2) + "/" : line);
+        CHECK(help.substr(0, expected.size()) == expected);
+        CHECK((help.find("To start") != std::string::npos) == row.howToStart);
+        if (row.howToStart) {
+            CHECK(help.find("put a config.ini into " + search.userFolder) != std::string::npos);
+            CHECK(help.find("--dir FOLDER") != std::string::npos);
+            CHECK(help.find("/optswitch/demo") != std::string::npos);
+        }
+        if (row.lines.empty())
+            CHECK(help.empty());
+    }
 }

@@ -43,7 +43,7 @@ const FieldsRow Rows[] = {
 TEST_CASE("the four field rules, line by line")
 {
     for (const auto& row : Rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         CHECK(GetKey(row.line) == row.key);
         CHECK(GetValue(row.line) == row.value);
         CHECK(GetOptionKey(row.line) == row.optionKey);

@@ -89,7 +89,7 @@ TEST_CASE("lines against the key rule")
         {"byte above 127", {"\xc3\xa9t\xc3\xa9"}, "\xc3\xa9t\xc3\xa9=\"1\""},
     };
     for (const auto& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         const KeyIndex index(TableOf(row.keys));
         CHECK(Found(index, row.line) == ExpectedKey(row.keys, row.line));
     }

@@ -61,7 +61,7 @@ TEST_CASE("load")
     };
     TempFolder dir;
     for (const auto& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         const std::string path = dir.File("load.txt");
         WriteBytes(path, row.bytes);
         CHECK(LoadLineList(path) == row.lines);
@@ -76,7 +76,7 @@ TEST_CASE("save")
         {"bytes pass unchanged", {std::string("\xff\0\x01", 3)}, std::string("\xff\0\x01\r\n", 5)},
     };
     for (const auto& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         TempFolder folder;
         const std::string path = folder.File("save.txt");
         WriteBytes(path, "old content that is longer than the new one\n");

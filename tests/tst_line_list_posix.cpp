@@ -99,7 +99,7 @@ TEST_CASE("a missing folder is a create error")
         SaveLineList(path, {"x"});
         FAIL_CHECK("saved into a missing folder");
     } catch (const Error& error) {
-        INFO(error.what());
+        INFO(std::string(error.what()));
         CHECK(StartsWith(error.what(), "Cannot create file \"" + path + "\". "));
     }
 }
@@ -137,12 +137,15 @@ TEST_CASE("a read-only folder")
     const std::string base = folder.Path();
     const std::string path = base + "/file.txt";
     WriteBytes(path, "old\n");
-    CHECK((::chown(base.c_str(), childprocess::NobodyId, childprocess::NobodyId) == 0 || ::geteuid() != 0));
-    CHECK((::chown(path.c_str(), childprocess::NobodyId, childprocess::NobodyId) == 0 || ::geteuid() != 0));
+    // The side files of an in-place save go to the user's own state folder.
+    TempFolder stateHome;
+    const std::string state = stateHome.Path();
+    for (const auto& owned : {base, path, state})
+        CHECK((::chown(owned.c_str(), childprocess::NobodyId, childprocess::NobodyId) == 0 || ::geteuid() != 0));
     const auto outcome = childprocess::Run([&](const auto& say) {
         if (::geteuid() == 0 && (::setgid(childprocess::NobodyId) != 0 || ::setuid(childprocess::NobodyId) != 0))
             return 2;
-        if (::chmod(base.c_str(), 0555) != 0)
+        if (::chmod(base.c_str(), 0555) != 0 || ::setenv("XDG_STATE_HOME", state.c_str(), 1) != 0)
             return 3;
         SaveLineList(path, {"new", "lines"});
         try {

@@ -92,7 +92,7 @@ TEST_CASE("set cases")
     };
     TempFolder dir;
     for (const auto& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         const std::string path = dir.File("case.PLR");
         WriteBytes(path, row.before);
         const Texts reported = SetProfileFileKeys(path, TableOf({"A", "B", "C", "C"}), {{"A", true}});

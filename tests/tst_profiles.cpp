@@ -92,9 +92,14 @@ TEST_CASE("apply")
         {"tab and control bytes before a key", "\tA=\"1\"\n\x01\x1f B=\"1\"\n\x0b\x0c" "C=\"0\"", {"A", "B", "C"}, "0-1", "110"},
         {"NUL and ESC around a key", std::string("\0A\x1b=\"1\"\n", 8), {"A"}, "-", "1"},
         {"a byte above 32 is part of the key", "\x7f" "A=\"1\"\n\xa0" "B=\"1\"", {"A", "B"}, "--", "--"},
+        {"CR LF breaks", "Sound=\"1\"\r\nMusic=\"0\"\r\n", {"Sound", "Music", "Extra"}, "---", "10-"},
+        {"the last line wins, LF breaks", "Sound=\"1\"\nSound=\"0\"\nExtra=\"1\"", {"Sound", "Music", "Extra"}, "---", "0-1"},
+        {"only 1 is on, CR breaks", "Sound=\" 1\"\rMusic=\"2\"\rExtra=\"\"", {"Sound", "Music", "Extra"}, "---", "000"},
+        {"letter case matters", "sound=\"1\"\r\nMUSIC=\"1\"\r\n", {"Sound", "Music", "Extra"}, "---", "---"},
+        {"a key alone is off", "Sound\r\n", {"Sound", "Music", "Extra"}, "---", "0--"},
     };
     for (const auto& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         AppFolder app(row.keys);
         app.AddProfile("P", row.profile);
         OptionStateList states = StatesFrom(row.before);
@@ -114,7 +119,7 @@ TEST_CASE("apply tells which slots have a line")
         {"empty file", "", {"A"}, "0"},
     };
     for (const auto& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         AppFolder app(row.keys);
         app.AddProfile("P", row.profile);
         OptionStateList states = StatesFrom(std::string(row.keys.size(), '1'));
@@ -130,7 +135,7 @@ TEST_CASE("save")
 {
     const auto& rows = savecases::SaveCases();
     for (const auto& row : rows) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         AppFolder app(row.keys);
         app.AddProfile("P", row.profile);
         SaveProfile(app.config, "P", StatesFrom(row.states));
@@ -295,3 +300,14 @@ TEST_CASE("names that leave the root are refused")
     }
 }
 
+TEST_CASE("a missing profile file is the open error, and the save makes none")
+{
+    AppFolder app({"Sound", "Music", "Extra"});
+    MakeFolder(app.appDir + "Profiles/Gamma");
+    const std::string path = app.ProfileFile("Gamma");
+    const std::string expected = "Cannot open file \"" + path + "\". " + NoSuchFileReason();
+    OptionStateList states = StatesFrom("10-");
+    ExpectError([&] { ApplyProfile(app.config, "Gamma", states); }, expected);
+    ExpectError([&] { SaveProfile(app.config, "Gamma", states); }, expected);
+    CHECK(!Exists(path));
+}

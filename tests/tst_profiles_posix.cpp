@@ -69,7 +69,7 @@ TEST_CASE("failed apply changes nothing")
 TEST_CASE("a profile file that is not a regular file is refused")
 {
     for (const std::string kind : {"fifo", "device"}) {
-        INFO((kind == "fifo" ? "FIFO" : "symlink to a character device"));
+        INFO(std::string(kind == "fifo" ? "FIFO" : "symlink to a character device"));
         AppFolder app({"A"});
         MakeFolder(app.appDir + "Profiles/Odd");
         const std::string path = app.ProfileFile("Odd");

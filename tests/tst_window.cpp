@@ -23,6 +23,8 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace optswitch;
@@ -149,13 +151,98 @@ private slots:
         QCOMPARE(group->title(), QString("LOG"));
         QCOMPARE(Log(w)->parentWidget(), group);
         QCOMPARE(Log(w)->geometry(), QRect(8, 16, 521, 33));
-        // Tab order: the log first, then the panel, the button and the profile box.
-        const QList<QWidget*> controls {Log(w), SB(w), Button1(w), Profiles(w)};
+        QCOMPARE(Profiles(w)->accessibleName(), QString("Profile"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(Profiles(w)->lineEdit())->text(QAccessible::Name), QString("Profile"));
+    }
+
+    // The keyboard starts in the profile box; Tab goes through the rows' buttons, "Mentés" and the
+    // log, and every stop is a named control (the panel itself is none).
+    void keyboardOrder()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n");
+        TfMain w(folder.appDir);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QApplication::setActiveWindow(&w);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Profiles(w)));
+        QCOMPARE(SB(w)->focusPolicy(), Qt::NoFocus);
+
+        const QList<QWidget*> controls {Profiles(w), w.OnButton(0), w.OffButton(0), w.OnButton(1), w.OffButton(1),
+            w.OnButton(2), w.OffButton(2), Button1(w), Log(w)};
         QList<QWidget*> order;
-        for (QWidget* next = Log(w); order.size() < controls.size(); next = next->nextInFocusChain())
-            if (controls.contains(next))
+        for (QWidget* next = Profiles(w); order.size() < controls.size(); next = next->nextInFocusChain())
+            if (next->focusPolicy() & Qt::TabFocus && next != Profiles(w)->lineEdit())
                 order.append(next);
         QCOMPARE(order, controls);
+        // Tab from the box reaches a row (the disabled Music row is passed over), then the button.
+        QStringList reached;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            reached << (focus == Button1(w) ? "Button1" : focus == Log(w) ? "Log" : focus->parentWidget()->objectName().isEmpty()
+                    ? qobject_cast<QGroupBox*>(focus->parentWidget())->title() : focus->objectName());
+        }
+        QCOMPARE(reached.last(), QString("Log"));
+        QVERIFY2(reached.contains("Button1"), qPrintable(reached.join(", ")));
+        QVERIFY2(reached.first().endsWith("(AutoSave)"), qPrintable(reached.join(", ")));
+    }
+
+    // The wheel over the profile box switches profile only when the box has the keyboard.
+    void wheelSwitchesOnlyAFocusedBox()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        folder.Profile("A", "AutoSave=\"1\"\r\n");
+        folder.Profile("B", "AutoSave=\"0\"\r\n");
+        TfMain w(folder.appDir);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QApplication::setActiveWindow(&w);
+        Button1(w)->setFocus();
+        const auto wheelDown = [&] {
+            const QPoint at = Profiles(w)->rect().center();
+            QWheelEvent wheel(at, Profiles(w)->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+            QApplication::sendEvent(Profiles(w), &wheel);
+            QCoreApplication::processEvents();
+        };
+        wheelDown();
+        QCOMPARE(Profiles(w)->currentIndex(), 0);
+        QCOMPARE(States(w), QString("1--"));
+        Profiles(w)->setFocus();
+        QTRY_VERIFY(Profiles(w)->hasFocus());
+        wheelDown();
+        QCOMPARE(Profiles(w)->currentIndex(), 1);
+        QCOMPARE(States(w), QString("0--"));
+    }
+
+    // Captions and names are data: "&" shows as itself, a control character as its picture (one
+    // name, one line), a caption too long for its row is whole in its tip; the bytes stay exact.
+    void dataIsShownAsWritten()
+    {
+        ProgramFolder folder;
+        const std::string longCaption = "A caption far too long for the row it stands in, cut short on the screen by its frame";
+        folder.Config("ROOT=\"Profiles\\\"\r\nOPTION=\"RD,R&D mode\"\r\nOPTION=\"Long," + longCaption + "\"\r\n");
+        const std::string name = "Two\nlines\x1b";
+        folder.Profile(name, "RD=\"1\"\r\n");
+        TfMain w(folder.appDir);
+        QVERIFY(!w.StartupFailed());
+        QCOMPARE(w.OptionGroup(0)->title(), QString("R&&D mode (RD)"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(w.OptionGroup(0))->text(QAccessible::Name), QString("R&D mode (RD)"));
+        QCOMPARE(w.OptionGroup(0)->toolTip(), QString());
+        const QString whole = QString::fromStdString(longCaption + " (Long)");
+        QCOMPARE(w.OptionGroup(1)->toolTip(), whole);
+        QCOMPARE(w.OptionGroup(1)->accessibleDescription(), whole);
+        QCOMPARE(Profiles(w)->itemText(0), QString::fromUtf8("Two\xe2\x90\x8alines\xe2\x90\x9b"));
+        QCOMPARE(Profiles(w)->currentText(), Profiles(w)->itemText(0));
+        Click(w.OffButton(0));
+        Click(Button1(w));
+        QVERIFY(shown_.empty());
+        QCOMPARE(ReadBytes(folder.ProfileFile(name)), std::string("RD=\"0\"\r\n"));
+        QVERIFY2(Log(w)->item(Log(w)->count() - 1)->text().endsWith(QString::fromUtf8(" : Profile Saved (\"Two\xe2\x90\x8alines\xe2\x90\x9b\")")),
+            qPrintable(Log(w)->item(Log(w)->count() - 1)->text()));
     }
 
     void startupLogAndRows()
@@ -613,7 +700,9 @@ private slots:
         QVERIFY(shown_.empty());
         QCOMPARE(ReadBytes(file), std::string("AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n"));
         QTest::qWait(300);
-        QCOMPARE(Log(w)->count(), logged);
+        // The save's own line, and no report of a change by another program.
+        QCOMPARE(Log(w)->count(), logged + 1);
+        QVERIFY(Log(w)->item(logged)->text().endsWith(" : Profile Saved (\"A\")"));
         QCOMPARE(States(w), QString("111"));
 
         // The file deleted: the rows stay, the log says so.
@@ -687,30 +776,101 @@ private slots:
         QTest::addColumn<bool>("writeConfig");
         QTest::addColumn<QStringList>("folders");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("missing config.ini") << false << QStringList{"A"} << "config.ini";
-        QTest::newRow("profile root without profiles") << true << QStringList{} << "/.PLR";
-        QTest::newRow("first profile without its file") << true << QStringList{"Empty", "Full"} << "Empty.PLR";
+        QTest::newRow("missing config.ini") << false << QStringList{"A"} << "config.ini\". No such file or directory";
+        QTest::newRow("profile root without profiles") << true << QStringList{} << "No profile folder in \"";
     }
 
+    // The fixed start-up message, and beneath it what failed.
     void startupFailures()
     {
         QFETCH(bool, writeConfig);
         QFETCH(QStringList, folders);
+        QFETCH(QString, cause);
         ProgramFolder folder;
         if (writeConfig)
             folder.Config(ThreeOptions);
         MakeFolder(folder.appDir + "Profiles");
         for (const auto& name : folders)
             MakeFolder(folder.appDir + "Profiles/" + name.toStdString());
-        if (folders.contains("Full"))
-            WriteBytes(folder.ProfileFile("Full"), "");
         if (folders.contains("A"))
             WriteBytes(folder.ProfileFile("A"), "");
         TfMain w(folder.appDir);
         QVERIFY(w.StartupFailed());
         QCOMPARE(shown_.size(), std::size_t(1));
         QCOMPARE(shown_[0].caption, QString("Hiba"));
-        QCOMPARE(shown_[0].text, QString::fromUtf8("A config.ini f\xc3\xa1jl hi\xc3\xa1nyzik, vagy nem olvashat\xc3\xb3!"));
+        const QString fixed = QString::fromUtf8("A config.ini f\xc3\xa1jl hi\xc3\xa1nyzik, vagy nem olvashat\xc3\xb3!\n\n");
+        QVERIFY2(shown_[0].text.startsWith(fixed) && shown_[0].text.contains(cause), qPrintable(shown_[0].text));
+    }
+
+    // The help given to a first run shows beneath the message, in the folder's own bytes.
+    void startupFailureShowsTheHelpGiven()
+    {
+        qputenv("LC_ALL", "hu_HU.UTF-8");
+        ProgramFolder folder;
+        TfMain w(folder.appDir, "config.ini was looked for in:\n  /home/Erd\xf5/");
+        QVERIFY(w.StartupFailed());
+        QCOMPARE(shown_.size(), std::size_t(1));
+        QVERIFY2(shown_[0].text.endsWith(QString::fromUtf8("\n\nconfig.ini was looked for in:\n  /home/Erd\xc5\x91/")),
+            qPrintable(shown_[0].text));
+    }
+
+    // A first profile without its file: the window opens, says so as a failed pick does, and its
+    // rows show no state and take no click.
+    void unreadableFirstProfile()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        MakeFolder(folder.appDir + "Profiles/_old");
+        folder.Profile("Anna", "AutoSave=\"1\"\r\n");
+        TfMain w(folder.appDir);
+        QVERIFY(!w.StartupFailed());
+        QCOMPARE(shown_.size(), std::size_t(1));
+        QCOMPARE(shown_[0].text, QString::fromStdString("Cannot open file \"" + folder.ProfileFile("_old") + "\". No such file or directory."));
+        QCOMPARE(States(w), QString("---"));
+        QCOMPARE(Enabled(w), QString("000"));
+    }
+
+    // A click that no save has written shows as a "*" after the title, until a save.
+    void unsavedClicksShowInTheTitle()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        folder.Profile("A", "AutoSave=\"1\"\r\n");
+        TfMain w(folder.appDir);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QString("Config"));
+        Click(w.OffButton(0));
+        QCOMPARE(w.windowTitle(), QString("Config *"));
+        Click(Button1(w));
+        QCOMPARE(w.windowTitle(), QString("Config"));
+        QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"0\"\r\n"));
+    }
+
+    // A save that fails half-way (the disk fills, here a file size limit) names the file and the
+    // system's reason, not only "Stream write error"; it is not logged as saved.
+    void failedSaveNamesFileAndReason()
+    {
+        ProgramFolder folder;
+        folder.Config(ThreeOptions);
+        folder.Profile("Anna", "AutoSave=\"1\"\r\n" + std::string(200000, ';') + "\r\n");
+        TfMain w(folder.appDir);
+        QVERIFY(!w.StartupFailed());
+        const int logLines = Log(w)->count();
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limit = old;
+        limit.rlim_cur = 100000;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Click(w.OffButton(0));
+        Click(Button1(w));
+        setrlimit(RLIMIT_FSIZE, &old);
+        QCOMPARE(shown_.size(), std::size_t(1));
+        QVERIFY2(shown_[0].text.contains(QString::fromStdString(folder.ProfileFile("Anna"))) && shown_[0].text.contains("File too large"),
+            qPrintable(shown_[0].text));
+        QCOMPARE(Log(w)->count(), logLines);
+        QCOMPARE(ReadBytes(folder.ProfileFile("Anna")).substr(0, 14), std::string("AutoSave=\"1\"\r\n"));
     }
 
     void defaultErrorText_data()

@@ -9,8 +9,11 @@
 
 #include <doctest/doctest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace optswitch;
@@ -37,6 +40,7 @@ public:
     std::vector<std::string> defaultErrors;
     std::vector<std::string> startupErrors; // "caption|text"
     std::vector<std::string> calls;         // the kind of each call, in order
+    bool unsaved = false;                   // what the title shows
 
     void CreateRow(int slot, const std::string& caption) override
     {
@@ -80,6 +84,8 @@ public:
         startupErrors.push_back(caption + "|" + text);
         Note("startup error");
     }
+
+    void ShowUnsaved(bool shown) override { unsaved = shown; }
 
     // The user picks entry `index` from the list (the box shows its text).
     void Pick(TfMainLogic& logic, int index)
@@ -245,22 +251,22 @@ TEST_CASE("config.ini's warnings in the log")
     CHECK_MESSAGE(view.States() == std::string("11"), "the first profile is applied");
 }
 
-TEST_CASE("start-up failures show the one message")
+// What stops the start-up: the fixed message, and beneath it what failed and why.
+TEST_CASE("start-up failures show the one message with what failed")
 {
     struct Case {
         const char* name;
         bool writeConfig;
-        std::vector<std::string> folders;
-        std::string cause;
+        std::vector<std::string> folders; // "-": no profile root at all
+        std::string detail; // beneath the fixed text; {config} and {root} as the system names them, {reason} its words
     };
     const std::vector<Case> cases {
-        {"missing config.ini", false, {"A"}, "config.ini"},
-        {"profile root without profiles", true, {}, "/.PLR"},
-        {"first profile without its file", true, {"Empty", "Full"}, "Empty.PLR"},
-        {"profile root missing", true, {"-"}, "Profiles"},
+        {"missing config.ini", false, {"A"}, "Cannot open file \"{config}\". {reason}\n\nHELP"},
+        {"profile root without profiles", true, {}, "No profile folder in \"{root}\""},
+        {"profile root missing", true, {"-"}, "Cannot open file \"{root}\". {reason}"},
     };
     for (const auto& test : cases) {
-        INFO(test.name);
+        INFO(std::string(test.name));
         ProgramFolder folder;
         if (test.writeConfig)
             folder.Config(ThreeOptions);
@@ -269,15 +275,70 @@ TEST_CASE("start-up failures show the one message")
                 MakeFolder(folder.appDir + "Profiles/" + name);
         if (test.folders.empty())
             MakeFolder(folder.appDir + "Profiles");
-        for (const auto& name : {"A", "Full"})
-            if (std::filesystem::exists(folder.appDir + "Profiles/" + name))
-                WriteBytes(folder.ProfileFile(name), "AutoSave=\"1\"\r\n");
+        if (std::filesystem::exists(folder.appDir + "Profiles/A"))
+            WriteBytes(folder.ProfileFile("A"), "AutoSave=\"1\"\r\n");
         RecordingView view;
         TfMainLogic logic(view);
-        CHECK_MESSAGE(!logic.FormCreate(folder.appDir), "start-up fails");
-        CHECK_MESSAGE(view.startupErrors == (std::vector<std::string> {StartupMessage}), "the one start-up message");
+        CHECK_MESSAGE(!logic.FormCreate(folder.appDir, "HELP"), "start-up fails");
+        std::string detail = test.detail;
+        for (const auto& [name, path] : {std::pair {std::string("{config}"), folder.appDir + "config.ini"},
+                 std::pair {std::string("{root}"), folder.appDir + "Profiles\\"}})
+            if (const auto at = detail.find(name); at != std::string::npos)
+                detail.replace(at, name.size(), SystemForm(path));
+        // The system's words for a missing file differ between systems: the text around them is checked.
+        const std::string expected = StartupMessage + "\n\n" + detail;
+        const auto reason = expected.find("{reason}");
+        const std::string before = expected.substr(0, reason);
+        const std::string after = reason == std::string::npos ? std::string() : expected.substr(reason + 8);
+        REQUIRE(view.startupErrors.size() == 1);
+        const std::string& shown = view.startupErrors[0];
+        CHECK(shown.substr(0, before.size()) == before);
+        CHECK(EndsWith(shown, after));
+        if (reason == std::string::npos)
+            CHECK(shown == expected);
+        else
+            CHECK_MESSAGE(shown.size() > before.size() + after.size() + 5, "a reason is given");
         CHECK_MESSAGE(view.defaultErrors.empty(), "no default error box");
     }
+}
+
+// A first profile that cannot be read (a folder without its file, sorting first) is reported as a
+// failed pick is: the window opens, its rows show no state and take no click.
+TEST_CASE("an unreadable first profile is a failed pick")
+{
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    MakeFolder(folder.appDir + "Profiles/_old");
+    folder.Profile("Anna", "AutoSave=\"1\"\r\nSound=\"0\"\r\n");
+    RecordingView view;
+    TfMainLogic logic(view);
+    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    CHECK_MESSAGE(view.startupErrors.empty(), "no start-up message");
+    CHECK(view.defaultErrors == (std::vector<std::string> {OpenError(folder.ProfileFile("_old"))}));
+    CHECK(view.entries == (std::vector<std::string> {"_old", "Anna"}));
+    CHECK_MESSAGE(view.States() + view.Enabled() == std::string("---xxx"), "no state, disabled");
+
+    view.Pick(logic, 1);
+    CHECK_MESSAGE(view.States() + view.Enabled() == std::string("10-++x"), "the next profile is applied");
+}
+
+// A successful save is logged with the profile's name; a failed one is not.
+TEST_CASE("a save is logged")
+{
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    folder.Profile("Anna", "AutoSave=\"1\"\r\n");
+    MakeFolder(folder.appDir + "Profiles/Broken");
+    RecordingView view;
+    TfMainLogic logic(view);
+    CHECK(logic.FormCreate(folder.appDir));
+    const std::size_t logLines = view.log.size();
+    logic.Button1Click();
+    REQUIRE(view.log.size() == logLines + 1);
+    CHECK_MESSAGE(EndsWith(view.log.back(), " : Profile Saved (\"Anna\")"), view.log.back());
+    view.Pick(logic, 1);
+    logic.Button1Click();
+    CHECK_MESSAGE(view.log.size() == logLines + 1, "a failed save is not logged");
 }
 
 // Picking entries applies their files; a row whose key has no line in the picked profile shows no
@@ -511,7 +572,7 @@ TEST_CASE("the window's own save is not reported")
     logic.Button1Click();
     logic.ShownFileMayHaveChanged();
     logic.ProfileRootMayHaveChanged();
-    CHECK_MESSAGE(view.LogSince(logged) == (std::vector<std::string> {}), "nothing logged");
+    CHECK_MESSAGE(view.LogSince(logged) == (std::vector<std::string> {" : Profile Saved (\"A\")"}), "only the save is logged");
     CHECK_MESSAGE(view.States() + view.Enabled() == std::string("11-++x"), "the rows show the save");
 }
 
@@ -541,8 +602,9 @@ TEST_CASE("the save merges the clicks into the file as it is")
     const std::size_t logged = view.log.size();
     logic.Button1Click();
     CHECK_MESSAGE(ReadBytes(folder.ProfileFile("A")) == std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\n"), "the other click saved");
-    CHECK_MESSAGE(view.LogSince(logged) == (std::vector<std::string> {" : Option \"Music\" not saved: its line is gone from profile \"A\""}),
-        "the left-out click is logged");
+    CHECK_MESSAGE(view.LogSince(logged) == (std::vector<std::string> {" : Option \"Music\" not saved: its line is gone from profile \"A\"",
+                                                " : Profile Saved (\"A\")"}),
+        "the left-out click is logged, then the save");
     CHECK_MESSAGE(view.defaultErrors.empty(), "no error shown");
 }
 
@@ -551,7 +613,7 @@ TEST_CASE("the save merges the clicks into the file as it is")
 TEST_CASE("an untouched file gets the bytes of the save table")
 {
     for (const auto& row : savecases::SaveCases()) {
-        INFO(row.name);
+        INFO(std::string(row.name));
         ProgramFolder folder;
         std::string config = "ROOT=\"Profiles\\\"\r\n";
         for (const auto& key : row.keys)
@@ -720,4 +782,39 @@ TEST_CASE("the default error text gains a full stop")
     };
     for (const auto& [error, shown] : cases)
         CHECK_MESSAGE(DefaultErrorText(error) == shown, "the shown text of \"" << error << "\"");
+}
+
+// A click the file does not hold yet shows in the title until a save, an applied profile, or a
+// failed pick (whose rows hold nothing to save).
+TEST_CASE("unsaved clicks are shown")
+{
+    ProgramFolder folder;
+    folder.Config(ThreeOptions);
+    folder.Profile("A", "AutoSave=\"1\"\r\n");
+    folder.Profile("B", "AutoSave=\"0\"\r\n");
+    MakeFolder(folder.appDir + "Profiles/C");
+    RecordingView view;
+    TfMainLogic logic(view);
+    REQUIRE(logic.FormCreate(folder.appDir));
+    CHECK_MESSAGE(!view.unsaved, "nothing to save after start-up");
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool unsaved;
+    };
+    const Step steps[] = {
+        {"a click", [&] { view.Click(logic, 0, false); }, true},
+        {"a save", [&] { logic.Button1Click(); }, false},
+        {"another click", [&] { view.Click(logic, 0, false); }, true},
+        {"a pick that applies", [&] { view.Pick(logic, 1); }, false},
+        {"a click on it", [&] { view.Click(logic, 0, true); }, true},
+        {"a failed pick, which leaves nothing to save", [&] { view.Pick(logic, 2); }, false},
+    };
+    for (const auto& step : steps) {
+        INFO(step.what);
+        step.act();
+        CHECK(view.unsaved == step.unsaved);
+        CHECK(logic.Unsaved() == step.unsaved);
+    }
 }

@@ -22,11 +22,13 @@ Arguments ParseArguments(int argc, char* argv[])
     // The help is ours (--help prints the usage and the description of every command).
     parser.set_help_flag();
     std::string dir;
-    CLI::Option* dirOption = parser.add_option("--dir", dir);
+    // Every --dir is taken, so that a second one is told as such.
+    CLI::Option* dirOption = parser.add_option("--dir", dir)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     parser.add_flag("--json", arguments.json);
     parser.add_flag("--all", arguments.all);
     parser.add_flag("--dry-run", arguments.dryRun);
     parser.add_flag("-h,--help", arguments.help);
+    parser.add_flag("--version", arguments.version);
 
     // Each command takes the words after it; its options fall through to the program's, so they
     // may stand anywhere. Words that no command took ("--" before the command, or words after a
@@ -48,6 +50,8 @@ Arguments ParseArguments(int argc, char* argv[])
     } catch (const CLI::ParseError& error) {
         throw UsageError(error.what());
     }
+    if (dirOption->count() > 1)
+        throw UsageError("--dir is given twice");
     if (dirOption->count() > 0) {
         if (dir.empty())
             throw UsageError("--dir needs a folder");

@@ -23,6 +23,7 @@ struct Arguments {
     bool all = false;
     bool dryRun = false;
     bool help = false;
+    bool version = false;
     std::vector<std::string> words; // the command first, then its profile and KEY=on|off words
 };
 

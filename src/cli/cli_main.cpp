@@ -30,6 +30,8 @@ using namespace optswitch;
 using cli::Arguments;
 using cli::JsonString;
 using cli::UsageError;
+using cli::ShownError;
+using cli::ShownName;
 using cli::ShownText;
 
 namespace {
@@ -40,7 +42,7 @@ const char* const Usage = R"(usage:
   optswitch-cli [--dir FOLDER] show --all [--json]
   optswitch-cli [--dir FOLDER] set [--dry-run] PROFILE KEY=on|off...
   optswitch-cli [--dir FOLDER] set [--dry-run] --all KEY=on|off...
-  optswitch-cli --help   (or /?)
+  optswitch-cli --help | --version   (--help also as /?)
 A "--" ends the options: every word after it is a profile, command or KEY=on|off, even one that
 begins with "-" (optswitch-cli show -- --all shows the profile named "--all"). Options begin with
 "-" on every system: a word such as /all is a profile name, never an option.
@@ -89,6 +91,7 @@ below the folder that holds "config.ini".
                     os.fsencode(name) gives the folder name's bytes back).
                       optswitch-cli show --all --json
   --dir FOLDER      read "config.ini" from FOLDER; no other place is looked in.
+  --version         print the version and exit.
 
 Exit status: 0 done; 1 an error (one line on standard error, with the window's texts, such as
 "Cannot open file ..."); 2 a usage error. Unknown option keys, values other than on and off (in
@@ -99,7 +102,9 @@ root that does not exist (a mistyped ROOT) is the open error for list, show --al
 Names and captions are shown as UTF-8 when they are valid UTF-8, and otherwise read in the legacy
 Windows code page of your language (Windows-1250 for Hungarian, Czech, Polish ..., Windows-1252
 for most others), as files made on Windows hold them. PROFILE is taken as bytes, as the folder
-name is written; use --json for names exactly as they are stored.
+name is written; use --json for names exactly as they are stored. In the output for people, a
+control character in a name, key or caption is written as an escape, as "ls -b" does (\n, \t,
+\033 ...), and a backslash as \\, so that each name stays on its line; --json keeps them exact.
 )";
 
 // Standard output could not take what was written (a full disk, a closed pipe, the file size limit).
@@ -150,7 +155,7 @@ Configuration LoadFrom(const std::optional<std::string>& dir)
 
 void ReportError(const std::exception& error)
 {
-    std::cerr << ShownText(Describe(error)) << "\n";
+    std::cerr << ShownError(Describe(error)) << "\n";
 }
 
 // The profiles under the profile root. A root that does not exist is an error, as in the window,
@@ -202,7 +207,7 @@ int List(const Configuration& config, const Arguments& arguments)
         std::cout << json << "]\n";
     } else {
         for (const auto& name : names)
-            std::cout << ShownText(name) << "\n";
+            std::cout << ShownName(name) << "\n";
     }
     return 0;
 }
@@ -219,7 +224,7 @@ int ShowOne(const Configuration& config, const Arguments& arguments, const std::
         std::cout << json << "]}\n";
     } else {
         for (int i = 0; i < table.OptionCount; ++i)
-            std::cout << ShownText(table.OptionKeys[i]) << "\t" << StateText(states, i) << "\t" << ShownText(table.OptionCaptions[i])
+            std::cout << ShownName(table.OptionKeys[i]) << "\t" << StateText(states, i) << "\t" << ShownName(table.OptionCaptions[i])
                       << "\n";
     }
     return 0;
@@ -259,13 +264,13 @@ int ShowAll(const Configuration& config, const Arguments& arguments)
     } else {
         std::cout << "KEY";
         for (const auto& name : names)
-            std::cout << "\t" << ShownText(name);
+            std::cout << "\t" << ShownName(name);
         std::cout << "\tCAPTION\n";
         for (int i = 0; i < table.OptionCount; ++i) {
-            std::cout << ShownText(table.OptionKeys[i]);
+            std::cout << ShownName(table.OptionKeys[i]);
             for (std::size_t p = 0; p < names.size(); ++p)
                 std::cout << "\t" << (read[p] ? StateText(states[p], i) : "?");
-            std::cout << "\t" << ShownText(table.OptionCaptions[i]) << "\n";
+            std::cout << "\t" << ShownName(table.OptionCaptions[i]) << "\n";
         }
     }
     return status;
@@ -365,6 +370,10 @@ int Run(const Arguments& arguments)
         std::cout << Usage << Help;
         return 0;
     }
+    if (arguments.version) {
+        std::cout << "optswitch-cli " << OPTSWITCH_VERSION << "\n";
+        return 0;
+    }
     if (arguments.words.empty())
         throw UsageError("no command");
     const std::string& command = arguments.words[0];
@@ -407,7 +416,7 @@ int main(int argc, char* argv[])
         FinishOutput();
         return status;
     } catch (const UsageError& error) {
-        std::cerr << "optswitch-cli: " << ShownText(error.what()) << "\n" << Usage;
+        std::cerr << "optswitch-cli: " << ShownError(error.what()) << "\n" << Usage;
         return 2;
     } catch (const std::exception& error) {
         ReportError(error);

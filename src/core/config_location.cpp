@@ -72,4 +72,27 @@ std::string NotFoundText(const ConfigLocation& location)
     return text;
 }
 
+std::string FirstRunHelp(const ConfigSearch& search, const ConfigLocation& location)
+{
+    if (location.found)
+        return {};
+    std::string text = "config.ini was looked for in:";
+    for (const auto& folder : location.lookedIn)
+        text += "\n  " + folder;
+    if (search.dirOption)
+        return text;
+    text += "\n\nTo start, put a config.ini";
+    if (!search.userFolder.empty())
+        text += " into " + search.userFolder + " or";
+    text += " beside the program, or name its folder with --dir FOLDER.";
+#ifdef OPTSWITCH_DEMO_FOLDER
+    // The installed demo is read-only: it is looked at with --dir, and copied to be changed.
+    text += "\nThe demo: optswitch --dir " OPTSWITCH_DEMO_FOLDER;
+    if (!search.userFolder.empty())
+        text += "\nThe demo as your own: mkdir -p " + search.userFolder + " && cp -r " OPTSWITCH_DEMO_FOLDER "/. "
+            + search.userFolder;
+#endif
+    return text;
+}
+
 } // namespace optswitch

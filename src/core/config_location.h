@@ -39,4 +39,9 @@ std::string UserConfigFolder();
 // Empty when only one folder was looked in: the open error names its file already.
 std::string NotFoundText(const ConfigLocation& location);
 
+// For the window's start-up message when "config.ini" could not be read: the folders looked in
+// and, on a first run (no --dir), how to start: a config.ini in the per-user folder, --dir, or
+// the demo folder installed with the program. Empty when `location` found a "config.ini".
+std::string FirstRunHelp(const ConfigSearch& search, const ConfigLocation& location);
+
 } // namespace optswitch

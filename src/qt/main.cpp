@@ -27,10 +27,11 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    const ConfigLocation location = LocateConfig(DefaultConfigSearch(arguments.dir));
+    const ConfigSearch search = DefaultConfigSearch(arguments.dir);
+    const ConfigLocation location = LocateConfig(search);
     if (const std::string notFound = NotFoundText(location); !notFound.empty())
         std::cerr << "optswitch: " << notFound << std::endl;
-    TfMain fMain(location.folder);
+    TfMain fMain(location.folder, FirstRunHelp(search, location));
     if (fMain.StartupFailed())
         return 1;
     fMain.show();

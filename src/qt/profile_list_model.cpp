@@ -1,6 +1,7 @@
 #include "qt/profile_list_model.h"
 
 #include "qt/shown_text.h"
+#include "qt/visible_controls.h"
 
 void ProfileListModel::SetNames(std::vector<std::string> names)
 {
@@ -20,7 +21,7 @@ QVariant ProfileListModel::data(const QModelIndex& index, int role) const
         return {};
     const std::string& name = names_[static_cast<std::size_t>(index.row())];
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return ShownText(name);
+        return VisibleControls(ShownText(name)); // one entry, one line
     if (role == Qt::UserRole)
         return QByteArray::fromStdString(name);
     return {};

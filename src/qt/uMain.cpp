@@ -4,6 +4,7 @@
 #include "core/system/errors.h"
 #include "qt/profile_list_model.h"
 #include "qt/shown_text.h"
+#include "qt/visible_controls.h"
 #include "ui_uMain.h"
 
 #include <QFile>
@@ -25,9 +26,24 @@ constexpr int RowHeight = 40;
 // file is looked at once they stopped for this long.
 constexpr int ChangeDelayMs = 50;
 
+// A text of several lines, each decoded on its own: a fixed message in UTF-8 may stand above a
+// path written on Windows.
+QString ShownLines(const std::string& text)
+{
+    QStringList lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        lines.append(ShownText(text.substr(start, end == std::string::npos ? std::string::npos : end - start)));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return lines.join('\n');
+}
+
 } // namespace
 
-TfMain::TfMain(const std::string& appDir, QWidget* parent)
+TfMain::TfMain(const std::string& appDir, const std::string& notFoundHelp, QWidget* parent)
     : QWidget(parent)
     , ui_(std::make_unique<Ui::TfMain>())
 {
@@ -46,6 +62,8 @@ TfMain::TfMain(const std::string& appDir, QWidget* parent)
     ui_->Profiles->setModel(profileNames_);
     ui_->Profiles->installEventFilter(this);
     ui_->Profiles->lineEdit()->installEventFilter(this);
+    // Where a platform names the box by its edit field, the field carries the name too.
+    ui_->Profiles->lineEdit()->setAccessibleName(ui_->Profiles->accessibleName());
     // A profile is applied whenever the box's text changes by other means than typing (typed
     // characters are dropped), when its entry changes, and on every pick from the list, even of
     // the entry already shown: a user who picks a profile sees that profile's file.
@@ -66,14 +84,32 @@ TfMain::TfMain(const std::string& appDir, QWidget* parent)
 
     // The panel's content grows with each row.
     ui_->SB->widget()->resize(RowLeft + RowWidth, 0);
-    startupFailed_ = !logic_.FormCreate(appDir);
+    startupFailed_ = !logic_.FormCreate(appDir, notFoundHelp);
+
+    // The keyboard starts in the profile box; Tab goes on through the rows, to "Mentés" and the log.
+    QWidget* previous = ui_->Profiles;
+    for (int slot = 0; slot < logic_.Config().Options.OptionCount; ++slot)
+        for (QRadioButton* button : OptionButtons[slot]) {
+            setTabOrder(previous, button);
+            previous = button;
+        }
+    setTabOrder(previous, ui_->Button1);
+    setTabOrder(ui_->Button1, ui_->Log);
+    ui_->Profiles->setFocus();
 }
 
 TfMain::~TfMain() = default;
 
 void TfMain::CreateRow(int slot, const std::string& caption)
 {
-    auto* frame = new QGroupBox(ShownText(caption), ui_->SB->widget());
+    // A caption is data: an "&" in it is shown, not taken as a keyboard shortcut.
+    const QString shown = VisibleControls(ShownText(caption));
+    auto* frame = new QGroupBox(QString(shown).replace('&', QStringLiteral("&&")), ui_->SB->widget());
+    // A caption longer than its row is cut on screen; the whole of it is at hand as the row's tip.
+    if (frame->fontMetrics().horizontalAdvance(shown) > RowWidth - 20) {
+        frame->setToolTip(shown);
+        frame->setAccessibleDescription(shown);
+    }
     frame->setGeometry(RowLeft, RowTop + RowHeight * slot, RowWidth, RowHeight);
     OptionGroups[slot] = frame;
     auto* on = new QRadioButton(QStringLiteral("Be"), frame);
@@ -246,7 +282,7 @@ void TfMain::AddLogLine(const std::string& timeStamp, const std::string& text)
 {
     // Each piece is decoded on its own: a time stamp in the locale's encoding may stand beside
     // a name written on Windows.
-    ui_->Log->addItem(ShownText(timeStamp) + ShownText(text));
+    ui_->Log->addItem(ShownText(timeStamp) + VisibleControls(ShownText(text)));
 }
 
 void TfMain::ShowDefaultError(const std::string& text)
@@ -256,7 +292,13 @@ void TfMain::ShowDefaultError(const std::string& text)
 
 void TfMain::ShowStartupError(const std::string& caption, const std::string& text)
 {
-    ShowErrorBox(this, QString::fromStdString(caption), QString::fromStdString(text));
+    // The text names files and folders, in whatever bytes their names have.
+    ShowErrorBox(this, ShownText(caption), ShownLines(text));
+}
+
+void TfMain::ShowUnsaved(bool unsaved)
+{
+    setWindowTitle(unsaved ? QStringLiteral("Config *") : QStringLiteral("Config"));
 }
 
 bool TfMain::ProfilesKeyPress(const QKeyEvent& key)
@@ -285,6 +327,11 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event)
         // Editing shortcuts (Ctrl+V, Ctrl+Z ...) are typed characters too: keep them from the box.
         if (!key->text().isEmpty())
             return true;
+    }
+    // The wheel over a box the user is not working in scrolls past it: it never switches profile.
+    if (watched == ui_->Profiles && event->type() == QEvent::Wheel && !ui_->Profiles->hasFocus()) {
+        event->ignore();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

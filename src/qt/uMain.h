@@ -30,8 +30,9 @@ class TfMain : public QWidget, public optswitch::TfMainView {
     Q_OBJECT
 
 public:
-    // `appDir` is the folder that holds "config.ini", ending in a separator.
-    explicit TfMain(const std::string& appDir, QWidget* parent = nullptr);
+    // `appDir` is the folder that holds "config.ini", ending in a separator; `notFoundHelp` goes
+    // beneath the start-up message when it cannot be read.
+    explicit TfMain(const std::string& appDir, const std::string& notFoundHelp = {}, QWidget* parent = nullptr);
     ~TfMain() override;
 
     // True when start-up failed: the error message was shown and the program is to end.
@@ -57,6 +58,7 @@ public:
     void AddLogLine(const std::string& timeStamp, const std::string& text) override;
     void ShowDefaultError(const std::string& text) override;
     void ShowStartupError(const std::string& caption, const std::string& text) override;
+    void ShowUnsaved(bool unsaved) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -26,7 +26,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     if (const std::string notFound = NotFoundText(location); !notFound.empty())
         std::cerr << "optswitch: " << notFound << std::endl;
     TfMain fMain;
-    if (!fMain.FormCreate(location.folder))
+    if (!fMain.FormCreate(location.folder, FirstRunHelp(DefaultConfigSearch(arguments.dir), location)))
         return 1;
     fMain.Show(show);
 

@@ -2,6 +2,7 @@
 
 #include "core/text/screen_text.h"
 #include "core/text/utf8.h"
+#include "window/visible_character.h"
 
 namespace optswitch {
 
@@ -27,6 +28,25 @@ std::wstring ShownText(const std::string& bytes)
 std::string Utf8(const std::wstring& text)
 {
     return Utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+}
+
+std::wstring ShownName(const std::string& bytes)
+{
+    std::wstring text = ShownText(bytes);
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(VisibleCharacter(static_cast<char32_t>(c)));
+    return text;
+}
+
+std::wstring ShownCaption(const std::string& bytes)
+{
+    std::wstring caption;
+    for (const wchar_t c : ShownName(bytes)) {
+        caption += c;
+        if (c == L'&')
+            caption += L'&';
+    }
+    return caption;
 }
 
 } // namespace optswitch

@@ -10,6 +10,13 @@ namespace optswitch {
 std::wstring ShownText(const std::string& bytes);
 std::wstring ShownText(const std::string& bytes, unsigned codePage);
 
+// Text from data for one line of a control: each control character as its picture
+// (VisibleCharacter), so that a name with a newline stays one entry.
+std::wstring ShownName(const std::string& bytes);
+// The same for a control's caption, where "&" would mark a keyboard shortcut: it is doubled, so
+// that it shows as itself.
+std::wstring ShownCaption(const std::string& bytes);
+
 // UTF-8 bytes of a text from the screen.
 std::string Utf8(const std::wstring& text);
 

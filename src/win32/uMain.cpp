@@ -122,12 +122,13 @@ TfMain::TfMain()
     fMain_ = CreateWindowExW(WindowExStyle, WindowClassName, L"Config", WindowStyle, WindowPosition.x, WindowPosition.y,
         frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
 
-    // Created in tab order: the dialog manager moves the focus in the order of creation.
-    GroupBox1 = Control(L"BUTTON", L"LOG", BS_GROUPBOX, WS_EX_CONTROLPARENT, fMain_, GroupBox1Id);
-    Log = Control(L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE, GroupBox1, LogId);
+    // Created in tab order: the dialog manager moves the focus in the order of creation. The
+    // keyboard starts in the profile box and goes on through the rows in SB, "Mentés" and the log.
+    Profiles = Control(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, fMain_, ProfilesId);
     SB = CreateScrollBox(fMain_, SBId, 0, 0, 0, 0);
     Button1 = Control(L"BUTTON", L"Ment\u00e9s", WS_TABSTOP | BS_PUSHBUTTON, 0, fMain_, Button1Id);
-    Profiles = Control(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, fMain_, ProfilesId);
+    GroupBox1 = Control(L"BUTTON", L"LOG", BS_GROUPBOX, WS_EX_CONTROLPARENT, fMain_, GroupBox1Id);
+    Log = Control(L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE, GroupBox1, LogId);
 
     // Characters typed into the box's edit field go through ProfilesKeyPress first.
     COMBOBOXINFO box {};
@@ -215,7 +216,7 @@ void TfMain::CreateRow(int slot, const std::string& caption)
 {
     // The frame holds its two buttons as its only children, so checking one clears the other and
     // rows stay independent of each other.
-    HWND frame = Control(L"BUTTON", ShownText(caption), BS_GROUPBOX, WS_EX_CONTROLPARENT, SB);
+    HWND frame = Control(L"BUTTON", ShownCaption(caption), BS_GROUPBOX, WS_EX_CONTROLPARENT, SB);
     HWND on = Control(L"BUTTON", L"Be", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, frame);
     HWND off = Control(L"BUTTON", L"Ki", BS_AUTORADIOBUTTON, 0, frame);
     for (HWND control : {frame, on, off})
@@ -268,7 +269,7 @@ void TfMain::FillProfiles(const std::vector<std::string>& names)
         characters += name.size() + 1;
     SendMessageW(Profiles, CB_INITSTORAGE, names.size(), characters * sizeof(wchar_t));
     for (const auto& name : names)
-        SendMessageW(Profiles, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ShownText(name).c_str()));
+        SendMessageW(Profiles, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ShownName(name).c_str()));
     SendMessageW(Profiles, CB_SETCURSEL, names.empty() ? static_cast<WPARAM>(-1) : 0, 0);
     SendMessageW(Profiles, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(Profiles, nullptr, TRUE);
@@ -301,7 +302,7 @@ std::string TfMain::ShownProfileText() const
 
 void TfMain::AddLogLine(const std::string& timeStamp, const std::string& text)
 {
-    const std::wstring line = ShownText(timeStamp) + ShownText(text);
+    const std::wstring line = ShownText(timeStamp) + ShownName(text);
     SendMessageW(Log, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
 }
 
@@ -312,7 +313,22 @@ void TfMain::ShowDefaultError(const std::string& text)
 
 void TfMain::ShowStartupError(const std::string& caption, const std::string& text)
 {
-    ShowErrorBox(fMain_, ShownText(caption), ShownText(text));
+    // Each line decoded on its own: a fixed message in UTF-8 may stand above a path in the code page.
+    std::wstring shown;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        shown += ShownText(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        shown += L'\n';
+        start = end + 1;
+    }
+    ShowErrorBox(fMain_, ShownText(caption), shown);
+}
+
+void TfMain::ShowUnsaved(bool unsaved)
+{
+    SetWindowTextW(fMain_, unsaved ? L"Config *" : L"Config");
 }
 
 // A pick from the list, an arrow key or a pick of the entry already shown: the box tells each

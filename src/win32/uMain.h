@@ -21,7 +21,10 @@ public:
     TfMain& operator=(const TfMain&) = delete;
 
     // The start-up sequence; false when it failed (its message was shown).
-    bool FormCreate(const std::string& appDir) { return logic_.FormCreate(appDir); }
+    bool FormCreate(const std::string& appDir, const std::string& notFoundHelp = {})
+    {
+        return logic_.FormCreate(appDir, notFoundHelp);
+    }
     void Show(int how);
     HWND Handle() const { return fMain_; }
     // Called after each message: scrolls the option row that took the focus into view.
@@ -42,6 +45,7 @@ public:
     void AddLogLine(const std::string& timeStamp, const std::string& text) override;
     void ShowDefaultError(const std::string& text) override;
     void ShowStartupError(const std::string& caption, const std::string& text) override;
+    void ShowUnsaved(bool unsaved) override;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -8,6 +8,7 @@
 #include "core/system/paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 
 namespace optswitch {
@@ -48,17 +49,31 @@ TfMainLogic::TfMainLogic(TfMainView& view)
 {
 }
 
-bool TfMainLogic::FormCreate(const std::string& appDir)
+bool TfMainLogic::FormCreate(const std::string& appDir, const std::string& notFoundHelp)
 {
     try {
         LoadConfiguration(config_, appDir);
+    } catch (const std::exception& error) {
+        StartupFailed(error, notFoundHelp);
+        return false;
+    }
+    try {
         InitOptions();
         return true;
     } catch (const std::exception& error) {
-        std::cerr << "optswitch: " << Describe(error) << std::endl;
-        view_.ShowStartupError(StartupErrorCaption, StartupErrorText);
+        StartupFailed(error, {});
         return false;
     }
+}
+
+void TfMainLogic::StartupFailed(const std::exception& error, const std::string& help)
+{
+    // The fixed text says which kind of thing is wrong; beneath it, what exactly failed.
+    std::cerr << "optswitch: " << Describe(error) << std::endl;
+    std::string text = std::string(StartupErrorText) + "\n\n" + Describe(error);
+    if (!help.empty())
+        text += "\n\n" + help;
+    view_.ShowStartupError(StartupErrorCaption, text);
 }
 
 void TfMainLogic::InitOptions()
@@ -78,9 +93,23 @@ void TfMainLogic::InitOptions()
     rootSeen_ = FingerprintOf(rootFolder_);
     rootReadAt_ = FingerprintClockNow();
     profileNames_ = ListProfiles(config_);
+    if (profileNames_.empty()) {
+        // Without a profile there is nothing to show: a missing root is told as such, an empty
+        // one as holding no profile.
+        const std::string root = NativePath(ProfileRoot(config_));
+        const files::FileFacts facts = files::Inspect(root.empty() ? std::string("./") : root);
+        if (!facts.exists || !facts.isFolder)
+            ThrowOpenError(root, facts.exists ? ENOTDIR : ENOENT);
+        throw Error("No profile folder in \"" + root + "\"");
+    }
     view_.FillProfiles(profileNames_);
-    // The first profile is applied as a pick would, but its error ends the start-up.
-    Apply();
+    // The first profile is applied as a pick would be: a profile that cannot be read is reported
+    // as any failed pick is, and the window opens with its rows showing no state, disabled.
+    try {
+        Apply();
+    } catch (const std::exception& error) {
+        ReportError(error);
+    }
 }
 
 void TfMainLogic::ProfilesChange()
@@ -102,6 +131,16 @@ void TfMainLogic::OptionClick(int slot)
 {
     if (slot >= 0 && slot < static_cast<int>(clicked_.size()))
         clicked_[static_cast<std::size_t>(slot)] = true;
+    ShowUnsavedState();
+}
+
+void TfMainLogic::ShowUnsavedState()
+{
+    const bool unsaved = std::find(clicked_.begin(), clicked_.end(), true) != clicked_.end();
+    if (unsaved == unsaved_)
+        return;
+    unsaved_ = unsaved;
+    view_.ShowUnsaved(unsaved);
 }
 
 void TfMainLogic::Button1Click()
@@ -172,6 +211,7 @@ void TfMainLogic::ShowFileStates(const FileStates& states, bool keepClicks)
     shown_.states = states;
     shown_.applied = true;
     shown_.lastProblem.clear();
+    ShowUnsavedState();
 }
 
 void TfMainLogic::ClearRows()
@@ -182,6 +222,7 @@ void TfMainLogic::ClearRows()
         clicked_[static_cast<std::size_t>(slot)] = false;
     }
     shown_.applied = false;
+    ShowUnsavedState();
 }
 
 void TfMainLogic::Save()
@@ -208,6 +249,8 @@ void TfMainLogic::Save()
         if (!missing.empty())
             throw Error("Cannot save profile \"" + name + "\": its option lines keep changing");
     }
+
+    Log(" : Profile Saved (\"" + name + "\")");
 
     // The rows now show the file as saved, and its new fingerprint is the one the window knows:
     // its own save is no other program's change.
@@ -367,7 +410,9 @@ std::string TfMainLogic::CurrentProfileName() const
 void TfMainLogic::ReportError(const std::exception& error)
 {
     std::cerr << "optswitch: " << Describe(error) << std::endl;
-    view_.ShowDefaultError(DefaultErrorText(error.what()));
+    // The error's cause (the file and the system's reason) is shown too: a short text such as
+    // "Stream write error" alone does not say what to do.
+    view_.ShowDefaultError(DefaultErrorText(Describe(error)));
 }
 
 void TfMainLogic::Log(const std::string& text)

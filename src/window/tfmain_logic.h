@@ -24,9 +24,12 @@ public:
     explicit TfMainLogic(TfMainView& view);
 
     // The start-up sequence: reads `appDir` + "config.ini", builds the rows, writes the log, lists
-    // the profiles into the box and applies the first. Returns false when it failed: the start-up
-    // message was shown and the program is to end.
-    bool FormCreate(const std::string& appDir);
+    // the profiles into the box and applies the first. Returns false when it failed (no
+    // "config.ini", a profile root that is missing or holds no profile): the start-up message was
+    // shown, with what failed beneath it, and the program is to end. `notFoundHelp` is added
+    // beneath a "config.ini" that could not be read (where it was looked for, how to start).
+    // A first profile that cannot be read is reported as a failed pick is; the window opens.
+    bool FormCreate(const std::string& appDir, const std::string& notFoundHelp = {});
 
     // The profile box's text changed or an entry was picked (even the one already shown): applies
     // the profile the box shows. A row whose key has a line in the file shows its state and is
@@ -42,6 +45,8 @@ public:
     // The user clicked "Be" or "Ki" in row `slot` (the view has already checked it). The row keeps
     // the user's state until the next apply or save, whatever another program writes meanwhile.
     void OptionClick(int slot);
+    // Whether a row holds a click that no save has written (the title then ends in " *").
+    bool Unsaved() const { return unsaved_; }
 
     // Saves into the profile the box shows: the rows the user clicked since the last apply are
     // merged into the file as it is now, under the save lock; every other option line keeps the
@@ -101,6 +106,9 @@ private:
     void Relist(bool force);
     std::string CurrentProfileName() const;
     void ReportError(const std::exception& error);
+    void StartupFailed(const std::exception& error, const std::string& help);
+    // Tells the view whether any row holds a click that no save has written.
+    void ShowUnsavedState();
     void Log(const std::string& text);
 
     TfMainView& view_;
@@ -112,6 +120,7 @@ private:
     ShownFile shown_;
     std::vector<bool> clicked_;
     bool busy_ = false;
+    bool unsaved_ = false;
     bool checkPending_ = false;
 };
 

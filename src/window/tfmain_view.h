@@ -54,6 +54,9 @@ public:
     // The one start-up error: a modal box with the error icon, `caption` and `text`. The program
     // ends once it is dismissed.
     virtual void ShowStartupError(const std::string& caption, const std::string& text) = 0;
+
+    // Whether the rows hold clicks that no save has written: the window's title says so ("Config *").
+    virtual void ShowUnsaved(bool unsaved) = 0;
 };
 
 } // namespace optswitch

@@ -2,9 +2,47 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <array>
 #include <iostream>
+#include <string_view>
 
 namespace optswitch {
+
+namespace {
+
+// The options Qt takes for itself (its application classes and its X11 and other platforms),
+// with one dash or two, as "-name value" or "-name=value".
+constexpr std::array<std::string_view, 24> QtOptionsWithValue {"platform", "platformpluginpath", "platformtheme",
+    "plugin", "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display", "name", "title", "visual",
+    "geometry", "style", "stylesheet", "fn", "font", "bg", "background", "fg", "foreground", "btn", "button",
+    "inputstyle"};
+constexpr std::array<std::string_view, 8> QtFlags {"reverse", "widgetcount", "nograb", "dograb", "sync", "qmljsdebugger",
+    "im", "testability"};
+
+// Throws WindowUsageError for the first word that is neither ours nor one of Qt's options: it is
+// told before the toolkit starts, which needs a display and ends the program without one.
+void CheckLeftForQt(const std::vector<std::string>& words)
+{
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        std::string_view name = words[i];
+        if (name.size() < 2 || name[0] != '-')
+            throw WindowUsageError("The following argument was not expected: " + words[i]);
+        name.remove_prefix(name.starts_with("--") ? 2 : 1);
+        const auto equals = name.find('=');
+        const bool valueJoined = equals != std::string_view::npos;
+        name = name.substr(0, equals);
+        const auto among = [name](const auto& names) { return std::find(names.begin(), names.end(), name) != names.end(); };
+        if (among(QtOptionsWithValue)) {
+            if (!valueJoined)
+                ++i; // its value, whatever it looks like
+        } else if (!among(QtFlags)) {
+            throw WindowUsageError("The following argument was not expected: " + words[i]);
+        }
+    }
+}
+
+} // namespace
 
 const char* const WindowUsage = R"(usage:
   optswitch [--dir FOLDER]
@@ -43,7 +81,8 @@ WindowArguments ParseWindowArguments(int argc, char* argv[], bool passUnknown)
     parser.set_help_flag();
     parser.allow_extras(passUnknown);
     std::string dir;
-    CLI::Option* dirOption = parser.add_option("--dir", dir);
+    // Every --dir is taken, so that a second one is told as such.
+    CLI::Option* dirOption = parser.add_option("--dir", dir)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     parser.add_flag("-h,--help", arguments.help);
     parser.add_flag("--version", arguments.version);
     try {
@@ -53,6 +92,10 @@ WindowArguments ParseWindowArguments(int argc, char* argv[], bool passUnknown)
     } catch (const CLI::ParseError& error) {
         throw WindowUsageError(error.what());
     }
+    if (passUnknown)
+        CheckLeftForQt(parser.remaining());
+    if (dirOption->count() > 1)
+        throw WindowUsageError("--dir is given twice");
     if (dirOption->count() > 0) {
         if (dir.empty())
             throw WindowUsageError("--dir needs a folder");

@@ -17,8 +17,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads the window program's command line. With `passUnknown`, arguments it does not know are
-// left alone (they may be Qt's own); without, they are a usage error. Throws WindowUsageError.
+// Reads the window program's command line. With `passUnknown`, Qt's own options (-platform xcb,
+// -display :1 ...) are left alone for Qt; without, they are a usage error too. Any other argument
+// it does not know is a usage error. Throws WindowUsageError.
 WindowArguments ParseWindowArguments(int argc, char* argv[], bool passUnknown);
 
 // The start of both window programs' main(): reads the command line into `arguments`; prints the

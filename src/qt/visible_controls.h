@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// The text with each control character replaced by its visible picture (VisibleCharacter).
+QString VisibleControls(QString text);

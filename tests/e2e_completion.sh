@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# End to end: the bash completion of optswitch-cli (packaging/optswitch-cli.bash) asking the built
+# program, on real folders: what it offers is what the command accepts, and names are bytes.
+# Usage: e2e_completion.sh PATH_TO_OPTSWITCH_CLI
+set -u
+cli=$(readlink -f "$1")
+completion="$(dirname "$(readlink -f "$0")")/../packaging/optswitch-cli.bash"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+dir="$work/app"
+passed=0
+failed=0
+
+profile() { # NAME(printf format) CONTENT
+  local name
+  name=$(printf -- "$1")
+  mkdir -p "$dir/Profiles/$name"
+  printf "$2" > "$dir/Profiles/$name/$name.PLR"
+}
+mkdir -p "$dir/Profiles"
+printf 'ROOT="Profiles\\"\r\nOPTION="Sound,Hang"\r\nOPTION="Music,Zene"\r\n' > "$dir/config.ini"
+profile 'Anna' 'Sound="1"\r\nMusic="0"\r\n'
+profile 'N\xe9v' 'Sound="1"\r\n'          # Windows-1250, not UTF-8
+profile 'Two\nlines' 'Music="1"\r\n'
+profile 'Two words' 'Sound="1"\r\n'
+profile -h 'Music="1"\r\n'
+
+# What completion offers for the last of WORD... (the words after the program), one a line.
+offered() {
+  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _optswitch_cli
+           printf "%s\n" "${COMPREPLY[@]}"' - "$completion" "$cli" --dir "$dir" "$@"
+}
+# The same, each offer as the bytes the shell passes once it is on the line, in hex.
+offered_bytes() {
+  local offer value
+  while IFS= read -r offer; do
+    [ -z "$offer" ] && continue
+    eval "value=$offer"
+    printf '%s' "$value" | od -An -tx1 | tr -d ' \n'
+    echo
+  done < <(offered "$@")
+}
+hex() { printf -- "$1" | od -An -tx1 | tr -d ' \n'; }
+
+check() { # NAME EXPECTED ACTUAL
+  if [ "$2" = "$3" ]; then
+    passed=$((passed + 1)); echo "PASS: $1"
+  else
+    failed=$((failed + 1)); echo "FAIL: $1"
+    diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") | sed 's/^/    /'
+  fi
+}
+
+check "the commands" $'show\nset' "$(offered s)"
+check "every profile, each as its exact bytes" \
+  "$(printf '%s\n' "$(hex -h)" "$(hex Anna)" "$(hex 'N\xe9v')" "$(hex 'Two\nlines')" "$(hex 'Two words')")" \
+  "$(offered_bytes show '')"
+check "a name that is not UTF-8 completes to itself" "$(hex 'N\xe9v')" "$(offered_bytes show N)"
+check "  and the keys of its profile complete after it" 'Sound=' "$(offered set "$(printf '%q' "$(printf 'N\xe9v')")" S)"
+check "a name with a newline: one offer, exact" "$(printf '%s\n' "$(hex 'Two\nlines')" "$(hex 'Two words')")" "$(offered_bytes show Two)"
+check "a name with a space, partly typed with its backslash" 'Two\ words' "$(offered show 'Two\ w')"
+check "after --, a profile named like an option: its keys, not the help" 'Music=' "$(offered set -- -h '')"
+check "after --, --all is a profile: no such profile, nothing offered" '' "$(offered set -- --all '')"
+check "set --all: the keys of every profile, no column header" $'Sound=\nMusic=' "$(offered set --all '')"
+check "on and off" $'Music=on\nMusic=off' "$(offered set Anna Music=)"
+check "the options of set" $'--dry-run\n--dir' "$(offered set --d)"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
