@@ -277,12 +277,14 @@ if ! $windows; then
   if command -v python3 >/dev/null; then
     check "  and gives its bytes back" 0 "4ee976" python3 -c 'import json, os, sys; print(os.fsencode(json.load(sys.stdin)[4]).hex())' < <("$cli" list --json)
   fi
-  # People read names, keys and captions made on Windows in the code page of their language.
+  # People read names, keys and captions made on Windows in the code page of their language. Each
+  # case sets LC_ALL, LC_CTYPE and LANG itself, the ones that must not count naming other code
+  # pages, so that nothing comes from the caller's shell and the order they are read in shows.
   printf 'ROOT="Profiles\\"\r\nOPTION="Sound,Hang er\xf5s"\r\nOPTION="Music, Zene"\r\n' > "$app/config.ini"
-  check "names made on Windows show in Windows-1250 for Hungarian" 0 $'Alpha\nbeta\nGamma\nNév\nNév' env LC_ALL= LANG=hu_HU.UTF-8 "$cli" list
-  check "  captions too" 0 $'Sound\ton\tHang erős\nMusic\t-\t Zene' env LC_ALL= LANG=hu_HU.UTF-8 "$cli" show "$(printf 'N\xe9v')"
-  check "  and in Windows-1252 for German" 0 $'Sound\ton\tHang erõs\nMusic\t-\t Zene' env LC_ALL=de_DE.UTF-8 "$cli" show "$(printf 'N\xe9v')"
-  check "  in errors as well" 1 "" env LC_ALL=hu_HU.UTF-8 "$cli" show "$(printf 'Erd\xf5')"
+  check "names made on Windows show in Windows-1250 for Hungarian" 0 $'Alpha\nbeta\nGamma\nNév\nNév' env LC_ALL= LC_CTYPE= LANG=hu_HU.UTF-8 "$cli" list
+  check "  captions too" 0 $'Sound\ton\tHang erős\nMusic\t-\t Zene' env LC_ALL= LC_CTYPE= LANG=hu_HU.UTF-8 "$cli" show "$(printf 'N\xe9v')"
+  check "  and in Windows-1252 for German" 0 $'Sound\ton\tHang erõs\nMusic\t-\t Zene' env LANG=ru_RU.UTF-8 LC_CTYPE=el_GR.UTF-8 LC_ALL=de_DE.UTF-8 "$cli" show "$(printf 'N\xe9v')"
+  check "  in errors as well" 1 "" env LANG=de_DE.UTF-8 LC_CTYPE=ru_RU.UTF-8 LC_ALL=hu_HU.UTF-8 "$cli" show "$(printf 'Erd\xf5')"
   check_that "  (the path)" stderr_is "Cannot open file \"$app/Profiles/Erdő/Erdő.PLR\". No such file or directory"
   # Control characters and backslashes in names: escapes for people, one name a line; exact in JSON.
   for name in 'Two\nlines' 'Esc\033' 'Back\\slash'; do

@@ -224,6 +224,70 @@ for mode in 600 640 755; do
   [ "$(stat -c %a "$file")" = "$mode" ] || fail "mode became $(stat -c %a "$file")"
 done
 
+# A save that opened the file, then was slow to lock it while another save replaced the file and
+# a third program took the new file's lock to write to it: the slow save must notice that its name
+# now leads to another file, lock that one, wait for the holder and keep its change.
+case_name="a save whose file was replaced before its lock keeps the new holder's change"
+fresh_folder; rm -f "$work/held"
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" strace -f -o /dev/null -e trace=flock \
+  -e inject=flock:delay_enter=3000000:when=1 "$driver" "$file" 2>"$work/stderr" &
+tracer=$!
+opened=0
+for _ in $(seq 200); do  # until the save has the old file open (and waits in its first lock call)
+  for saver in $(pgrep -P "$tracer"); do
+    ls -l "/proc/$saver/fd" 2>/dev/null | grep -qF -- "-> $file" && opened=1
+  done
+  [ $opened -eq 1 ] && break
+  sleep 0.05
+done
+cp "$file" "$folder/replacement" && mv "$folder/replacement" "$file"
+( exec 9>>"$file"; flock 9; touch "$work/held"; sleep 4; printf '\r\nHolder="1"\r\n' >&9 ) &
+holder=$!
+while [ ! -e "$work/held" ]; do sleep 0.05; done
+wait "$tracer"; status=$?
+wait "$holder"
+if [ $opened -ne 1 ]; then fail "the save never opened the file"
+elif [ "$status" -ne 0 ]; then fail "the save failed: $(cat "$work/stderr")"
+elif ! grep -q '^Holder="1"' "$file"; then fail "the holder's change was lost"
+elif ! grep -q '^A="1"' "$file"; then fail "the slow save's change was lost"
+else pass; fi
+
+# The replacement keeps the old file's extended attributes: its ACL and a user attribute.
+attributes_of() { # PATH -> the ACL entries and user attributes, one a line
+  getfacl -c -p "$1" 2>/dev/null
+  getfattr -d -m '^user\.' --absolute-names "$1" 2>/dev/null | grep -v '^#'
+}
+case_name="an ACL and a user attribute are kept"
+fresh_folder; chmod 640 "$file"
+setfacl -m u:nobody:rw,g:daemon:r "$file"; setfattr -n user.origin -v "made by hand" "$file"
+wanted=$(attributes_of "$file")
+run_as root
+expect_success
+[ "$(attributes_of "$file")" = "$wanted" ] || fail "the attributes became: $(attributes_of "$file")"
+echo "$wanted" | grep -q '^user:nobody:rw-$' || fail "the fixture has no ACL: $wanted"
+
+case_name="an ACL inherited from the folder is not added to a file that had none"
+fresh_folder; setfacl -d -m u:daemon:rw "$folder"; wanted=$(attributes_of "$file")
+run_as root
+expect_success
+[ "$(attributes_of "$file")" = "$wanted" ] || fail "the attributes became: $(attributes_of "$file")"
+
+# No file system here refuses a user attribute or an ACL (tmpfs takes both on this kernel and has no
+# mount option against them), so the refusal is injected into the call that sets them.
+echo "note: the refused attributes are injected (fsetxattr fails); no file system at hand refuses them"
+case_name="a refused ACL fails the save and keeps the old file"
+fresh_folder; setfacl -m u:nobody:rw "$file"
+run_traced -e trace=fsetxattr -e inject=fsetxattr:error=EOPNOTSUPP
+expect_failure "system.posix_acl_access: Operation not supported"
+case_name="a refused user attribute fails the save and keeps the old file"
+fresh_folder; setfattr -n user.origin -v "made by hand" "$file"
+run_traced -e trace=fsetxattr -e inject=fsetxattr:error=EOPNOTSUPP
+expect_failure "user.origin: Operation not supported"
+case_name="a file without attributes saves where attributes are refused"
+fresh_folder
+run_traced -e trace=fsetxattr,setxattr -e inject=fsetxattr,setxattr:error=EOPNOTSUPP
+expect_success
+
 symlink_case() { # NAME LINK_SETUP: the link profile.PLR -> ... -> real.PLR
   case_name="saved through a $1 symlink"
   folder="$work/link$((passed + failed))"

@@ -105,6 +105,7 @@ TEST_CASE("the user's code page follows the character type")
         {"LC_MESSAGES alone does not count", nullptr, nullptr, nullptr, "hu_HU.UTF-8", 1252},
         {"LC_CTYPE over LANG", nullptr, "ru_RU.UTF-8", "hu_HU.UTF-8", nullptr, 1251},
         {"LC_ALL over LC_CTYPE", "el_GR.UTF-8", "ru_RU.UTF-8", "hu_HU.UTF-8", nullptr, 1253},
+        {"LC_ALL over LANG", "el_GR.UTF-8", nullptr, "hu_HU.UTF-8", nullptr, 1253},
         {"an empty LC_ALL is unset", "", nullptr, "cs_CZ.UTF-8", nullptr, 1250},
         {"nothing set", nullptr, nullptr, nullptr, nullptr, 1252},
     };

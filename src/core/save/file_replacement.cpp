@@ -3,6 +3,7 @@
 #include "core/save/file_lock.h"
 #include "core/save/rollback_journal.h"
 #include "core/system/file_sync.h"
+#include "core/system/extended_attributes.h"
 #include "core/system/file_system.h"
 #include "core/system/folder_search.h"
 
@@ -86,6 +87,14 @@ FileReplacement::FileReplacement(const std::string& path)
         const int error = errno;
         Discard();
         ThrowCreateError(path_, error);
+    } else if (existing.exists) {
+        // The replacement keeps the old file's extended attributes and ACL; one it cannot take
+        // fails the save before anything is written, rather than quietly lose the user's rights.
+        std::string reason;
+        if (!files::GiveExtendedAttributes(descriptor_, target_, reason)) {
+            Discard();
+            ThrowCreateError(path_, reason);
+        }
     }
     pending_.reserve(FlushThreshold);
 }

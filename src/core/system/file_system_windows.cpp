@@ -335,7 +335,8 @@ bool PutInPlace(const std::string& temporary, const std::string& target, std::st
         return false;
     }
 
-    // ReplaceFile keeps the old file's attributes, access rights and streams. The old file goes to
+    // ReplaceFile keeps the old file's attributes, access rights (its ACL: the replacement is
+    // given the old security descriptor) and streams. The old file goes to
     // a backup name, so that every documented failure leaves a known file under each name: the
     // backup's last character is not a digit, so it is never another save's temporary name.
     const std::wstring backup = BackupNameFor(replacement);
