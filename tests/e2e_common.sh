@@ -1,6 +1,7 @@
 # Sourced by the end-to-end scripts (tests/e2e_*.sh, tests/fault_injection.sh): a work folder of the
 # script's own, removed when the script exits; the pass and fail count and the summary that sets
-# the exit status; a config.ini written from its options; a virtual X display.
+# the exit status; a config.ini written from its options; waiting on and clicking in the window; a
+# virtual X display.
 
 # The work folder. Steps a script adds with on_exit run first, in the order added, when it exits.
 work=$(mktemp -d)
@@ -48,6 +49,35 @@ write_config() { # FOLDER OPTION...
     printf 'ROOT="Profiles\\"\r\n'
     for option in "$@"; do printf 'OPTION="%b"\r\n' "$option"; done
   } > "$folder/config.ini"
+}
+
+# Waiting on the window and on the files it writes, and clicking in it, with xdotool. Wine is
+# slower to show a window and to answer a click: its scripts set window_wait_tenths=150 and
+# click_pause=0.3.
+window_wait_tenths=100
+click_pause=0.2
+wait_for_window() { # NAME -> window id on stdout
+  local id
+  for _ in $(seq "$window_wait_tenths"); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+wait_for_bytes() { # FILE EXPECTED(printf format)
+  local expected
+  expected=$(printf "$2" | od -An -c)
+  for _ in $(seq 50); do
+    [ "$(od -An -c "$1" 2>/dev/null)" = "$expected" ] && return 0
+    sleep 0.1
+  done
+  echo "  $1 holds:"; od -c "$1" | sed 's/^/    /'
+  return 1
+}
+click() { # WINDOW X Y (in the window's client area)
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep "$click_pause"
 }
 
 # A virtual X display of the script's own, stopped when the script exits.

@@ -10,6 +10,7 @@ window_program=$(readlink -f "$1")
 cli_program=$(readlink -f "$2")
 export WINEPREFIX=$(readlink -f "$3")
 source "$(dirname "$0")/e2e_common.sh"
+window_wait_tenths=150 click_pause=0.3  # Wine is slower
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset LANG LANGUAGE LC_ALL LC_CTYPE LC_MESSAGES
 
@@ -24,32 +25,6 @@ in_language() { # LANGUAGE COMMAND...: a fresh wineserver in that language
   local language=$1; shift
   wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
   LANG=$language LC_ALL=$language "$@"
-}
-
-wait_for_window() { # NAME -> window id on stdout
-  for _ in $(seq 150); do
-    local id
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
-wait_for_bytes() { # FILE EXPECTED(printf format)
-  local expected
-  expected=$(printf "$2" | od -An -c)
-  for _ in $(seq 50); do
-    [ "$(od -An -c "$1" 2>/dev/null)" = "$expected" ] && return 0
-    sleep 0.1
-  done
-  echo "  $1 holds:"; od -c "$1" | sed 's/^/    /'
-  return 1
-}
-
-click() { # WINDOW X Y
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 0.3
 }
 
 # Starts PROGRAM in FOLDER with ARGUMENTS, switches the first row off, saves, closes; true when

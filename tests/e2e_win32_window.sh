@@ -9,6 +9,7 @@ program=$(readlink -f "$1")
 export WINEPREFIX=$(readlink -f "$2")
 screenshot=${3:-}
 source "$(dirname "$0")/e2e_common.sh"
+window_wait_tenths=150 click_pause=0.3  # Wine is slower
 
 export WINEDEBUG=-all
 on_exit 'wineserver -k 2>/dev/null'
@@ -28,29 +29,8 @@ write_config "$app" 'AutoSave,Automatikus ment\xc3\xa9s' 'Sound,Hang' 'Music,Zen
 printf '; Alpha\nAutoSave="1"\nSound="1"\nName="x"' > "$app/Profiles/Alpha/Alpha.PLR"
 printf 'AutoSave="0"\r\nSound="0"\r\nMusic="0"\r\n' > "$app/Profiles/Beta/Beta.PLR"
 
-wait_for_window() { # NAME -> window id on stdout
-  for _ in $(seq 150); do
-    local id
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
 no_window() { # NAME: true when no window of that name is shown
   [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]
-}
-
-wait_for_bytes() { # FILE EXPECTED(printf format)
-  local expected
-  expected=$(printf "$2" | od -An -c)
-  for _ in $(seq 50); do
-    [ "$(od -An -c "$1")" = "$expected" ] && return 0
-    sleep 0.1
-  done
-  echo "  $1 holds:"; od -c "$1" | sed 's/^/    /'
-  return 1
 }
 
 ended() { # PID
@@ -60,11 +40,6 @@ ended() { # PID
 wait_until_ended() { # PID
   for _ in $(seq 100); do ended "$1" && return 0; sleep 0.1; done
   return 1
-}
-
-click() { # WINDOW X Y (in the window's client area)
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 0.3
 }
 
 wait_for_no_window() { # NAME

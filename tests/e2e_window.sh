@@ -31,27 +31,6 @@ for name in 'Zo\xc3\xa9' 'Zo\xe9' 'Zo\xeb'; do
 done
 profile_file() { local name; name=$(printf "$1"); echo "$app/Profiles/$name/$name.PLR"; }
 
-wait_for_window() { # NAME -> window id on stdout
-  for _ in $(seq 100); do
-    local id
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
-wait_for_bytes() { # FILE EXPECTED(printf format)
-  local expected
-  expected=$(printf "$2" | od -An -c)
-  for _ in $(seq 50); do
-    [ "$(od -An -c "$1")" = "$expected" ] && return 0
-    sleep 0.1
-  done
-  echo "  $1 holds:"; od -c "$1" | sed 's/^/    /'
-  return 1
-}
-
 ended() { # PID: true once the process has ended (a zombie counts; it is reaped by wait)
   local state
   state=$(ps -o stat= -p "$1" 2>/dev/null)
@@ -65,11 +44,6 @@ running() { # PID
 wait_until_ended() { # PID
   for _ in $(seq 50); do ended "$1" && return 0; sleep 0.1; done
   return 1
-}
-
-click() { # WINDOW X Y (in the window's client area)
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-  sleep 0.2
 }
 
 "$app/optswitch" 2>"$work/stderr" &

@@ -323,21 +323,20 @@ void TfMainLogic::ProfileRootMayHaveChanged()
         checkPending_ = true;
         return;
     }
-    const Busy busy(*this);
-    try {
-        Relist(false);
-    } catch (const std::exception& error) {
-        std::cerr << "optswitch: " << Describe(error) << std::endl;
-    }
+    RelistOrSayWhyNot(false);
 }
 
 void TfMainLogic::ProfileListOpened()
 {
-    if (busy_)
-        return;
+    if (!busy_)
+        RelistOrSayWhyNot(true);
+}
+
+void TfMainLogic::RelistOrSayWhyNot(bool force)
+{
     const Busy busy(*this);
     try {
-        Relist(true);
+        Relist(force);
     } catch (const std::exception& error) {
         std::cerr << "optswitch: " << Describe(error) << std::endl;
     }

@@ -104,6 +104,8 @@ private:
     void Save();
     bool MayBeStale(const FileFingerprint& seen, long long readAt) const;
     void Relist(bool force);
+    // Relists inside a Busy; what goes wrong goes to standard error, the window stays as it was.
+    void RelistOrSayWhyNot(bool force);
     std::string CurrentProfileName() const;
     void ReportError(const std::exception& error);
     void StartupFailed(const std::exception& error, const std::string& help);

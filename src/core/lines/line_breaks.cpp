@@ -1,9 +1,6 @@
 #include "core/lines/line_breaks.h"
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define OPTSWITCH_X86_VECTORS 1
-#include <immintrin.h>
-#endif
+#include "core/lines/vector_choice.h"
 
 namespace optswitch {
 
@@ -54,6 +51,12 @@ std::size_t FindSse2(const char* data, std::size_t size, std::uint32_t* offsets)
     return FindFrom(data, i, size, offsets, found);
 }
 
+#else
+
+// No x86 vectors in this build: only the bytewise finder.
+constexpr line_breaks::Finder FindSse2 = nullptr;
+constexpr line_breaks::Finder FindAvx2 = nullptr;
+
 #endif
 
 } // namespace
@@ -67,28 +70,19 @@ std::size_t Bytewise(const char* data, std::size_t size, std::uint32_t* offsets)
 
 Finder Sse2()
 {
-#ifdef OPTSWITCH_X86_VECTORS
     return FindSse2;
-#else
-    return nullptr;
-#endif
 }
 
 Finder Avx2()
 {
-#ifdef OPTSWITCH_X86_VECTORS
-    return __builtin_cpu_supports("avx2") ? FindAvx2 : nullptr;
-#else
-    return nullptr;
-#endif
+    return vector_choice::IfCpuHasAvx2<Finder>(FindAvx2);
 }
 
 } // namespace line_breaks
 
 std::size_t FindLineBreaks(const char* data, std::size_t size, std::uint32_t* offsets)
 {
-    static const line_breaks::Finder best
-        = line_breaks::Avx2() ? line_breaks::Avx2() : line_breaks::Sse2() ? line_breaks::Sse2() : line_breaks::Bytewise;
+    static const line_breaks::Finder best = vector_choice::Fastest(line_breaks::Avx2(), line_breaks::Sse2(), line_breaks::Bytewise);
     return best(data, size, offsets);
 }
 

@@ -1,9 +1,6 @@
 #include "core/lines/line_starts.h"
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define OPTSWITCH_X86_VECTORS 1
-#include <immintrin.h>
-#endif
+#include "core/lines/vector_choice.h"
 
 namespace optswitch {
 
@@ -145,6 +142,12 @@ std::size_t FindSse2(const char* data, std::size_t size, const KeyStartBytes& st
     return FindFrom(data, i, size, starts, offsets, found, breakBefore != 0, crBefore != 0);
 }
 
+#else
+
+// No x86 vectors in this build: only the bytewise finder.
+constexpr line_starts::Finder FindSse2 = nullptr;
+constexpr line_starts::Finder FindAvx2 = nullptr;
+
 #endif
 
 } // namespace
@@ -175,28 +178,19 @@ std::size_t Bytewise(const char* data, std::size_t size, const KeyStartBytes& st
 
 Finder Sse2()
 {
-#ifdef OPTSWITCH_X86_VECTORS
     return FindSse2;
-#else
-    return nullptr;
-#endif
 }
 
 Finder Avx2()
 {
-#ifdef OPTSWITCH_X86_VECTORS
-    return __builtin_cpu_supports("avx2") ? FindAvx2 : nullptr;
-#else
-    return nullptr;
-#endif
+    return vector_choice::IfCpuHasAvx2<Finder>(FindAvx2);
 }
 
 } // namespace line_starts
 
 std::size_t FindLinesToLookAt(const char* data, std::size_t size, const KeyStartBytes& starts, std::uint32_t* offsets)
 {
-    static const line_starts::Finder best
-        = line_starts::Avx2() ? line_starts::Avx2() : line_starts::Sse2() ? line_starts::Sse2() : line_starts::Bytewise;
+    static const line_starts::Finder best = vector_choice::Fastest(line_starts::Avx2(), line_starts::Sse2(), line_starts::Bytewise);
     return best(data, size, starts, offsets);
 }
 
