@@ -60,9 +60,11 @@ printf 'AutoSave="1"\r\nSound="0"\r\n' > "$root/Zsófi/Zsófi.PLR"
 cli="$app/$(basename "$cli_program")"
 
 in_language hu_HU.UTF-8 wine "$cli" --dir 'C:\nowhere' list >/dev/null 2>&1  # starts the server in the language
-list=$(cd "$app" && LANG=hu_HU.UTF-8 LC_ALL=hu_HU.UTF-8 wine "$cli" list 2>"$work/stderr" | tr -d '\r')
+# Output to a pipe is in the code page that Windows scripts read it in: here the ANSI code page,
+# Windows-1250.
+list=$(cd "$app" && LANG=hu_HU.UTF-8 LC_ALL=hu_HU.UTF-8 wine "$cli" list 2>"$work/stderr" | iconv -f CP1250 -t UTF-8 | tr -d '\r')
 check "optswitch-cli.exe lists the profiles under a Windows-1250 ROOT" test "$list" = "$(printf 'Győző\nZsófi')"
-show=$(cd "$app" && LANG=hu_HU.UTF-8 LC_ALL=hu_HU.UTF-8 wine "$cli" show Zsófi 2>>"$work/stderr" | tr -d '\r')
+show=$(cd "$app" && LANG=hu_HU.UTF-8 LC_ALL=hu_HU.UTF-8 wine "$cli" show Zsófi 2>>"$work/stderr" | iconv -f CP1250 -t UTF-8 | tr -d '\r')
 check "it shows a profile, captions read in Windows-1250" \
   test "$show" = "$(printf 'AutoSave\ton\tAutomatikus mentés\nSound\toff\tHang')"
 (cd "$app" && LANG=hu_HU.UTF-8 LC_ALL=hu_HU.UTF-8 wine "$cli" set Zsófi AutoSave=off 2>>"$work/stderr")

@@ -341,7 +341,7 @@ app_pid=$!
 window=$(wait_for_window Config)
 check "the window opens with eight rows" test -n "$window"
 if [ -n "$window" ]; then
-  xdotool key --window "$window" shift+Tab shift+Tab   # from the profile box, past "Mentés", to the last row
+  xdotool key --window "$window" shift+Tab shift+Tab shift+Tab   # from the profile box, past the log and "Mentés", to the last row
   sleep 0.3
   xdotool key Up                                      # its "Be", by the keyboard
   sleep 0.3
