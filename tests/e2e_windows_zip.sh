@@ -84,8 +84,10 @@ done
 cli() { (cd "$app" && wine ./optswitch-cli.exe "$@"); }
 check "optswitch-cli.exe list: the demo's four profiles" \
   same_text "$(cli list --json | tr -d '\r')" $'["Anna","Bence","Csilla","Vend\xc3\xa9g"]'
+# Human output to a pipe is in the ANSI code page of Wine's locale; --json is UTF-8 everywhere.
 check "optswitch-cli.exe show Anna: its options" \
-  same_text "$(cli show Anna | tr -d '\r' | head -n 2)" $'AutoSave\toff\tAutomatikus ment\xc3\xa9s\nSound\toff\tHangok'
+  same_text "$(cli show Anna --json | head -c 123)" \
+  $'{"profile":"Anna","options":[{"key":"AutoSave","state":"off","caption":"Automatikus ment\xc3\xa9s"},{"key":"Sound","state":"off",'
 cp "$app/Profiles/Bence/Bence.PLR" "$work/Bence.before"
 cli set Bence Music=on >/dev/null
 check "optswitch-cli.exe set Bence Music=on changes that line alone" \
