@@ -29,10 +29,10 @@
 using namespace optswitch;
 using cli::Arguments;
 using cli::JsonString;
-using cli::UsageError;
 using cli::ShownError;
 using cli::ShownName;
 using cli::ShownText;
+using cli::UsageError;
 
 namespace {
 
@@ -109,7 +109,10 @@ control character in a name, key or caption is written as an escape, as "ls -b" 
 
 // Standard output could not take what was written (a full disk, a closed pipe, the file size limit).
 struct OutputError : Error {
-    OutputError() : Error(Text()) {}
+    OutputError()
+        : Error(Text())
+    {
+    }
     static std::string Text()
     {
         const int error = errno;
@@ -390,7 +393,8 @@ int Run(const Arguments& arguments)
     if (command == "set")
         return Set(config, arguments);
     if (arguments.json)
-        return command == "list" ? List(config, arguments) : arguments.all ? ShowAll(config, arguments) : ShowOne(config, arguments, arguments.words[1]);
+        return command == "list" ? List(config, arguments) : arguments.all ? ShowAll(config, arguments)
+                                                                           : ShowOne(config, arguments, arguments.words[1]);
     // Text for people, in the code page a script on Windows reads it in; a name that the code
     // page cannot hold makes the exit status 1, once everything was written.
     cli::CodePageOutput output(std::cout);
@@ -416,7 +420,8 @@ int main(int argc, char* argv[])
         FinishOutput();
         return status;
     } catch (const UsageError& error) {
-        std::cerr << "optswitch-cli: " << ShownError(error.what()) << "\n" << Usage;
+        std::cerr << "optswitch-cli: " << ShownError(error.what()) << "\n"
+                  << Usage;
         return 2;
     } catch (const std::exception& error) {
         ReportError(error);

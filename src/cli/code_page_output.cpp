@@ -9,7 +9,11 @@ namespace optswitch::cli {
 
 class CodePageOutput::LineBuffer : public std::streambuf {
 public:
-    LineBuffer(std::streambuf* target, unsigned codePage) : target_(target), codePage_(codePage) {}
+    LineBuffer(std::streambuf* target, unsigned codePage)
+        : target_(target)
+        , codePage_(codePage)
+    {
+    }
     ~LineBuffer() override { WriteLine(false); }
 
     bool Failed() const { return failed_; }

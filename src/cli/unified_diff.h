@@ -41,7 +41,10 @@ private:
 // the file into exactly the bytes of the set. Nothing at all when the bytes would not change.
 class UnifiedDiffSink : public LineChangeSink {
 public:
-    explicit UnifiedDiffSink(std::string label) : label_(std::move(label)) {}
+    explicit UnifiedDiffSink(std::string label)
+        : label_(std::move(label))
+    {
+    }
     void Line(std::string_view before, std::string_view after) override;
     void Restart() override;
     // Writes the diff once every line has come; false when the stream fails.

@@ -11,10 +11,10 @@ namespace optswitch {
 
 // What "config.ini" declares: the profile root and the options.
 struct Configuration {
-    std::string AppDir;      // the folder of "config.ini", ending in a separator
-    LineList ConfigLines;    // the lines of "config.ini", in file order
-    std::string RootDir;     // the value of the last ROOT line, as written
-    LineList OptionNames;    // each OPTION line's whole quoted text, for the start-up log
+    std::string AppDir;   // the folder of "config.ini", ending in a separator
+    LineList ConfigLines; // the lines of "config.ini", in file order
+    std::string RootDir;  // the value of the last ROOT line, as written
+    LineList OptionNames; // each OPTION line's whole quoted text, for the start-up log
     OptionTable Options;
     std::vector<std::string> KeysPastCapacity; // the keys of OPTION lines past the table's capacity
 };

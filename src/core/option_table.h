@@ -34,9 +34,14 @@ public:
 // Option states held in memory, for programs without a window.
 class OptionStateList : public OptionStates {
 public:
-    enum class State { None, On, Off };
+    enum class State { None,
+        On,
+        Off };
 
-    explicit OptionStateList(int count = OptionTable::Capacity) : states_(count, State::None) {}
+    explicit OptionStateList(int count = OptionTable::Capacity)
+        : states_(count, State::None)
+    {
+    }
     void SetOn(int slot) override { states_.at(slot) = State::On; }
     void SetOff(int slot) override { states_.at(slot) = State::Off; }
     bool IsOn(int slot) const override { return states_.at(slot) == State::On; }

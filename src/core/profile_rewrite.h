@@ -42,7 +42,10 @@ void RewriteLine(std::string_view line, std::string_view raw, const KeyIndex& ke
 // keep their bytes are written as one piece, with no copy.
 class RunWriter {
 public:
-    explicit RunWriter(FileReplacement& out) : out_(out) {}
+    explicit RunWriter(FileReplacement& out)
+        : out_(out)
+    {
+    }
     void Write(std::string_view raw)
     {
         if (raw.data() != runEnd_) {

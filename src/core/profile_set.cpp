@@ -65,7 +65,10 @@ bool Consistent(const std::vector<char>& wanted, const std::vector<char>& seen)
 // The set's output into a new content of the file.
 class FileOutput {
 public:
-    explicit FileOutput(const std::string& path) : path_(path) {}
+    explicit FileOutput(const std::string& path)
+        : path_(path)
+    {
+    }
     template <class IsOn>
     void Rewrite(LineReader& reader, const KeyIndex& keys, IsOn&& isOn)
     {
@@ -90,7 +93,10 @@ private:
 // The set's output into a sink, line by line.
 class PreviewOutput {
 public:
-    explicit PreviewOutput(LineChangeSink& sink) : sink_(sink) {}
+    explicit PreviewOutput(LineChangeSink& sink)
+        : sink_(sink)
+    {
+    }
     template <class IsOn>
     void Rewrite(LineReader& reader, const KeyIndex& keys, IsOn&& isOn)
     {

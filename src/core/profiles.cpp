@@ -53,7 +53,9 @@ void SaveProfile(const Configuration& config, const std::string& name, const Opt
 SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table, OptionStates& states)
 {
     const KeyIndex keys(table);
-    enum : char { NoLine, On, Off };
+    enum : char { NoLine,
+        On,
+        Off };
     std::vector<char> lastValue(keys.KeyCount(), NoLine);
 
     RecoverBeforeReading(path);

@@ -23,7 +23,8 @@ int main(int argc, char* argv[])
     try {
         ParseWindowArguments(argc, argv, false);
     } catch (const WindowUsageError& error) {
-        std::cerr << "optswitch: " << error.what() << "\n" << WindowUsage;
+        std::cerr << "optswitch: " << error.what() << "\n"
+                  << WindowUsage;
         return 2;
     }
 

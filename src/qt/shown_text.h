@@ -11,4 +11,3 @@ QString ShownText(const std::string& bytes);
 
 // The same, from a given Windows code page.
 QString ShownText(const std::string& bytes, int codePage);
-

@@ -256,7 +256,8 @@ void TfMain::EndOfChange()
     // again; after that, a pick of the same entry is a new choice. (Posted only once the handler
     // and any error box it showed are done: an error box runs an event loop of its own.)
     if (justApplied_)
-        QMetaObject::invokeMethod(this, [this] { justApplied_ = false; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { justApplied_ = false; }, Qt::QueuedConnection);
 }
 
 void TfMain::AddLogLine(const std::string& timeStamp, const std::string& text)

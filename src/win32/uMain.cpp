@@ -27,7 +27,11 @@ using design::RowLeft;
 using design::RowTop;
 using design::RowWidth;
 
-enum ControlId { ProfilesId = 101, Button1Id, SBId, GroupBox1Id, LogId };
+enum ControlId { ProfilesId = 101,
+    Button1Id,
+    SBId,
+    GroupBox1Id,
+    LogId };
 constexpr UINT ProfilesChangeMessage = WM_APP + 1;
 constexpr UINT ProfilesCancelMessage = WM_APP + 2;
 

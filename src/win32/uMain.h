@@ -74,7 +74,7 @@ private:
     UINT dpi_ = 96;
     HFONT font_ = nullptr;
     bool profilesChangePending_ = false;
-    int shownBeforeDrop_ = -1;    // the entry the box showed when its list was dropped
+    int shownBeforeDrop_ = -1; // the entry the box showed when its list was dropped
     HWND lastFocus_ = nullptr;
     bool watching_ = false;
     optswitch::TfMainLogic logic_ {*this};

@@ -24,7 +24,12 @@ constexpr long long StampGranularity = 100'000'000; // nanoseconds
 
 class TfMainLogic::Busy {
 public:
-    explicit Busy(TfMainLogic& logic) : logic_(logic), outer_(logic.busy_) { logic_.busy_ = true; }
+    explicit Busy(TfMainLogic& logic)
+        : logic_(logic)
+        , outer_(logic.busy_)
+    {
+        logic_.busy_ = true;
+    }
     ~Busy()
     {
         logic_.busy_ = outer_;

@@ -74,18 +74,20 @@ public:
 
 private:
     // The state of a slot as its file gives it.
-    enum class FileState : char { NoLine, On, Off };
+    enum class FileState : char { NoLine,
+        On,
+        Off };
     using FileStates = std::vector<FileState>;
 
     // What is known of the file the rows show.
     struct ShownFile {
-        std::string name;            // the profile's name (bytes)
-        std::string path;            // its file; empty when the name itself was refused
-        bool applied = false;        // whether the rows hold this file's states
-        FileFingerprint seen;        // taken just before the last read
-        long long readAt = 0;        // when that read began
-        FileStates states;           // what the last read gave
-        std::string lastProblem;     // the read error last logged, so it is logged once
+        std::string name;        // the profile's name (bytes)
+        std::string path;        // its file; empty when the name itself was refused
+        bool applied = false;    // whether the rows hold this file's states
+        FileFingerprint seen;    // taken just before the last read
+        long long readAt = 0;    // when that read began
+        FileStates states;       // what the last read gave
+        std::string lastProblem; // the read error last logged, so it is logged once
     };
 
     void CreateRow(int slot, const std::string& caption) override;

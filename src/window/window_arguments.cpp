@@ -109,7 +109,8 @@ std::optional<int> ReadWindowArguments(int argc, char* argv[], bool passUnknown,
     try {
         arguments = ParseWindowArguments(argc, argv, passUnknown);
     } catch (const WindowUsageError& error) {
-        std::cerr << "optswitch: " << error.what() << "\n" << WindowUsage;
+        std::cerr << "optswitch: " << error.what() << "\n"
+                  << WindowUsage;
         return 2;
     }
     if (arguments.help) {

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 
-
 namespace optswitch {
 
 LineReader::LineReader(const std::string& path)

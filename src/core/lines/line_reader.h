@@ -63,8 +63,8 @@ private:
     // Left uninitialised: only what a read fills is ever looked at, and a small file touches little.
     std::unique_ptr<char[]> buffer_;
     std::unique_ptr<std::uint32_t[]> breaks_; // the offsets of the CR and LF bytes in the buffer
-    std::string carry_; // the start of a line that runs past the end of the buffer
-    bool atStart_ = true; // no chunk read yet
+    std::string carry_;                       // the start of a line that runs past the end of the buffer
+    bool atStart_ = true;                     // no chunk read yet
 };
 
 template <class OnLine, class OnChunkDone>
@@ -197,7 +197,7 @@ void LineReader::ForEachLineOrBlock(const KeyStartBytes* starts, OnLine&& onLine
         const std::uint32_t* const places = breaks_.get();
         const std::size_t placeCount = FindLinesToLookAt(data + cursor, count - cursor, *starts, breaks_.get());
         if (placeCount * DenseBytes > count - cursor)
-            lookAtAll = DenseChunks; // the next chunks likely alike: looked at again after them
+            lookAtAll = DenseChunks;     // the next chunks likely alike: looked at again after them
         std::size_t blockStart = cursor; // what lies before it is handed on
         for (std::size_t k = 0; k < placeCount; ++k) {
             const std::size_t at = cursor + places[k];

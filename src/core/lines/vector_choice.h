@@ -31,7 +31,8 @@ Finder IfCpuHasAvx2(Finder avx2)
 template <class Finder>
 Finder Fastest(Finder avx2, Finder sse2, Finder bytewise)
 {
-    return avx2 ? avx2 : sse2 ? sse2 : bytewise;
+    return avx2 ? avx2 : sse2 ? sse2
+                              : bytewise;
 }
 
 } // namespace optswitch::vector_choice

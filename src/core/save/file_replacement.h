@@ -31,7 +31,8 @@ namespace optswitch {
 // Paths are byte strings handed to the system as they are.
 class FileReplacement {
 public:
-    enum class Mode { Atomic, InPlace };
+    enum class Mode { Atomic,
+        InPlace };
 
     // Throws the create error ("Cannot create file ...") when the file cannot be replaced, a
     // read-only file included.
@@ -75,11 +76,11 @@ private:
     [[noreturn]] void FailWrite(); // discards, then throws the write error with errno's reason
 
     files::DeferredSignals deferred_; // first in, last out: a held-back signal ends the process after the clean-up
-    std::string path_;      // the path as given, for messages
-    std::string target_;    // the file that is replaced: the path with its symlinks followed
+    std::string path_;                // the path as given, for messages
+    std::string target_;              // the file that is replaced: the path with its symlinks followed
     bool inPlace_ = false;
     std::string sidePrefix_; // in place: the name prefix of the side files (journal, new content)
-    std::string temporary_; // the new content until Commit: the temporary file, or in place the side file
+    std::string temporary_;  // the new content until Commit: the temporary file, or in place the side file
     int descriptor_ = -1;
     std::string pending_;
     std::uint64_t written_ = 0;          // bytes written to the file so far

@@ -9,7 +9,10 @@ namespace optswitch {
 // pair, that the code page has no character for becomes U+FFFD, alone.
 class CodePageDecoder : public LegacyCodePage {
 public:
-    explicit CodePageDecoder(int codePage) : codePage_(codePage) {}
+    explicit CodePageDecoder(int codePage)
+        : codePage_(codePage)
+    {
+    }
     bool IsLeadByte(unsigned char byte) const override;
     std::u16string Decode(std::string_view bytes) const override;
 

@@ -22,7 +22,10 @@ namespace {
 // A stream buffer that hands whole UTF-8 characters to the console as UTF-16.
 class ConsoleBuffer : public std::streambuf {
 public:
-    explicit ConsoleBuffer(HANDLE console) : console_(console) {}
+    explicit ConsoleBuffer(HANDLE console)
+        : console_(console)
+    {
+    }
 
 protected:
     int_type overflow(int_type c) override
@@ -56,7 +59,9 @@ private:
             const auto byte = static_cast<unsigned char>(pending_[pending_.size() - back]);
             if ((byte & 0xC0) == 0x80)
                 continue;
-            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3
+                : byte >= 0xC0                                         ? 2
+                                                                       : 1;
             if (length > back)
                 complete = pending_.size() - back;
             break;

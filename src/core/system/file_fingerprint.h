@@ -10,8 +10,8 @@ namespace optswitch {
 struct FileFingerprint {
     bool exists = false;
     unsigned long long size = 0;
-    long long writeTime = 0;   // nanoseconds on the clock of FingerprintClockNow
-    long long changeTime = 0;  // status change (POSIX) or creation (Windows), same clock
+    long long writeTime = 0;  // nanoseconds on the clock of FingerprintClockNow
+    long long changeTime = 0; // status change (POSIX) or creation (Windows), same clock
     unsigned long long identity = 0;
     unsigned long long device = 0;
 

@@ -24,11 +24,11 @@ inline std::string FolderOf(const std::string& path)
 struct FileFacts {
     bool exists = false;
     bool isFolder = false;
-    int refusal = 0;              // an errno value when the file must not be written, else 0
-    unsigned permissions = 0666;  // the permission bits a replacement keeps
-    long long owner = -1;         // the owning user and group a replacement keeps (-1: none)
+    int refusal = 0;             // an errno value when the file must not be written, else 0
+    unsigned permissions = 0666; // the permission bits a replacement keeps
+    long long owner = -1;        // the owning user and group a replacement keeps (-1: none)
     long long group = -1;
-    unsigned long links = 1;      // the number of names (hard links) the file has
+    unsigned long links = 1; // the number of names (hard links) the file has
 };
 
 // Opens a regular file for reading without ever waiting: a FIFO, a device or a folder under the

@@ -103,7 +103,8 @@ bool ReserveRoom(int descriptor, unsigned long long size)
     struct stat after {};
     // Best effort: where the cut fails too, the allocation's error is still the one reported.
     if (::fstat(descriptor, &after) == 0 && after.st_size > before.st_size)
-        [[maybe_unused]] const int cut = ::ftruncate(descriptor, before.st_size);
+        [[maybe_unused]]
+        const int cut = ::ftruncate(descriptor, before.st_size);
     errno = error;
     return false;
 }
@@ -124,8 +125,9 @@ bool GiveOwnershipAndPermissions(int descriptor, const FileFacts& replaced)
         if (::fstat(descriptor, &info) == 0
             && (info.st_uid != static_cast<uid_t>(replaced.owner) || info.st_gid != static_cast<gid_t>(replaced.group))) {
             if (::fchown(descriptor, static_cast<uid_t>(replaced.owner), static_cast<gid_t>(replaced.group)) != 0)
-                [[maybe_unused]] const int groupOnly = ::fchown(descriptor, static_cast<uid_t>(-1),
-                                                                static_cast<gid_t>(replaced.group));
+                [[maybe_unused]]
+                const int groupOnly = ::fchown(descriptor, static_cast<uid_t>(-1),
+                    static_cast<gid_t>(replaced.group));
         }
     } else {
         // A new file gets the usual permissions less the user's mask.

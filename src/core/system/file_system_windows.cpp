@@ -242,8 +242,7 @@ int CreateUniqueFile(std::string& nameTemplate)
         std::snprintf(digits, sizeof digits, "%06llu", NameSalt() % 1000000ULL);
         name.replace(name.size() - 6, 6, digits);
         const std::wstring wide = WidePath(name);
-        const HANDLE handle
-            = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             nameTemplate = name;
             return DescriptorOf(handle, _O_WRONLY);

@@ -78,7 +78,8 @@ std::wstring WidePath(const std::string& path)
         // current folder ("C:..."): the system's form of that start, then the rest as written.
         const bool driveRelative = absolute.size() >= 2 && absolute[1] == L':';
         const bool rooted = !absolute.empty() && absolute[0] == L'\\';
-        const std::wstring start = driveRelative ? absolute.substr(0, 2) + L"." : rooted ? std::wstring(L"\\") : std::wstring(L".");
+        const std::wstring start = driveRelative ? absolute.substr(0, 2) + L"." : rooted ? std::wstring(L"\\")
+                                                                                         : std::wstring(L".");
         const std::wstring rest = driveRelative ? absolute.substr(2) : absolute;
         absolute = SystemFullPath(start);
         if (RootOf(absolute).empty())
