@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The baseline for the window's start-up: a bare Qt window of the same size and title as
 // optswitch's, linked to Qt alone, which stays open until it is ended.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a benchmark program folder: "config.ini" declaring 101 options and, under Profiles\,
 // profile folders whose ".PLR" files hold the options spread among ordinary KEY="value" lines,
 // comments, blank lines and lines of odd shape.

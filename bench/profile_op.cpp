@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One profile operation in a process of its own, for the benchmarks.
 // Usage: bench_profile_op OPERATION FILE [TARGET]
 //   apply          the program's apply of FILE against the 101 options "Opt000".."Opt100"

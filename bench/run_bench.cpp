@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmarks: optswitch's reading and saving of profile files against floors written in plain
 // C (bench/floor.c) and the tools a user would reach for, many profiles at once, and the window's
 // start-up seen from outside against a bare Qt window. Every candidate is a process of its own,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # CLI11 (Debian's libcli11-dev) parses the programs' command lines; it is header-only. Its headers
 # lie among the host's C library headers, which a cross compiler must not see, so the programs get
 # a folder of their own that holds CLI11's headers alone.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Copies every file under SOURCE to the same place under DESTINATION unless it is there already.
 file(GLOB_RECURSE files RELATIVE "${SOURCE}" "${SOURCE}/*")
 foreach(file IN LISTS files)

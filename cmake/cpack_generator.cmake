@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Read by cpack once per generator. The .tar.gz is the portable folder alone: both programs at its
 # top beside config.ini and the Profiles folder, in a folder named after the package.
 if(CPACK_GENERATOR STREQUAL "TGZ")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The protections Debian and the major distributions build their packages with, for the builds that are
 # shipped (Release, and RelWithDebInfo, from which the test command builds the packages). Sanitizer and
 # fuzz builds keep their own instrumentation instead.

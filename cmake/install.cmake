@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts where (GNU directory names), and the packages CPack builds from it:
 # a Debian package for the system, and a portable .tar.gz that unpacks to one folder holding both
 # programs beside a config.ini and its profiles, ready to run where it lies.

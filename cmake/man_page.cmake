@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes a program's manual page from its --help text, then its gzip-compressed copy.
 # Variables: PROGRAM, TOOL (help_to_man), NAME, VERSION, SUMMARY, OUTPUT (the page, without .gz).
 execute_process(COMMAND "${PROGRAM}" --help OUTPUT_FILE "${OUTPUT}.help" RESULT_VARIABLE status)

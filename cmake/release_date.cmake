@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The release date of this version, from its heading in CHANGELOG.md ("## [0.1.0] - 2026-12-15"): the
 # AppStream release entry and the Debian changelog carry it. A version without a heading there stops
 # the configuration, so no release goes out without its notes.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows download, optswitch-VERSION-windows-x86_64.zip (CPack): both programs in one folder beside
 # the demo config.ini and Profiles, a README.txt and a LICENSE.txt, both with Windows line endings.
 # Each program carries a version resource, so the file's properties show the version and what it is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four field rules on any line: each field is the piece of the line its delimiters say.
 #include "core/fields.h"
 #include "fuzz_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a line list: the lines agree with the plain reference split, whatever the bytes.
 #include "fuzz_files.h"
 #include "core/lines/line_list.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the lines a rewrite must look at: every finder agrees with the bytewise one, and the
 // reader hands on every line once, in order, blocks holding only whole CR LF lines none of whose
 // first bytes after the leading bytes <= 32 can begin a key.

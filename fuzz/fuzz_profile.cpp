@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Applying and saving a profile file against a small option table.
 // Input: byte 0 the number of options (0-5), then one byte per option choosing its key, one per
 // option choosing its state; the rest is the profile file.

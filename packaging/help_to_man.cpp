@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns a program's --help text into its manual page (roff, man macros), so that the page says
 // exactly what --help says and cannot fall out of step with it.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # bash completion for optswitch-cli: its commands and options, the profile names and the option
 # keys of the folder in use (the one given with --dir, else the one the program itself reads),
 # read by asking the program as typed on the command line. Names and keys are read from its JSON,

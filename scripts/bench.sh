@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds optswitch and runs its benchmarks on two file shapes at 10,000 / 100,000 / 1,000,000 lines:
 # apply, the window's reload and `optswitch-cli show` beside `wc -l`; the save, the one-pass set and `optswitch-cli set`
 # beside `dd conv=fsync` and the atomic floor written in C; the same one-key change by `sed -i` (also

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Operating-system headers and _WIN32 live only in src/core/system/ (the OS layer) and src/win32/ (the
 # Windows window); everything else is written on the standard library, the core's own interfaces and Qt.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
 # runs each for a bounded time, starting from the seed corpus in fuzz/corpus.
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET]   (default 20)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages given as arguments when any of them is missing.
 # Sourced by the build and test scripts.
 ensure_packages() {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds every artifact of a release into dist/, from fresh Release builds of the presets "release"
 # and "release-windows": the Debian package, the portable Linux .tar.gz, the Windows .zip, and
 # SHA256SUMS over them. The version is project(VERSION) in CMakeLists.txt; CHANGELOG.md must have

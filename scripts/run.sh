@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds optswitch and opens its window on the bundled demo folder (build/config.ini and
 # build/Profiles, copied from examples/demo where missing, so your edits survive a rebuild).
 # With no display, it starts the window on a virtual display, saves a screenshot and closes it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds optswitch and runs every test: the core, the window offscreen and on a virtual X display,
 # the program end to end, the save under injected faults; the programs as installed, from the Debian
 # package and from the portable folder; then the whole suite again under

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Reads a running application through AT-SPI, as a screen reader does.
 
 a11y_tree.py APP               prints its accessible tree, one line per object: "role | name | states"

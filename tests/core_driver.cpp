@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The core where the systems differ most, on real files: profile roots in every form of path,
 // names in every script, names that leave the root (on Windows also devices and streams), a reader
 // holding the file, read-only files, UTF-8 and UTF-16; on Windows also long paths, busy files,

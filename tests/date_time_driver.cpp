@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints the log's time stamp for 15 December 2026, 12:22:51 and for midnight of that day, one a
 // line, in the locale that the environment gives (tests/tst_date_time.sh runs it in Hungarian).
 // With the argument "setlocale" it first takes the C library's locale from the environment, as the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The window as a screen reader meets it: the built program on an Xvfb display with the AT-SPI
 # accessibility bus, read and operated through pyatspi.
 # Usage: e2e_accessibility.sh PATH_TO_OPTSWITCH

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # End to end: the built optswitch-cli on real files in a temporary folder.
 # Usage: e2e_cli.sh PATH_TO_OPTSWITCH_CLI
 # A Windows program (optswitch-cli.exe) runs under Wine through tests/wine_run.sh; the few checks

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the end-to-end scripts (tests/e2e_*.sh, tests/fault_injection.sh): a work folder of the
 # script's own, removed when the script exits; the pass and fail count and the summary that sets
 # the exit status; a config.ini written from its options; waiting on and clicking in the window; a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # End to end: the bash completion of optswitch-cli (packaging/optswitch-cli.bash) asking the built
 # program, on real folders: what it offers is what the command accepts, and names are bytes.
 # Usage: e2e_completion.sh PATH_TO_OPTSWITCH_CLI

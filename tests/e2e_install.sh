@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The programs as a user gets them: installed with `cmake --install` into a temporary prefix, as
 # the Debian package (checked with lintian, installed with apt-get, run, removed), and as the
 # portable .tar.gz unpacked into a temporary folder. Each installed program is run: the window's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # End to end: saves by the built programs in the situations a single save never meets: two
 # optswitch-cli processes saving one profile at the same moment, a FIFO under the profile's name,
 # a file of another user saved by the superuser, a file with several names (hard links), and a

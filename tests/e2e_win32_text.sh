@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Windows text end to end, under Wine in a Hungarian locale, with the programs' manifest in force
 # (their ANSI code page is UTF-8): a ROOT and profile names written in Windows-1250 are listed,
 # applied and saved by optswitch-cli.exe and optswitch.exe alike; both find config.ini in

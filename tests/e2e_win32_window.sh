@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # End to end on Windows' side: the cross-built optswitch.exe alone in a folder with its config.ini and
 # profiles, run under Wine on a virtual X display (Xvfb), driven by real X events (xdotool) and
 # checked through the bytes it writes and the window's geometry.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # End to end: the built program in a folder of its own, on a real X display (Xvfb), driven by
 # real X events (xdotool), checked through the files it writes and the window's geometry.
 # Usage: e2e_window.sh PATH_TO_OPTSWITCH PATH_TO_X11_CLOSE_WINDOW

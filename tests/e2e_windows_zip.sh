@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows download as a user gets it: optswitch-VERSION-windows-x86_64.zip built by cpack from the
 # cross build, unpacked into a fresh folder and run from there under Wine on a virtual X display: the
 # window's start-up and one save (xdotool), optswitch-cli's list, show and set. Also what the files

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The save under injected faults. Each case saves a real profile file through the program's own
 # save code in a process of its own (save_driver), with faults injected by strace or by the
 # file system's permissions, and checks what is left on disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The rules written the plainest way there is: lines split byte by byte, apply and save as literal

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Tests that need no Qt, built for every system: natively they run as they are; in the Windows
 # cross build (cmake/mingw-w64.cmake) ctest runs them under Wine, through tests/wine_run.sh.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a Windows test program under Wine in the prefix that wine_prefix.sh made, in the language
 # given (Wine takes the user's locale from the Unix one, built here with localedef, since a fresh
 # machine has none), with one wineserver for the run; its exit status is the program's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The table of save cases: a profile file, the option keys, the state of each slot and the bytes a

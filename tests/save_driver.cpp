@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saves one profile file through the program's own save code, for tests that inject faults into
 // a process of its own: options A (on) and B (off).
 // Usage: save_driver FILE          exit 0 on success, 1 with the error on standard error on failure

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "system_differences.h"
 
 std::string NoSuchFileReason()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/config.h"
 #include "core/system/errors.h"
 #include "expect_error.h"

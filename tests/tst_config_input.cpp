@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // config.ini and profile files as Windows editors write them (byte-order marks, UTF-16), a ROOT
 // without its closing separator, and the warnings for config.ini's typos. Runs without Qt: on
 // Linux and, cross-built, under Wine.

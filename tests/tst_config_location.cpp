@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/config.h"
 #include "core/config_location.h"
 #include "core/system/paths.h"

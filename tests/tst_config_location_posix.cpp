@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the configuration is looked for on Linux and other POSIX systems.
 #include "core/config_location.h"
 #include "core/system/paths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the configuration is looked for on Windows.
 #include "core/system/paths.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The log's time stamps follow the user's Hungarian settings: the short date, then the long time,
 # on Linux as the C library's hu_HU locale writes them, on Windows (under Wine) as the regional
 # settings do, though the Windows program leaves its C library in the "C" locale. The locale is

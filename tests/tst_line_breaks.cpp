@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/lines/line_breaks.h"
 
 #include <doctest/doctest.h>

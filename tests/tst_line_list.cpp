@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/lines/line_list.h"
 #include "shown_values.h"
 #include "temp_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading and saving lines where POSIX file systems decide: error texts, permission bits, links,
 // file size limits and folders that cannot take a new file.
 #include "child_process.h"

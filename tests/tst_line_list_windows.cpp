@@ -1,1 +1,2 @@
+// SPDX-License-Identifier: MIT
 // Loading and saving lines where Windows file systems decide.

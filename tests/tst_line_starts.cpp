@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/lines/line_reader.h"
 #include "core/lines/line_starts.h"
 #include "temp_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/lines/line_list.h"
 #include "core/profile_set.h"
 #include "file_identity.h"

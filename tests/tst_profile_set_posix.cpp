@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The set where POSIX file systems decide: error texts, folders that cannot take a new file.
 #include "child_process.h"
 #include "core/profile_set.h"

@@ -1,1 +1,2 @@
+// SPDX-License-Identifier: MIT
 // The set where Windows file systems decide.

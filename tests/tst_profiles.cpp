@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/fields.h"
 #include "core/lines/line_list.h"
 #include "core/profiles.h"

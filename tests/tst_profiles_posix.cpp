@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Profiles where POSIX file systems decide: symbolic links, error texts, FIFOs and devices,
 // descriptors of live saves, permission bits, names that are not UTF-8.
 #include "core/profiles.h"

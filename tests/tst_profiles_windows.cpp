@@ -1,1 +1,2 @@
+// SPDX-License-Identifier: MIT
 // Profiles where Windows file systems decide.

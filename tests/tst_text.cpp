@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text module: the UTF-8 reader, the code page of the user's language and the bytes for the
 // screen that the windows and optswitch-cli show. Runs without Qt: on Linux and, cross-built,
 // under Wine (where the user's language comes from the Windows locale instead of the environment).

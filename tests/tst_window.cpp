@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qt/error_display.h"
 #include "test_files.h"
 #include "qt/uMain.h"

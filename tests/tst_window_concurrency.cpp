@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's save ("Mentés") against optswitch-cli saving the same profile at the same moment,
 // round after round, with real processes: no writer fails, the file is always whole, every line
 // that neither touches survives, and both changes survive whichever saves last: the window merges

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's logic (TfMainLogic) on real files in temporary folders, driven through a view that
 // records what it is told and plays the user's part (clicks, picks, typed keys). No toolkit.
 #include "save_cases.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the Wine tests: Wine takes the user's locale from the Unix one, and a fresh machine has
 # no locales built. make_locales FOLDER LOCALE... builds each (hu_HU.UTF-8, en_US.UTF-8 ...) into
 # FOLDER with localedef and exports LOCPATH, so that LANG=hu_HU.UTF-8 means Hungarian to the C library

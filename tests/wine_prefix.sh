@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes a fresh private Wine prefix at PREFIX for the Windows tests: never the user's ~/.wine, and
 # nothing left from an earlier run. No display is needed.
 # Usage: wine_prefix.sh PREFIX

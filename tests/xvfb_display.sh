@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the end-to-end tests: starts an Xvfb server on a display number it picks itself
 # (-displayfd, so two servers can never race for one number), waits until it is ready, exports
 # DISPLAY, and stops the server again when the test's shell exits. The server never resets itself

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // optswitch-cli: the profiles of an optswitch folder from scripts: list them, show their options,
 // switch options in one profile or in all of them, with a dry run that shows the change as a diff.
 #include "cli/cli_arguments.h"

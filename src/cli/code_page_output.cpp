@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/code_page_output.h"
 
 #include "core/system/console_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/shown_text.h"
 
 namespace optswitch::cli {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/config_location.h"
 
 #include "core/system/file_system.h"

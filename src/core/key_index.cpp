@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/key_index.h"
 
 namespace optswitch {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The pieces a rewrite of a profile file is made of, shared by the save and by the one-pass set.

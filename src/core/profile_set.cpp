@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/profile_set.h"
 
 #include "core/lines/line_reader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/profiles.h"
 
 #include "core/fields.h"

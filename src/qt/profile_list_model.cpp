@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qt/profile_list_model.h"
 
 #include "qt/shown_text.h"

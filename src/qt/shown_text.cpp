@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qt/shown_text.h"
 
 #include "core/text/screen_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qt/uMain.h"
 
 #include "qt/error_display.h"

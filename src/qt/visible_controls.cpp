@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qt/visible_controls.h"
 
 #include "window/visible_character.h"

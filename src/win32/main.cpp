@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/config_location.h"
 #include "core/system/program_arguments.h"
 #include "win32/uMain.h"

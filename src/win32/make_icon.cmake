@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Makes the program's Windows icon (16, 32, 48 and 256 pixels) at ICON: from the SVG drawing at SVG
 # when it exists (rendered with rsvg-convert), else from a simple drawing of our own.
 # Usage: cmake -DSVG=... -DICON=... -DRSVG_CONVERT=... -DCONVERT=... -P make_icon.cmake

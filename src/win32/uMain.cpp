@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "win32/uMain.h"
 
 #include "win32/error_box.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/default_error_text.h"
 
 namespace optswitch {

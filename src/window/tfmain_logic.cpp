@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/tfmain_logic.h"
 
 #include "core/profile_set.h"

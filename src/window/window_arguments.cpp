@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window/window_arguments.h"
 
 #include <CLI/CLI.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's design, drawn alike by the Qt view and the Win32 view: captions, and positions and
 // sizes in pixels at 96 pixels per inch, each relative to its parent's client area.

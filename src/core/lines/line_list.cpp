@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/lines/line_list.h"
 
 #include "core/save/file_replacement.h"

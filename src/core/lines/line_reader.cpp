@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/lines/line_reader.h"
 
 #include "core/system/errors.h"

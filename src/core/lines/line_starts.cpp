@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/lines/line_starts.h"
 
 #include "core/lines/vector_choice.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Which version of a byte finder this machine runs: AVX2 where the CPU has it, SSE2 on every x86 build

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/save/file_replacement.h"
 
 #include "core/save/file_lock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/save/rollback_journal.h"
 
 #include "core/save/file_lock.h"

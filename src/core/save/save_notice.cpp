@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/save/save_notice.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/save/save_progress.h"
 
 #include "core/save/rollback_journal.h"

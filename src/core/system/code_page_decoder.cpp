@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/system/code_page_decoder.h"
 
 #ifdef _WIN32

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/system/console_text.h"
 
 #ifdef _WIN32

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/system/deferred_signals.h"
 
 #include <csignal>

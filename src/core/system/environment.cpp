@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/system/environment.h"
 
 #include <cstdlib>

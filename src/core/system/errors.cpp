@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/system/errors.h"
 
 #include <cstring>

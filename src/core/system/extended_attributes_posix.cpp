@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/system/extended_attributes.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/system/file_fingerprint.h"
 
 #include <sys/stat.h>

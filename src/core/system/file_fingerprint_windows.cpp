@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/system/file_fingerprint.h"
 
 #include "core/system/wide_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/save/file_lock.h"
 
 #include "core/save/save_notice.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/system/file_sync.h"
 
 #ifdef _WIN32

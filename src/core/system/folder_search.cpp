@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/system/folder_search.h"
 
 #include "core/system/file_system.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/system/program_arguments.h"
 
 #ifdef _WIN32

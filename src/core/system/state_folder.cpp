@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/system/state_folder.h"
 
 #include "core/system/errors.h"

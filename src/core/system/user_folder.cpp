@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/system/user_folder.h"
 
 #include "core/system/environment.h"

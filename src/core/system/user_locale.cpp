@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/system/user_locale.h"
 
 #include "core/system/environment.h"

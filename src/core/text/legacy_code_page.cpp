@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/text/legacy_code_page.h"
 
 #include "core/system/user_locale.h"

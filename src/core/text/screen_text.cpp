@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/text/screen_text.h"
 
 #include "core/system/code_page_decoder.h"
