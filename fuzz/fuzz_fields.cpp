@@ -33,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string key = optswitch::GetKey(line);
     FUZZ_CHECK(key.find('=') == std::string::npos);
     FUZZ_CHECK(key.empty() || (!Blank(key.front()) && !Blank(key.back())));
-    const std::string_view beforeEquals = line.substr(0, line.find('='));
+    std::string_view beforeEquals = line.substr(0, line.find('='));
+    // A UTF-8 byte-order mark that starts the line is no part of the key (a file saved by Notepad).
+    if (beforeEquals.substr(0, 3) == "\xEF\xBB\xBF")
+        beforeEquals.remove_prefix(3);
     FUZZ_CHECK(beforeEquals.find(key) != std::string_view::npos);
     for (char c : beforeEquals.substr(0, beforeEquals.find(key)))
         FUZZ_CHECK(key.empty() || Blank(c));

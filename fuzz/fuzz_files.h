@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/system/errors.h"
+
 // A scratch file of this process's own in memory-backed storage, rewritten for every input.
 const std::string& ScratchPath(const char* name);
 void WriteScratch(const std::string& path, const std::uint8_t* data, std::size_t size);
@@ -20,3 +22,22 @@ std::string ReadWhole(const std::string& path);
             std::abort();                                                                    \
         }                                                                                    \
     } while (false)
+
+// Whether `bytes` start with a UTF-16 byte-order mark: the reader refuses such a file whole.
+inline bool StartsAsUtf16(const std::string& bytes)
+{
+    const std::string mark = bytes.substr(0, 2);
+    return mark == "\xFF\xFE" || mark == "\xFE\xFF";
+}
+
+// Whether `action` fails with one of the program's errors.
+template <class Action>
+bool FailsWithError(Action&& action)
+{
+    try {
+        action();
+    } catch (const optswitch::Error&) {
+        return true;
+    }
+    return false;
+}

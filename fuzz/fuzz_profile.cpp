@@ -42,7 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& path = ScratchPath("profile");
     WriteScratch(path, reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
 
-    // Apply never fails on content; the states it sets are checked through the save below.
+    // A UTF-16 file is refused whole by apply and save, and the save leaves every byte.
+    if (StartsAsUtf16(std::string(content))) {
+        OptionStateList refused(count);
+        FUZZ_CHECK(FailsWithError([&] { ApplyProfileFile(path, table, refused); }));
+        FUZZ_CHECK(FailsWithError([&] { SaveProfileFile(path, table, states); }));
+        FUZZ_CHECK(ReadWhole(path) == content);
+        return 0;
+    }
+    // Apply never fails on other content; the states it sets are checked through the save below.
     OptionStateList applied(count);
     ApplyProfileFile(path, table, applied);
 
