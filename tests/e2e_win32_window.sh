@@ -4,11 +4,12 @@
 # profiles, run under Wine on a virtual X display (Xvfb), driven by real X events (xdotool) and
 # checked through the bytes it writes and the window's geometry.
 # Wine runs in the private prefix that tests/wine_prefix.sh made, with one wineserver kept for the run.
-# Usage: e2e_win32_window.sh PATH_TO_OPTSWITCH_EXE WINE_PREFIX_FOLDER [SCREENSHOT]
+# Usage: e2e_win32_window.sh PATH_TO_OPTSWITCH_EXE WINE_PREFIX_FOLDER [SCREENSHOT [PATH_TO_WIN32_WINDOW_DRIVER_EXE]]
 set -u
 program=$(readlink -f "$1")
 export WINEPREFIX=$(readlink -f "$2")
 screenshot=${3:-}
+driver=${4:+$(readlink -f "$4")}
 source "$(dirname "$0")/e2e_common.sh"
 window_wait_tenths=150 click_pause=0.3  # Wine is slower
 
@@ -57,6 +58,18 @@ dismiss() { # BOX: clicks its OK button, centred near its bottom edge
 
 box_x=100; box_y=18   # the profile box's text field
 
+# The question about clicks that no save has written (captioned with the program's name, like its
+# error boxes): KEY answers it, "y" saves, "n" does not, Escape cancels.
+answer() { # KEY
+  local box
+  box=$(wait_for_window optswitch) || return 1
+  xdotool mousemove --window "$box" 20 20
+  sleep 0.3
+  xdotool key "$1"
+  sleep 0.5
+  wait_for_no_window optswitch
+}
+
 # The pixels of the profile box's text field, with the focus elsewhere (on the log list), so that
 # neither the caret nor a selection is drawn.
 profile_box_pixels() { # WINDOW FILE
@@ -97,11 +110,13 @@ click "$window" $ki_x $row0_y
 click "$window" $save_x $save_y
 check "Mentés saves the switched row" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
 
-# Picking the entry already shown applies it again: an unsaved click gives way to the file.
+# Picking the entry already shown applies it again: an unsaved click gives way to the file, once
+# the user says so.
 click "$window" $be_x $row0_y
 click "$window" 430 18      # the drop-down arrow
 xdotool key Return          # picks the highlighted entry, the one shown
 sleep 0.3
+check "picking with an unsaved click asks first" answer n
 click "$window" $save_x $save_y
 check "a pick of the shown entry applies it" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
 
@@ -143,6 +158,30 @@ sleep 0.3
 click "$window" $be_x $row1_y   # back to Alpha
 click "$window" $save_x $save_y
 check "  (back to the first entry)" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+printf 'AutoSave="0"\r\nSound="0"\r\nMusic="0"\r\n' > "$app/Profiles/Beta/Beta.PLR"
+
+# Another profile picked with an unsaved click: Cancel keeps the box on the profile shown, with the
+# click; Yes writes the click into the profile shown so far, then shows the one picked.
+alpha="$app/Profiles/Alpha/Alpha.PLR"
+click "$window" $ki_x $row1_y
+click "$window" $box_x $box_y
+xdotool key Down
+check "switching with an unsaved click asks first" answer Escape
+click "$window" $save_x $save_y
+check "Cancel keeps the profile and its click" wait_for_bytes "$alpha" '; Alpha\r\nAutoSave="0"\r\nSound="0"\r\nName="x"\r\n'
+check "  and the one picked is untouched" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="0"\r\nMusic="0"\r\n'
+click "$window" $be_x $row1_y
+click "$window" $box_x $box_y
+xdotool key Down
+check "switching asks again" answer y
+check "Yes writes the click into the profile shown so far" wait_for_bytes "$alpha" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+click "$window" $be_x $row2_y
+click "$window" $save_x $save_y
+check "  and shows the one picked" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="0"\r\nMusic="1"\r\n'
+click "$window" $box_x $box_y
+xdotool key Up
+sleep 0.3
+check "no error was shown meanwhile" no_window optswitch
 printf 'AutoSave="0"\r\nSound="0"\r\nMusic="0"\r\n' > "$app/Profiles/Beta/Beta.PLR"
 
 # Ctrl+C and Ctrl+Insert copy the shown name, and change nothing.
@@ -250,14 +289,39 @@ if [ -n "$screenshot" ]; then
   import -window root -crop 600x340+180+190 "$screenshot" 2>/dev/null
 fi
 
-# Closing the window (Alt+F4) ends the program with status 0 and saves nothing.
+# Another program holds the shown file's save lock for a few seconds: "Mentés" waits for it, and
+# the window answers meanwhile (another program's messages, as the system sends them before it
+# calls a window "Not responding"); the save is done once the lock is let go.
+if [ -n "$driver" ]; then
+  (cd "$app" && exec wine "$driver" hold 'Profiles\Alpha\Alpha.PLR' 4500 >"$work/holder.out" 2>&1) &
+  holder=$!
+  for _ in $(seq 100); do grep -q held "$work/holder.out" 2>/dev/null && break; sleep 0.1; done
+  check "another program holds the lock" grep -q held "$work/holder.out"
+  click "$window" $ki_x $row1_y
+  click "$window" $save_x $save_y
+  (cd "$app" && wine "$driver" answers 1500 >"$work/answers.out" 2>&1)
+  check "the window answers while the save waits" test $? -eq 0
+  cat "$work/answers.out"
+  check "  and the file stays as it was meanwhile" test "$(od -An -c "$alpha")" = "$(printf '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n' | od -An -c)"
+  wait $holder
+  check "the save is done once the lock is let go" wait_for_bytes "$alpha" '; Alpha\r\nAutoSave="0"\r\nSound="0"\r\nName="x"\r\n'
+  check "  without an error" no_window optswitch
+fi
+
+# Closing the window (Alt+F4) with an unsaved click asks first: Cancel keeps it open; No ends the
+# program with status 0 and saves nothing.
+alpha_before=$(od -An -c "$alpha")
 click "$window" $be_x $row0_y
 xdotool key --window "$window" alt+F4
+check "closing with an unsaved click asks first" answer Escape
+check "Cancel keeps the window open" kill -0 $app_pid
+xdotool key --window "$window" alt+F4
+check "closing asks again" answer n
 check "closing the window ends the program" wait_until_ended $app_pid
 ended $app_pid || kill $app_pid
 wait $app_pid
 check "and it exits with status 0" test $? -eq 0
-check "closing saves nothing" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+check "closing saves nothing" test "$(od -An -c "$alpha")" = "$alpha_before"
 
 # The keyboard starts in the profile box, and Tab goes through the rows to "Mentés": from the
 # box, Tab to the first row, Tab to the second (the third, without a line, is passed over), Tab

@@ -31,6 +31,7 @@ for name in 'Zo\xc3\xa9' 'Zo\xe9' 'Zo\xeb'; do
   printf 'AutoSave="0"\r\nSound="0"\r\n' > "$folder/$(printf "$name").PLR"
 done
 profile_file() { local name; name=$(printf "$1"); echo "$app/Profiles/$name/$name.PLR"; }
+alpha="$app/Profiles/Alpha/Alpha.PLR"
 
 ended() { # PID: true once the process has ended (a zombie counts; it is reaped by wait)
   local state
@@ -84,13 +85,26 @@ pick() { # KEYS...: opens the profile list with its arrow, moves in it with KEYS
   sleep 0.3
 }
 
-# Picking the profile already shown applies it again: the click that was not saved is dropped,
-# and the file is read anew.
+# The question about clicks that no save has written (captioned with the program's name, like
+# its error boxes): KEY answers it: Alt+S Save, Alt+D Discard, Escape Cancel.
+answer() { # KEY
+  local box
+  box=$(wait_for_window optswitch) || return 1
+  xdotool mousemove --window "$box" 10 10
+  sleep 0.2
+  xdotool key "$1"
+  sleep 0.3
+}
+
+# Picking the profile already shown applies it again: the click that was not saved is dropped
+# once the user says so, and the file is read anew.
 click "$window" $ki_x $row1_y
+check "an unsaved click shows in the title" test -n "$(wait_for_window 'Config \*')"
 printf 'AutoSave="0"\nSound="1"\n# new\n' > "$app/Profiles/Beta/Beta.PLR"
 pick
+check "picking with an unsaved click asks first" answer alt+d
 click "$window" 496 18
-check "picking the shown profile again drops unsaved clicks" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="1"\r\n# new\r\n'
+check "picking the shown profile again drops unsaved clicks on Discard" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="1"\r\n# new\r\n'
 
 # The entry picked is the folder written, whatever other entry looks like it.
 pick End
@@ -104,10 +118,29 @@ check "the entry above it is the next file saved" wait_for_bytes "$(profile_file
 check "  and the UTF-8 name's file is untouched" wait_for_bytes "$(profile_file 'Zo\xc3\xa9')" 'AutoSave="0"\r\nSound="0"\r\n'
 check "still no error was shown" test -z "$(xdotool search --onlyvisible --name '^optswitch$' 2>/dev/null)"
 
+# Another profile picked with an unsaved click: Cancel keeps the box on the profile shown, with the
+# click; Save writes the click into the profile shown so far, then shows the one picked.
+zoe=$(profile_file 'Zo\xe9')
+click "$window" $ki_x $row1_y
+pick Home
+check "switching with an unsaved click asks first" answer Escape
+click "$window" 496 18
+check "Cancel keeps the profile and its click" wait_for_bytes "$zoe" 'AutoSave="0"\r\nSound="0"\r\n'
+check "  and the one picked is untouched" wait_for_bytes "$alpha" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+click "$window" $be_x $row1_y
+pick Home
+check "switching asks again" answer alt+s
+check "Save writes the click into the profile shown so far" wait_for_bytes "$zoe" 'AutoSave="0"\r\nSound="1"\r\n'
+check "  and nothing into the one picked" wait_for_bytes "$alpha" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+check "  whose rows are shown then, with no unsaved click" test -n "$(wait_for_window Config)"
+click "$window" $be_x $row0_y
+click "$window" 496 18
+check "  and take its clicks" wait_for_bytes "$alpha" '; Alpha\r\nAutoSave="1"\r\nSound="1"\r\nName="x"\r\n'
+check "no error was shown meanwhile" test -z "$(xdotool search --onlyvisible --name '^optswitch$' 2>/dev/null)"
+
 # Another program saves the shown profile while the window is open, in processes of its own: by
 # writing a new file and renaming it over the old one, then in place. The rows follow: a line that
 # appears enables its row, which then takes a click; "Mentés" keeps both programs' changes.
-alpha="$app/Profiles/Alpha/Alpha.PLR"
 pick Home
 sh -c 'printf "; Alpha\r\nAutoSave=\"1\"\r\n" > "$1.new" && mv "$1.new" "$1"' sh "$alpha"
 sleep 1
@@ -136,7 +169,42 @@ click "$window" 496 18
 check "a profile folder removed leaves the list" wait_for_bytes "$app/Profiles/Gamma/Gamma.PLR" 'AutoSave="1"\r\nSound="1"\r\n'
 check "no error was shown by either" test -z "$(xdotool search --onlyvisible --name '^optswitch$' 2>/dev/null)"
 
+# Another program holds the shown file's save lock for a few seconds: "Mentés" waits for it, and
+# the window keeps drawing itself meanwhile (unmapped and mapped again, it paints anew); the save
+# is done once the lock is let go. The profile box is compared: the focus is on "Mentés".
+gamma="$app/Profiles/Gamma/Gamma.PLR"
+click "$window" $ki_x $row1_y
+click "$window" 496 18
+check "a click saved before the wait" wait_for_bytes "$gamma" 'AutoSave="1"\r\nSound="0"\r\n'
+import -window "$window" -crop 400x17+10+10 +repage -depth 8 "rgb:$work/before-wait.rgb" 2>/dev/null
+flock "$gamma" sleep 4 &
+holder=$!
+sleep 0.5
+click "$window" $be_x $row1_y
+click "$window" 496 18
+sleep 1
+xdotool windowunmap --sync "$window"
+xdotool windowmap --sync "$window"
+sleep 1
+import -window "$window" -crop 400x17+10+10 +repage -depth 8 "rgb:$work/during-wait.rgb" 2>/dev/null
+check "another program still holds the lock" running $holder
+check "  and the file is as it was" wait_for_bytes "$gamma" 'AutoSave="1"\r\nSound="0"\r\n'
+check "the window paints itself while the save waits" cmp -s "$work/before-wait.rgb" "$work/during-wait.rgb"
+wait $holder
+check "the save is done once the lock is let go" wait_for_bytes "$gamma" 'AutoSave="1"\r\nSound="1"\r\n'
+check "  without an error" test -z "$(xdotool search --onlyvisible --name '^optswitch$' 2>/dev/null)"
+check "  and the wait is told on standard error" grep -q "Waiting for another program to finish saving \".*Gamma.PLR\"" "$work/stderr"
+
+# Closing with an unsaved click asks first: Cancel keeps the window open, Save writes the click,
+# then the window closes.
+click "$window" $ki_x $row0_y
 "$close_window" "$window"
+check "closing with an unsaved click asks first" answer Escape
+check "Cancel keeps the window open" running $app_pid
+check "  with its unsaved click" test -n "$(wait_for_window 'Config \*')"
+"$close_window" "$window"
+check "closing asks again" answer alt+s
+check "Save writes the click" wait_for_bytes "$gamma" 'AutoSave="0"\r\nSound="1"\r\n'
 check "closing the window ends the program" wait_until_ended $app_pid
 ended $app_pid || kill $app_pid
 wait $app_pid

@@ -38,11 +38,15 @@ void ShowErrorBox(QWidget* owner, const QString& caption, const QString& text)
     box.exec();
 }
 
-void ShowDefaultError(QWidget* owner, const std::string& errorText)
+QString ApplicationTitleText()
 {
     const QString programFile = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const std::string title = ApplicationTitle(QFile::encodeName(programFile).toStdString());
-    ShowErrorBox(owner, ShownText(title), ShownText(DefaultErrorText(errorText)));
+    return ShownText(ApplicationTitle(QFile::encodeName(programFile).toStdString()));
+}
+
+void ShowDefaultError(QWidget* owner, const std::string& errorText)
+{
+    ShowErrorBox(owner, ApplicationTitleText(), ShownText(DefaultErrorText(errorText)));
 }
 
 } // namespace optswitch

@@ -21,6 +21,10 @@ void ShowErrorBox(QWidget* owner, const QString& caption, const QString& text);
 // sorts after ".".
 void ShowDefaultError(QWidget* owner, const std::string& errorText);
 
+// The application's title, which captions the program's message boxes: the program file's name up
+// to its first ".", every letter after the first in lower case.
+QString ApplicationTitleText();
+
 // Tests replace the modal box with a recorder of (caption, text); an empty function restores it.
 using ErrorBoxRecorder = std::function<void(const QString& caption, const QString& text)>;
 void SetErrorBoxRecorder(ErrorBoxRecorder recorder);

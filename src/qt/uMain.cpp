@@ -9,10 +9,14 @@
 #include "ui_uMain.h"
 #include "window/window_design.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileSystemWatcher>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -247,7 +251,14 @@ void TfMain::ProfilesSignal()
         return; // the same change, seen through another of the box's signals
     applied_ = choice;
     justApplied_ = true;
+    // A pick reaches us while the dropped list is still open, holding the keyboard and the mouse:
+    // a question about unsaved clicks must come after it has closed.
+    if (logic_.Unsaved())
+        ui_->Profiles->hidePopup();
     logic_.ProfilesChange();
+    // The logic may have put the earlier entry back (the user kept unsaved clicks): the box's
+    // other signals for this change then see it as the change already handled.
+    applied_ = ProfileChoice {PickedProfile(), ShownProfileText()};
     EndOfChange();
 }
 
@@ -282,6 +293,54 @@ void TfMain::ShowStartupError(const std::string& caption, const std::string& tex
 void TfMain::ShowUnsaved(bool unsaved)
 {
     setWindowTitle(QString::fromUtf8(unsaved ? design::UnsavedTitle : design::Title));
+}
+
+UnsavedAnswer TfMain::AskAboutUnsaved(const std::string& text)
+{
+    // The text holds a profile's name, which may look like markup: it is shown as it stands.
+    QMessageBox box(QMessageBox::Warning, ApplicationTitleText(), VisibleControls(ShownText(text)),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setTextFormat(Qt::PlainText);
+    // A letter of each answer takes it from the keyboard, as in the system's own boxes.
+    box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return UnsavedAnswer::Save;
+    case QMessageBox::Discard:
+        return UnsavedAnswer::Discard;
+    default:
+        return UnsavedAnswer::Cancel;
+    }
+}
+
+void TfMain::KeepAnsweringWhileWaiting()
+{
+    if (!waitCursor_) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        waitCursor_ = true;
+    }
+    // Paints, timers and the window system's requests go on; clicks and keys wait until the save
+    // is done, so none starts a second save or changes a row in the middle of this one.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfMain::WaitEnded()
+{
+    if (waitCursor_) {
+        QGuiApplication::restoreOverrideCursor();
+        waitCursor_ = false;
+    }
+}
+
+void TfMain::closeEvent(QCloseEvent* event)
+{
+    if (startupFailed_ || logic_.CloseRequested())
+        event->accept();
+    else
+        event->ignore();
 }
 
 bool TfMain::ProfilesKeyPress(const QKeyEvent& key)

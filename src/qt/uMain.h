@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+class QCloseEvent;
 class QFileSystemWatcher;
 class QGroupBox;
 class QTimer;
@@ -60,9 +61,14 @@ public:
     void ShowDefaultError(const std::string& text) override;
     void ShowStartupError(const std::string& caption, const std::string& text) override;
     void ShowUnsaved(bool unsaved) override;
+    optswitch::UnsavedAnswer AskAboutUnsaved(const std::string& text) override;
+    void KeepAnsweringWhileWaiting() override;
+    void WaitEnded() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing with clicks that no save has written asks first; the logic decides.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // What the profile box names: one of its entries, or (text put in by other means than picking
@@ -89,6 +95,7 @@ private:
     // entry, the pick): the choice applied last, and whether nothing has happened since.
     ProfileChoice applied_;
     bool justApplied_ = false;
+    bool waitCursor_ = false; // the busy cursor is shown while a save waits for another program's
     QFileSystemWatcher* watcher_ = nullptr;
     QTimer* changeDelay_ = nullptr;
     optswitch::TfMainLogic logic_ {*this};

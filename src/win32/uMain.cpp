@@ -328,6 +328,38 @@ void TfMain::ShowUnsaved(bool unsaved)
     SetWindowTextW(fMain_, WideText(unsaved ? design::UnsavedTitle : design::Title).c_str());
 }
 
+UnsavedAnswer TfMain::AskAboutUnsaved(const std::string& text)
+{
+    // Yes saves, No goes on without saving, Cancel (or Esc, or the box's close button) stays.
+    switch (MessageBoxW(fMain_, ShownName(text).c_str(), ApplicationTitleText().c_str(), MB_YESNOCANCEL | MB_ICONWARNING)) {
+    case IDYES:
+        return UnsavedAnswer::Save;
+    case IDNO:
+        return UnsavedAnswer::Discard;
+    default:
+        return UnsavedAnswer::Cancel;
+    }
+}
+
+void TfMain::KeepAnsweringWhileWaiting()
+{
+    waiting_ = true;
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    // Only paints and messages sent by other threads and programs are handled: the window is
+    // drawn and answers, while clicks and keys stay queued until the save is done, so none starts
+    // a second save or changes a row in the middle of this one.
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE))
+        DispatchMessageW(&message);
+}
+
+void TfMain::WaitEnded()
+{
+    waiting_ = false;
+    // The usual cursor; the control under it sets its own at the next move.
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+}
+
 // A pick from the list, an arrow key or a pick of the entry already shown: the box tells each
 // in one or two notifications; the profile is applied once, after they all came in.
 void TfMain::ScheduleProfilesChange()
@@ -418,9 +450,17 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_CLOSE:
-        // Closing never saves.
-        DestroyWindow(fMain_);
+        // Closing never saves unasked: with unsaved clicks the logic asks first, and may keep the
+        // window open.
+        if (logic_.CloseRequested())
+            DestroyWindow(fMain_);
         return 0;
+    case WM_SETCURSOR:
+        if (waiting_) {
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            return TRUE;
+        }
+        break;
     case WM_DESTROY:
         if (watching_)
             KillTimer(fMain_, WatchTimerId);

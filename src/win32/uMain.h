@@ -47,6 +47,9 @@ public:
     void ShowDefaultError(const std::string& text) override;
     void ShowStartupError(const std::string& caption, const std::string& text) override;
     void ShowUnsaved(bool unsaved) override;
+    optswitch::UnsavedAnswer AskAboutUnsaved(const std::string& text) override;
+    void KeepAnsweringWhileWaiting() override;
+    void WaitEnded() override;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -78,5 +81,6 @@ private:
     int shownBeforeDrop_ = -1; // the entry the box showed when its list was dropped
     HWND lastFocus_ = nullptr;
     bool watching_ = false;
+    bool waiting_ = false; // a save waits for another program's: the busy cursor is shown
     optswitch::TfMainLogic logic_ {*this};
 };

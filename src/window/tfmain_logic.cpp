@@ -3,6 +3,7 @@
 
 #include "core/profile_set.h"
 #include "core/profiles.h"
+#include "core/save/save_notice.h"
 #include "core/system/date_time_text.h"
 #include "core/system/errors.h"
 #include "core/system/file_system.h"
@@ -30,10 +31,19 @@ public:
         , outer_(logic.busy_)
     {
         logic_.busy_ = true;
+        // What a save or a read tells besides its result (it waits for another program, it put
+        // back a half-written file) goes to the log and to standard error.
+        if (!outer_)
+            SetSaveNoticeHandler([&logic](const std::string& text) {
+                std::cerr << "optswitch: " << text << std::endl;
+                logic.Log(" : " + text);
+            });
     }
     ~Busy()
     {
         logic_.busy_ = outer_;
+        if (!outer_)
+            SetSaveNoticeHandler({});
         if (!outer_ && logic_.checkPending_) {
             logic_.checkPending_ = false;
             logic_.ShownFileMayHaveChanged();
@@ -58,6 +68,7 @@ TfMainLogic::TfMainLogic(TfMainView& view)
 
 bool TfMainLogic::FormCreate(const std::string& appDir, const std::string& notFoundHelp)
 {
+    const Busy busy(*this);
     try {
         LoadConfiguration(config_, appDir);
     } catch (const std::exception& error) {
@@ -122,11 +133,62 @@ void TfMainLogic::InitOptions()
 void TfMainLogic::ProfilesChange()
 {
     const Busy busy(*this);
+    if (unsaved_) {
+        std::string goingOn = "switching profile";
+        try {
+            const std::string next = CurrentProfileName();
+            goingOn = next == shown_.name ? "reading it again" : "switching to profile \"" + next + "\"";
+        } catch (const std::exception&) {
+            // a name that cannot be told: its error comes with the apply
+        }
+        if (!SettleUnsaved(goingOn)) {
+            ShowShownEntry();
+            return;
+        }
+    }
     try {
         Apply();
     } catch (const std::exception& error) {
         ReportError(error);
     }
+}
+
+bool TfMainLogic::CloseRequested()
+{
+    // A question or a save already under way (its lock wait keeps the window painting) is
+    // answered first.
+    if (busy_)
+        return false;
+    const Busy busy(*this);
+    return !unsaved_ || SettleUnsaved("closing");
+}
+
+bool TfMainLogic::SettleUnsaved(const std::string& goingOn)
+{
+    const std::string text = "Profile \"" + shown_.name + "\" has changes that are not saved. Save them before " + goingOn + "?";
+    switch (view_.AskAboutUnsaved(text)) {
+    case UnsavedAnswer::Save:
+        try {
+            // Into the profile the rows show, whatever entry the box shows by now.
+            Save(shown_.name);
+            return true;
+        } catch (const std::exception& error) {
+            ReportError(error);
+            return false;
+        }
+    case UnsavedAnswer::Discard:
+        return true;
+    case UnsavedAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void TfMainLogic::ShowShownEntry()
+{
+    const auto entry = std::find(profileNames_.begin(), profileNames_.end(), shown_.name);
+    if (entry != profileNames_.end())
+        view_.ShowProfileEntry(static_cast<int>(entry - profileNames_.begin()));
 }
 
 void TfMainLogic::ProfilesKeyPress(char32_t& Key)
@@ -152,9 +214,11 @@ void TfMainLogic::ShowUnsavedState()
 
 void TfMainLogic::Button1Click()
 {
+    if (saving_)
+        return; // a click that came in during the save's wait is no second save
     const Busy busy(*this);
     try {
-        Save();
+        Save(CurrentProfileName());
     } catch (const std::exception& error) {
         ReportError(error);
     }
@@ -232,9 +296,43 @@ void TfMainLogic::ClearRows()
     ShowUnsavedState();
 }
 
-void TfMainLogic::Save()
+namespace {
+
+// For the length of a save: the flag that keeps clicks out of it, and the lock wait hook that has
+// the view keep answering while the save waits for another program's.
+class SaveUnderWay {
+public:
+    SaveUnderWay(bool& saving, TfMainView& view)
+        : saving_(saving)
+        , view_(view)
+    {
+        saving_ = true;
+        SetLockWaitHook([this](std::chrono::milliseconds) {
+            waited_ = true;
+            view_.KeepAnsweringWhileWaiting();
+        });
+    }
+    ~SaveUnderWay()
+    {
+        SetLockWaitHook({});
+        saving_ = false;
+        if (waited_)
+            view_.WaitEnded();
+    }
+    SaveUnderWay(const SaveUnderWay&) = delete;
+    SaveUnderWay& operator=(const SaveUnderWay&) = delete;
+
+private:
+    bool& saving_;
+    TfMainView& view_;
+    bool waited_ = false;
+};
+
+} // namespace
+
+void TfMainLogic::Save(const std::string& name)
 {
-    const std::string name = CurrentProfileName();
+    const SaveUnderWay underWay(saving_, view_);
     const std::string path = ProfileFilePath(config_, name);
     // Only clicks made on this profile's own rows are written; after a failed apply there are none.
     std::vector<KeyChange> changes;

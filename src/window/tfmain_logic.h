@@ -33,7 +33,10 @@ public:
     bool FormCreate(const std::string& appDir, const std::string& notFoundHelp = {});
 
     // The profile box's text changed or an entry was picked (even the one already shown): applies
-    // the profile the box shows. A row whose key has a line in the file shows its state and is
+    // the profile the box shows. With clicks that no save has written, the user is asked first:
+    // Save writes them into the profile shown so far, then goes on (a failed save shows its error
+    // and stays); Discard goes on; Cancel, like a failed save, shows the earlier entry in the box
+    // again and keeps the rows and their clicks. A row whose key has a line in the file shows its state and is
     // enabled; a row without a line shows neither button and is disabled. When the file cannot be
     // read, every row shows neither button and is disabled: no state of the profile shown before
     // stays on screen to be saved into this one.
@@ -48,6 +51,11 @@ public:
     void OptionClick(int slot);
     // Whether a row holds a click that no save has written (the title then ends in " *").
     bool Unsaved() const { return unsaved_; }
+
+    // The user asks to close the window: true when it may close. With clicks that no save has
+    // written the user is asked first (Save, Discard, Cancel); a failed save keeps the window open.
+    // Closing never saves unasked, and never during a save.
+    bool CloseRequested();
 
     // Saves into the profile the box shows: the rows the user clicked since the last apply are
     // merged into the file as it is now, under the save lock; every other option line keeps the
@@ -104,7 +112,14 @@ private:
     FileStates ReadShownFile();
     void ShowFileStates(const FileStates& states, bool keepClicks);
     void ClearRows();
-    void Save();
+    // Saves the rows' clicks into profile `name`. While the save waits for another program's
+    // save, the view keeps answering; what the save tells (a wait, a rollback) goes to the log.
+    void Save(const std::string& name);
+    // Asks about the rows' unsaved clicks before `goingOn` ("switching ...", "closing"), and saves
+    // them when so answered: true when the window may go on.
+    bool SettleUnsaved(const std::string& goingOn);
+    // The box shows again the entry of the profile the rows show.
+    void ShowShownEntry();
     bool MayBeStale(const FileFingerprint& seen, long long readAt) const;
     void Relist(bool force);
     // Relists inside a Busy; what goes wrong goes to standard error, the window stays as it was.
@@ -127,6 +142,7 @@ private:
     bool busy_ = false;
     bool unsaved_ = false;
     bool checkPending_ = false;
+    bool saving_ = false;
 };
 
 } // namespace optswitch

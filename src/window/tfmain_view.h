@@ -6,6 +6,11 @@
 
 namespace optswitch {
 
+// The user's answer to the question about clicks that no save has written.
+enum class UnsavedAnswer : char { Save,
+    Discard,
+    Cancel };
+
 // What the window's logic (TfMainLogic) asks of a toolkit: the controls of the one window.
 // Qt and Win32 each implement it with their own widgets; every text is bytes (UTF-8 where the
 // program made it, as read where it came from a file or a folder name) and the view decides how
@@ -59,6 +64,19 @@ public:
 
     // Whether the rows hold clicks that no save has written: the window's title says so ("Config *").
     virtual void ShowUnsaved(bool unsaved) = 0;
+
+    // Asks what to do with clicks that no save has written, before the window shows another
+    // profile or closes: a modal box owned by the window, with the warning icon, `text` as plain
+    // text (a profile's name among English words) and the buttons Save, Discard and Cancel. A box
+    // closed without a button is Cancel.
+    virtual UnsavedAnswer AskAboutUnsaved(const std::string& text) = 0;
+
+    // A save waits for another program's save of the same file: called about every 100 ms while it
+    // waits. The view shows that it is busy (the busy cursor) and repaints, taking no input from the
+    // user meanwhile: no click reaches the logic during the wait.
+    virtual void KeepAnsweringWhileWaiting() = 0;
+    // The wait is over (the save went on or failed): the cursor is the usual one again.
+    virtual void WaitEnded() = 0;
 };
 
 } // namespace optswitch
