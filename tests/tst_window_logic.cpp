@@ -4,14 +4,18 @@
 #include "program_folder.h"
 #include "save_cases.h"
 #include "shown_values.h"
+#include "core/save/file_lock.h"
 #include "window/tfmain_logic.h"
 
 #include <doctest/doctest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -40,6 +44,11 @@ public:
     std::vector<std::string> startupErrors; // "caption|text"
     std::vector<std::string> calls;         // the kind of each call, in order
     bool unsaved = false;                   // what the title shows
+    std::vector<std::string> questions;     // asked about unsaved clicks
+    UnsavedAnswer answer = UnsavedAnswer::Discard; // the user's answer to each
+    int waitCalls = 0;                      // KeepAnsweringWhileWaiting, since the last WaitEnded
+    std::vector<int> waits;                 // at each WaitEnded: the calls of that wait
+    std::function<void()> duringWait;       // what the user does while a save waits
 
     void CreateRow(int slot, const std::string& caption) override
     {
@@ -85,6 +94,23 @@ public:
     }
 
     void ShowUnsaved(bool shown) override { unsaved = shown; }
+    UnsavedAnswer AskAboutUnsaved(const std::string& text) override
+    {
+        questions.push_back(text);
+        Note("question");
+        return answer;
+    }
+    void KeepAnsweringWhileWaiting() override
+    {
+        ++waitCalls;
+        if (duringWait)
+            duringWait();
+    }
+    void WaitEnded() override
+    {
+        waits.push_back(waitCalls);
+        waitCalls = 0;
+    }
 
     // The user picks entry `index` from the list (the box shows its text).
     void Pick(TfMainLogic& logic, int index)
@@ -748,4 +774,141 @@ TEST_CASE_FIXTURE(Window, "unsaved clicks are shown")
         CHECK(view.unsaved == step.unsaved);
         CHECK(logic.Unsaved() == step.unsaved);
     }
+}
+
+// Clicks that no save has written are never dropped unasked: picking another profile (or the shown
+// one again) and closing ask first. Save writes them into the profile the rows show and goes on;
+// Discard goes on; Cancel keeps the box on the shown entry and the rows with their clicks.
+TEST_CASE("switching or closing with unsaved clicks asks first")
+{
+    enum class Act { Switch, PickSame, Close };
+    struct Case {
+        const char* what;
+        Act act;
+        UnsavedAnswer answer;
+        bool goesOn;         // switched, read again, or closing
+        std::string alpha;   // Alpha's file afterwards
+        std::string shown;   // the box's entry afterwards
+        std::string states;  // the rows afterwards
+        bool unsaved;        // the title afterwards
+        std::string question;
+    };
+    const std::string alphaBefore = "AutoSave=\"1\"\r\nSound=\"0\"\r\n";
+    const std::string alphaSaved = "AutoSave=\"1\"\r\nSound=\"1\"\r\n";
+    const std::string toBeta = "Profile \"Alpha\" has changes that are not saved. Save them before switching to profile \"Beta\"?";
+    const std::string again = "Profile \"Alpha\" has changes that are not saved. Save them before reading it again?";
+    const std::string closing = "Profile \"Alpha\" has changes that are not saved. Save them before closing?";
+    const Case cases[] = {
+        {"switch, Save", Act::Switch, UnsavedAnswer::Save, true, alphaSaved, "Beta", "00-", false, toBeta},
+        {"switch, Discard", Act::Switch, UnsavedAnswer::Discard, true, alphaBefore, "Beta", "00-", false, toBeta},
+        {"switch, Cancel", Act::Switch, UnsavedAnswer::Cancel, false, alphaBefore, "Alpha", "11-", true, toBeta},
+        {"same entry, Save", Act::PickSame, UnsavedAnswer::Save, true, alphaSaved, "Alpha", "11-", false, again},
+        {"same entry, Discard", Act::PickSame, UnsavedAnswer::Discard, true, alphaBefore, "Alpha", "10-", false, again},
+        {"same entry, Cancel", Act::PickSame, UnsavedAnswer::Cancel, false, alphaBefore, "Alpha", "11-", true, again},
+        {"close, Save", Act::Close, UnsavedAnswer::Save, true, alphaSaved, "Alpha", "11-", false, closing},
+        {"close, Discard", Act::Close, UnsavedAnswer::Discard, true, alphaBefore, "Alpha", "11-", true, closing},
+        {"close, Cancel", Act::Close, UnsavedAnswer::Cancel, false, alphaBefore, "Alpha", "11-", true, closing},
+    };
+    for (const auto& test : cases) {
+        INFO(std::string(test.what));
+        Window window;
+        auto& [folder, view, logic] = window;
+        window.Start({{"Alpha", alphaBefore}, {"Beta", "AutoSave=\"0\"\r\nSound=\"0\"\r\n"}});
+        view.Click(logic, 1, true);
+        view.answer = test.answer;
+        if (test.act == Act::Close)
+            CHECK(logic.CloseRequested() == test.goesOn);
+        else
+            view.Pick(logic, test.act == Act::Switch ? 1 : 0);
+        CHECK(view.questions == std::vector<std::string> {test.question});
+        CHECK(ReadBytes(folder.ProfileFile("Alpha")) == test.alpha);
+        CHECK(ReadBytes(folder.ProfileFile("Beta")) == std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\n"));
+        CHECK(view.shownText == test.shown);
+        CHECK(view.entries.at(static_cast<std::size_t>(view.picked)) == test.shown);
+        CHECK(view.States() == test.states);
+        CHECK(view.unsaved == test.unsaved);
+        CHECK(view.defaultErrors.empty());
+        if (!test.goesOn) {
+            // The click is still the user's: the next save writes it into the shown profile.
+            logic.Button1Click();
+            CHECK(ReadBytes(folder.ProfileFile("Alpha")) == alphaSaved);
+        }
+    }
+}
+
+TEST_CASE_FIXTURE(Window, "nothing unsaved, nothing asked")
+{
+    Start({{"Alpha", "AutoSave=\"1\"\r\n"}, {"Beta", "AutoSave=\"0\"\r\n"}});
+    view.answer = UnsavedAnswer::Cancel;
+    view.Pick(logic, 1);
+    view.Click(logic, 0, true);
+    logic.Button1Click();
+    view.Pick(logic, 0);
+    CHECK(view.shownText == "Alpha");
+    CHECK(logic.CloseRequested());
+    CHECK(view.questions.empty());
+}
+
+// Save answered, but the shown profile cannot be written: its error, and the window stays as it
+// was, the click kept.
+TEST_CASE("a failed save on the way keeps the window as it was")
+{
+    for (const bool closing : {false, true}) {
+        INFO((closing ? "closing" : "switching"));
+        Window window;
+        auto& [folder, view, logic] = window;
+        window.Start({{"Alpha", "AutoSave=\"1\"\r\n"}, {"Beta", "AutoSave=\"0\"\r\n"}});
+        view.Click(logic, 0, false);
+        std::filesystem::remove(folder.ProfileFile("Alpha"));
+        view.answer = UnsavedAnswer::Save;
+        if (closing)
+            CHECK(!logic.CloseRequested());
+        else
+            view.Pick(logic, 1);
+        CHECK(view.questions.size() == std::size_t(1));
+        CHECK(view.defaultErrors == std::vector<std::string> {OpenError(folder.ProfileFile("Alpha"))});
+        CHECK(view.shownText == "Alpha");
+        CHECK(view.States() == std::string("0--"));
+        CHECK(view.unsaved);
+        CHECK(!std::filesystem::exists(folder.ProfileFile("Alpha")));
+    }
+}
+
+// Another program's save holds the file's lock for a while: the save waits, and all along the view
+// is asked to keep answering; a click or a close request that comes in meanwhile starts nothing.
+// The wait is told in the log; once the lock is let go the save is done.
+TEST_CASE_FIXTURE(Window, "a save's lock wait keeps the window answering")
+{
+    Start({{"Alpha", "AutoSave=\"1\"\r\nSound=\"0\"\r\n"}});
+    const std::string path = folder.ProfileFile("Alpha");
+    std::atomic<bool> locked = false;
+    std::thread other([&] {
+        const FileLock held(path);
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    });
+    while (!locked)
+        std::this_thread::yield();
+    view.Click(logic, 1, true);
+    view.Click(logic, 0, false);
+    int refusedCloses = 0;
+    view.duringWait = [&] {
+        if (view.waitCalls == 2) {
+            logic.Button1Click(); // a second save of the same clicks
+            refusedCloses += logic.CloseRequested() ? 0 : 1;
+        }
+    };
+    const std::size_t logFrom = view.log.size();
+    logic.Button1Click();
+    other.join();
+    CHECK(ReadBytes(path) == std::string("AutoSave=\"0\"\r\nSound=\"1\"\r\n"));
+    REQUIRE(view.waits.size() == std::size_t(1));
+    CHECK(view.waits[0] >= 5); // about every 100 ms
+    CHECK(view.waitCalls == 0);
+    CHECK(refusedCloses == 1);
+    CHECK(view.questions.empty());
+    CHECK(view.defaultErrors.empty());
+    CHECK(view.LogSince(logFrom)
+        == std::vector<std::string> {" : Waiting for another program to finish saving \"" + path + "\" ...", " : Profile Saved (\"Alpha\")"});
+    CHECK(!view.unsaved);
 }
