@@ -37,6 +37,15 @@ struct Shown {
     QString text;
 };
 
+// A question box as the user saw it.
+struct Asked {
+    QString caption;
+    QString text;
+    Qt::TextFormat format;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+};
+
 } // namespace
 
 class TestWindow : public QObject {
@@ -44,6 +53,31 @@ class TestWindow : public QObject {
 
 private:
     std::vector<Shown> shown_;
+    std::vector<Asked> asked_;
+
+    QTimer* answering_ = nullptr;
+
+    // Answers the next question box once it is shown: clicks `button`, or presses Esc for
+    // QMessageBox::Escape; any box after it is cancelled, so that a question too many fails the
+    // test instead of hanging it. What each showed goes to asked_.
+    void AnswerQuestion(int button)
+    {
+        delete answering_;
+        answering_ = new QTimer(this);
+        answering_->setInterval(10);
+        connect(answering_, &QTimer::timeout, this, [this, button, answered = 0]() mutable {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            const bool first = answered++ == 0;
+            asked_.push_back({box->windowTitle(), box->text(), box->textFormat(), box->icon(), box->standardButtons()});
+            if (first && button == QMessageBox::Escape)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(first ? static_cast<QMessageBox::StandardButton>(button) : QMessageBox::Cancel)->click();
+        });
+        answering_->start();
+    }
 
     static QComboBox* Profiles(TfMain& w) { return w.findChild<QComboBox*>("Profiles"); }
     static QListWidget* Log(TfMain& w) { return w.findChild<QListWidget*>("Log"); }
@@ -102,11 +136,14 @@ private slots:
     void init()
     {
         shown_.clear();
+        asked_.clear();
         SetErrorBoxRecorder([this](const QString& caption, const QString& text) { shown_.push_back({caption, text}); });
     }
 
     void cleanup()
     {
+        delete answering_;
+        answering_ = nullptr;
         qunsetenv("LC_ALL");
     }
 
@@ -330,9 +367,12 @@ private slots:
         QCOMPARE(ReadBytes(folder.ProfileFile("B")), std::string("# keep me\r\nAutoSave=\"0\"\r\nOther=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n"));
         QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n"));
 
-        // Clicks that are not saved are dropped when another profile is chosen.
+        // Clicks that are not saved are dropped when another profile is chosen, once the user
+        // says so.
         Click(w.OnButton(0));
+        AnswerQuestion(QMessageBox::Discard);
         Profiles(w)->setCurrentIndex(0);
+        QCOMPARE(asked_.size(), std::size_t(1));
         QCOMPARE(States(w), QString("111"));
         Profiles(w)->setCurrentIndex(1);
         QCOMPARE(States(w), QString("011"));
@@ -377,7 +417,8 @@ private slots:
     }
 
     // Every pick applies the picked profile, the one already shown included: clicks that were not
-    // saved are dropped, and a file changed on disk is read again. One pick applies once.
+    // saved are dropped once the user says so, and a file changed on disk is read again. One pick
+    // applies once.
     void everyPickApplies()
     {
         ProgramFolder folder;
@@ -388,7 +429,9 @@ private slots:
 
         Click(w.OffButton(0));
         QCOMPARE(States(w), QString("011"));
+        AnswerQuestion(QMessageBox::Discard);
         Pick(w, 0);
+        QCOMPARE(asked_.size(), std::size_t(1));
         QCOMPARE(States(w), QString("111"));
 
         WriteBytes(folder.ProfileFile("A"), "AutoSave=\"0\"\r\nSound=\"1\"\r\n");
@@ -798,6 +841,134 @@ private slots:
         Click(Button1(w));
         QCOMPARE(w.windowTitle(), QString("Config"));
         QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"0\"\r\n"));
+    }
+
+    // Another profile picked from the list with an unsaved click: the window asks first, in a box
+    // of its own showing the name as written. Save writes the click into the profile shown so far
+    // and goes on; Discard goes on; Cancel (or Esc) shows the earlier entry again with its click.
+    void unsavedClicksAskBeforeSwitching_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("shownAfter");
+        QTest::addColumn<QString>("statesAfter");
+        QTest::addColumn<QString>("titleAfter");
+        QTest::addColumn<QByteArray>("boldAfter");
+        QTest::newRow("Save") << int(QMessageBox::Save) << "B" << "00-" << "Config" << QByteArray("AutoSave=\"0\"\r\nSound=\"0\"\r\n");
+        QTest::newRow("Discard") << int(QMessageBox::Discard) << "B" << "00-" << "Config" << QByteArray("AutoSave=\"1\"\r\nSound=\"0\"\r\n");
+        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << "<b>A" << "00-" << "Config *" << QByteArray("AutoSave=\"1\"\r\nSound=\"0\"\r\n");
+        QTest::newRow("Esc") << int(QMessageBox::Escape) << "<b>A" << "00-" << "Config *" << QByteArray("AutoSave=\"1\"\r\nSound=\"0\"\r\n");
+    }
+
+    void unsavedClicksAskBeforeSwitching()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, shownAfter);
+        QFETCH(QString, statesAfter);
+        QFETCH(QString, titleAfter);
+        QFETCH(QByteArray, boldAfter);
+        ProgramFolder folder;
+        folder.Make({{"<b>A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n"}, {"B", "AutoSave=\"0\"\r\nSound=\"0\"\r\n"}});
+        TfMain w(folder.appDir);
+        QVERIFY(ShownOnScreen(w));
+        Click(w.OffButton(0));
+        QCOMPARE(w.windowTitle(), QString("Config *"));
+        AnswerQuestion(answer);
+        Pick(w, 1);
+        QCOMPARE(asked_.size(), std::size_t(1));
+        QCOMPARE(asked_[0].caption, QString("tst_window")); // the program file's name, as on error boxes
+        QCOMPARE(asked_[0].text,
+            QString("Profile \"<b>A\" has changes that are not saved. Save them before switching to profile \"B\"?"));
+        QCOMPARE(asked_[0].format, Qt::PlainText);
+        QCOMPARE(asked_[0].icon, QMessageBox::Warning);
+        QCOMPARE(asked_[0].buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        QCOMPARE(Profiles(w)->currentText(), shownAfter);
+        QCOMPARE(States(w), statesAfter);
+        QCOMPARE(w.windowTitle(), titleAfter);
+        QCOMPARE(QByteArray::fromStdString(ReadBytes(folder.ProfileFile("<b>A"))), boldAfter);
+        QCOMPARE(ReadBytes(folder.ProfileFile("B")), std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\n"));
+        QVERIFY(shown_.empty());
+        // The box's other signals for that pick asked nothing more.
+        QTest::qWait(50);
+        QCOMPARE(asked_.size(), std::size_t(1));
+    }
+
+    // Closing with an unsaved click asks first: Cancel keeps the window open with its click,
+    // Discard closes it unsaved, Save writes the click and closes it. Nothing unsaved, nothing asked.
+    void unsavedClicksAskBeforeClosing()
+    {
+        ProgramFolder folder;
+        folder.Make({{"A", "AutoSave=\"1\"\r\n"}});
+        for (const int answer : {int(QMessageBox::Cancel), int(QMessageBox::Discard), int(QMessageBox::Save)}) {
+            asked_.clear();
+            TfMain w(folder.appDir);
+            QVERIFY(ShownOnScreen(w));
+            Click(w.OffButton(0));
+            AnswerQuestion(answer);
+            QCOMPARE(w.close(), answer != QMessageBox::Cancel);
+            QCOMPARE(asked_.size(), std::size_t(1));
+            QCOMPARE(asked_[0].text, QString("Profile \"A\" has changes that are not saved. Save them before closing?"));
+            QCOMPARE(w.isVisible(), answer == QMessageBox::Cancel);
+            QCOMPARE(ReadBytes(folder.ProfileFile("A")),
+                std::string(answer == QMessageBox::Save ? "AutoSave=\"0\"\r\n" : "AutoSave=\"1\"\r\n"));
+        }
+        asked_.clear();
+        TfMain w(folder.appDir);
+        QVERIFY(ShownOnScreen(w));
+        QVERIFY(w.close());
+        QVERIFY(asked_.empty());
+    }
+
+    // Another program holds the file's save lock for a while: while the save waits, the window
+    // shows the busy cursor, paints, and has the wait in its log; the save is done once the lock is
+    // let go, and the cursor is the usual one again.
+    void lockWaitKeepsTheWindowAnswering()
+    {
+        ProgramFolder folder;
+        folder.Make({{"A", "AutoSave=\"1\"\r\n"}});
+        TfMain w(folder.appDir);
+        QVERIFY(ShownOnScreen(w));
+        const std::string path = folder.ProfileFile("A");
+        QProcess holder;
+        holder.start("flock", {QString::fromStdString(path), "sleep", "2"});
+        QVERIFY(holder.waitForStarted());
+        QTest::qWait(300);
+        Click(w.OffButton(0));
+
+        struct Seen {
+            bool waitCursor = false;
+            bool waitLogged = false;
+            int paints = 0;
+        } seen;
+        struct PaintCounter : QObject {
+            int* paints;
+            explicit PaintCounter(int* count) : paints(count) {}
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    ++*paints;
+                return false;
+            }
+        } counter(&seen.paints);
+        QTimer during;
+        during.setSingleShot(true);
+        connect(&during, &QTimer::timeout, this, [&] {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            seen.waitCursor = cursor && cursor->shape() == Qt::WaitCursor;
+            seen.waitLogged = Log(w)->item(Log(w)->count() - 1)->text().contains("Waiting for another program to finish saving");
+            Button1(w)->installEventFilter(&counter);
+            Button1(w)->update();
+        });
+        during.start(1400);
+        Click(Button1(w));
+        Button1(w)->removeEventFilter(&counter);
+        QVERIFY(holder.waitForFinished());
+        QVERIFY(seen.waitCursor);
+        QVERIFY(seen.waitLogged);
+        QVERIFY(seen.paints > 0);
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        QVERIFY(shown_.empty());
+        QCOMPARE(ReadBytes(path), std::string("AutoSave=\"0\"\r\n"));
+        QVERIFY(Log(w)->item(Log(w)->count() - 1)->text().endsWith(" : Profile Saved (\"A\")"));
     }
 
     // A save that fails half-way (the disk fills, here a file size limit) names the file and the
