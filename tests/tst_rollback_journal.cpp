@@ -13,6 +13,7 @@
 
 #include <doctest/doctest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -31,6 +32,19 @@ struct NoticeRecorder {
     }
     ~NoticeRecorder() { SetSaveNoticeHandler({}); }
 };
+
+// The names in a folder given in UTF-8, on every system (the test helpers' FolderEntries takes the
+// narrow form, which on Windows is not UTF-8).
+Texts EntriesOfUtf8Folder(const std::string& folder)
+{
+    Texts names;
+    const std::filesystem::path path(std::u8string(reinterpret_cast<const char8_t*>(folder.data()), folder.size()));
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+        const std::u8string name = entry.path().filename().u8string();
+        names.emplace_back(reinterpret_cast<const char*>(name.data()), name.size());
+    }
+    return names;
+}
 
 struct IgnoredLines : LineChangeSink {
     void Line(std::string_view, std::string_view) override {}
@@ -78,7 +92,8 @@ TEST_CASE("an interrupted in-place save is rolled back by the next open")
             CAPTURE(std::string(opening.name));
             AppFolder app({"A", "B"});
             // A state folder whose name is not ASCII, as a user's folder may be.
-            SetStateHome(app.dir.Path() + "/st\xc3\xa1te \xc5\x81ukasz");
+            const std::string stateHome = app.dir.Path() + "/st\xc3\xa1te \xc5\x81ukasz";
+            SetStateHome(stateHome);
             app.AddProfile("P", Joined(old));
             const std::string path = app.ProfileFile("P");
 
@@ -87,6 +102,8 @@ TEST_CASE("an interrupted in-place save is rolled back by the next open")
             WriteJournal(path, SideFilePrefix(path, besideFile), path);
             WriteBytes(path, "; new content\r\nA=\"1\"\r\nB=\"0\"\r\nthe" + Joined(old).substr(30) + std::string(40, '\0'));
             REQUIRE(HasInterruptedSave(path));
+            if (!besideFile)
+                CHECK(EntriesOfUtf8Folder(stateHome + "/optswitch").size() == 1); // the journal, there
 
             NoticeRecorder recorder;
             opening.open(app, path);
@@ -95,6 +112,8 @@ TEST_CASE("an interrupted in-place save is rolled back by the next open")
                 == Texts {"\"" + path + "\" was left half written by an interrupted save; its previous content has been put back"});
             CHECK(!HasInterruptedSave(path));
             CHECK(FolderEntries(app.appDir + "Profiles/P") == Texts {"P.PLR"});
+            if (!besideFile)
+                CHECK(EntriesOfUtf8Folder(stateHome + "/optswitch") == Texts {});
         }
     }
 }
