@@ -327,15 +327,16 @@ TEST_CASE("the lock waits as long as the holder's save makes progress")
         while (!locked)
             std::this_thread::yield();
         const auto start = steady_clock::now();
-        if (holderLetsGo) {
+        std::string error;
+        try {
             const FileLock lock(path, patience);
-        } else {
-            ExpectError([&] { const FileLock lock(path, patience); },
-                "Cannot create file \"" + path + "\". Another program is saving this file");
+        } catch (const Error& e) {
+            error = e.what();
         }
         const auto waited = duration_cast<milliseconds>(steady_clock::now() - start);
         release = true;
         holder.join();
+        CHECK(error == (holderLetsGo ? std::string() : "Cannot create file \"" + path + "\". Another program is saving this file"));
         INFO("waited " << waited.count() << " ms");
         CHECK(waited >= milliseconds(growthSteps * 50) - milliseconds(100));
         CHECK(waited < milliseconds(growthSteps * 50) + patience * 8);
