@@ -177,15 +177,15 @@ click "$window" $ki_x $row1_y
 click "$window" 496 18
 check "a click saved before the wait" wait_for_bytes "$gamma" 'AutoSave="1"\r\nSound="0"\r\n'
 import -window "$window" -crop 400x17+10+10 +repage -depth 8 "rgb:$work/before-wait.rgb" 2>/dev/null
-flock "$gamma" sleep 4 &
+flock "$gamma" sleep 4.5 &   # less than the 5 s a holder that writes nothing is waited for
 holder=$!
-sleep 0.5
+sleep 0.3
 click "$window" $be_x $row1_y
 click "$window" 496 18
-sleep 1
+sleep 0.5
 xdotool windowunmap --sync "$window"
 xdotool windowmap --sync "$window"
-sleep 1
+sleep 0.5
 import -window "$window" -crop 400x17+10+10 +repage -depth 8 "rgb:$work/during-wait.rgb" 2>/dev/null
 check "another program still holds the lock" running $holder
 check "  and the file is as it was" wait_for_bytes "$gamma" 'AutoSave="1"\r\nSound="0"\r\n'
