@@ -348,8 +348,9 @@ void TfMain::KeepAnsweringWhileWaiting()
     // Only paints and messages sent by other threads and programs are handled: the window is
     // drawn and answers, while clicks and keys stay queued until the save is done, so none starts
     // a second save or changes a row in the middle of this one.
+    // (A bounded number each time: a paint that leaves its region invalid comes back at once.)
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE))
+    for (int handled = 0; handled < 200 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE); ++handled)
         DispatchMessageW(&message);
 }
 
