@@ -155,16 +155,11 @@ TEST_CASE("apply and save agree with the literal loops")
     const Texts keyPool {"A", "B", "C", " A", "A ", "a", "Long Key", ""};
     const Texts shapes {"=\"1\"", "=\"0\"", "=\"\"", "=\"1", "=1", "", "  =  \"1\" ; c", "=\" 1\"", "=\"1\"\"", "=x\"1\""};
     for (int round = 0; round < 300; ++round) {
-        Texts keys;
         const int optionCount = static_cast<int>(random() % 6);
-        for (int i = 0; i < optionCount; ++i)
-            keys.push_back(keyPool[random() % keyPool.size()]);
-        const OptionTable table = TableOf(keys);
-
-        LineList lines;
-        const int lineCount = static_cast<int>(random() % 12);
-        for (int i = 0; i < lineCount; ++i)
-            lines.push_back(Blanks(random) + keyPool[random() % keyPool.size()] + Blanks(random) + shapes[random() % shapes.size()]);
+        const OptionTable table = TableOf(DrawKeys(random, keyPool, optionCount));
+        const LineList lines = DrawLines(random, [&] {
+            return Blanks(random) + keyPool[random() % keyPool.size()] + Blanks(random) + shapes[random() % shapes.size()];
+        });
 
         TempFolder dir;
         const std::string path = dir.Path() + "/p.PLR";
