@@ -84,7 +84,7 @@ struct Case {
     const char* name;
     bool secondName; // a file with a second name (a hard link) is saved in place, with a journal
     bool ownHandler;
-    DWORD exitCode;  // what the saving process ends with
+    DWORD exitCode; // what the saving process ends with
 };
 
 // Starts the saving process, sends Ctrl+C once the save is under way, checks how it ended.
