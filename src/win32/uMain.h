@@ -4,9 +4,12 @@
 #include "window/tfmain_logic.h"
 #include "window/tfmain_view.h"
 
+#include "win32/folder_changes.h"
+
 #include <windows.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,10 @@ private:
     void LayOut();
     void PlaceRow(int slot, POINT scrolled);
     void ScheduleProfilesChange();
+    // The width of `text` in the window's font, in pixels.
+    int TextWidth(const std::wstring& text) const;
+    // Shows `text` as the tip of `control` when the mouse rests on it.
+    void AddTip(HWND control, const std::wstring& text);
     void CopyProfileName(HWND edit);
 
     HWND fMain_ = nullptr;
@@ -69,6 +76,7 @@ private:
     HWND SB = nullptr;
     HWND Button1 = nullptr;
     HWND Profiles = nullptr;
+    HWND tips_ = nullptr; // the tips of the rows whose caption is cut
     std::vector<HWND> OptionGroups;
     std::vector<std::array<HWND, 2>> OptionButtons;
 
@@ -77,6 +85,7 @@ private:
     bool profilesChangePending_ = false;
     int shownBeforeDrop_ = -1; // the entry the box showed when its list was dropped
     HWND lastFocus_ = nullptr;
-    bool watching_ = false;
+    // Tells the window when a watched folder changed (the shown file's, the profile root).
+    std::unique_ptr<optswitch::FolderChanges> folderChanges_;
     optswitch::TfMainLogic logic_ {*this};
 };
