@@ -359,9 +359,9 @@ fi
 wait_until_ended $app_pid || kill $app_pid
 wait $app_pid
 
-# A caption too long for its row: the whole of it is the tip of the row and of its two buttons, and
+# A caption too long for its row: the whole of it, with its "(Key)", is the tip of the row and of its two buttons, and
 # shows when the mouse rests on the row's caption; a row whose caption fits has no tip.
-long_caption='Zene, hangeffektusok & besz\xc3\xa9d minden p\xc3\xa1ly\xc3\xa1n, a men\xc3\xbckben \xc3\xa9s a vide\xc3\xb3kban is (Music)'
+long_caption='Zene, hangeffektusok & besz\xc3\xa9d minden p\xc3\xa1ly\xc3\xa1n, a men\xc3\xbckben \xc3\xa9s a vide\xc3\xb3kban is'
 tips="$work/tips"
 mkdir -p "$tips/Profiles/Alpha"
 cp "$program" "$tips/optswitch.exe"
@@ -376,7 +376,7 @@ if [ -n "$window" ]; then
   xdotool mousemove --window "$window" 300 97   # on the second row's caption, past where it is cut
   sleep 1.5
   check "the long caption is the tip of its row, its buttons' too" \
-    same_text "$(tips_now)" "$(printf 'tools=3 shown=1 text=%b' "$long_caption")"
+    same_text "$(tips_now)" "$(printf 'tools=3 shown=1 text=%b (Music)' "$long_caption")"
   xdotool mousemove --window "$window" 300 57   # on the first row's caption, which fits
   sleep 1.5
   check "  and a caption that fits has none" bash -c "[[ '$(tips_now)' == 'tools=3 shown=0 '* ]]"
@@ -413,6 +413,8 @@ check "the window opens on a 1,000,000-line profile" test -n "$window"
 notepad_window=$(wait_for_window '.*Notepad')
 notepad_pid=$(windows_process 'notepad.exe')
 check "Notepad runs beside it" test -n "$notepad_pid"
+# The pointer rests on a row's caption: a control that followed it would keep Wine asking for its place.
+[ -n "$window" ] && xdotool mousemove --window "$window" 300 57
 sleep 3   # past the start-up of both
 timeout -s INT 5 strace -f -qq -p $app_pid -e trace=%file,%desc -o "$work/idle.strace" 2>"$work/strace.err"
 check "an idle window looks at no file" bash -c "test -f '$work/idle.strace' && test ! -s '$work/strace.err' && ! grep -F '$idle/Profiles' '$work/idle.strace'"

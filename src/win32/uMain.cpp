@@ -226,9 +226,11 @@ void TfMain::CreateRow(int slot, const std::string& caption)
     // A caption longer than its row is cut on screen; the whole of it is at hand as the tip of the
     // row and of its buttons.
     const std::wstring shown = ShownName(caption);
-    if (TextWidth(shown) > Scaled(RowWidth - 20))
-        for (HWND control : {frame, on, off})
-            AddTip(control, shown);
+    if (TextWidth(shown) > Scaled(RowWidth - 20)) {
+        AddTip(frame, shown, false); // the frame passes the mouse to its tip itself (RowFrameProc)
+        for (HWND button : {on, off})
+            AddTip(button, shown, true);
+    }
     OptionGroups.push_back(frame);
     OptionButtons.push_back({on, off});
     // The buttons tell their frame of a click; the frame passes it on as the user's.
@@ -249,7 +251,7 @@ int TfMain::TextWidth(const std::wstring& text) const
     return size.cx;
 }
 
-void TfMain::AddTip(HWND control, const std::wstring& text)
+void TfMain::AddTip(HWND control, const std::wstring& text, bool watchMouse)
 {
     if (!tips_) {
         // Shown also while another program is active; "&" is shown as itself.
@@ -260,11 +262,21 @@ void TfMain::AddTip(HWND control, const std::wstring& text)
     }
     TTTOOLINFOW tool {};
     tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.uFlags = TTF_IDISHWND | (watchMouse ? TTF_SUBCLASS : 0);
     tool.hwnd = fMain_;
     tool.uId = reinterpret_cast<UINT_PTR>(control);
     tool.lpszText = const_cast<wchar_t*>(text.c_str());
     SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+LRESULT TfMain::RelayToTips(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (tips_) {
+        MSG relayed {control, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
+        GetCursorPos(&relayed.pt);
+        SendMessageW(tips_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+    }
+    return 0;
 }
 
 void TfMain::SetOn(int slot)
@@ -497,8 +509,12 @@ LRESULT CALLBACK TfMain::RowFrameProc(HWND frame, UINT message, WPARAM wParam, L
         // A frame lets the mouse through to what lies below it; this one takes it, so that its tip
         // shows over its caption. A click on it does nothing.
         return HTCLIENT;
+    else if (message == WM_MOUSEMOVE)
+        // The move goes to the tip and no further: a button that sees the mouse follows it until it
+        // leaves, which Wine does by asking for the pointer's place many times a second.
+        return reinterpret_cast<TfMain*>(self)->RelayToTips(frame, message, wParam, lParam);
     else if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_LBUTTONDBLCLK)
-        return 0;
+        return reinterpret_cast<TfMain*>(self)->RelayToTips(frame, message, wParam, lParam);
     else if (message == WM_NCDESTROY)
         RemoveWindowSubclass(frame, RowFrameProc, slot);
     return DefSubclassProc(frame, message, wParam, lParam);

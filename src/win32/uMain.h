@@ -65,8 +65,10 @@ private:
     void ScheduleProfilesChange();
     // The width of `text` in the window's font, in pixels.
     int TextWidth(const std::wstring& text) const;
-    // Shows `text` as the tip of `control` when the mouse rests on it.
-    void AddTip(HWND control, const std::wstring& text);
+    // Shows `text` as the tip of `control` when the mouse rests on it; the tip watches the control's
+    // mouse messages itself, or is given them through RelayToTips.
+    void AddTip(HWND control, const std::wstring& text, bool watchMouse);
+    LRESULT RelayToTips(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
     void CopyProfileName(HWND edit);
 
     HWND fMain_ = nullptr;
