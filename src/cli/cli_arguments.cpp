@@ -22,9 +22,7 @@ Arguments ParseArguments(int argc, char* argv[])
     parser.allow_windows_style_options(false); // set before the commands: they take it over
     // The help is ours (--help prints the usage and the description of every command).
     parser.set_help_flag();
-    std::string dir;
-    // Every --dir is taken, so that a second one is told as such.
-    CLI::Option* dirOption = parser.add_option("--dir", dir)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    const DirOption dir(parser);
     parser.add_flag("--json", arguments.json);
     parser.add_flag("--all", arguments.all);
     parser.add_flag("--dry-run", arguments.dryRun);
@@ -44,20 +42,8 @@ Arguments ParseArguments(int argc, char* argv[])
     }
     parser.require_subcommand(0, 1);
 
-    try {
-        parser.parse(argc, argv);
-    } catch (const CLI::ArgumentMismatch&) { // the one option that takes a value went without one
-        throw UsageError("--dir needs a folder");
-    } catch (const CLI::ParseError& error) {
-        throw UsageError(error.what());
-    }
-    if (dirOption->count() > 1)
-        throw UsageError("--dir is given twice");
-    if (dirOption->count() > 0) {
-        if (dir.empty())
-            throw UsageError("--dir needs a folder");
-        arguments.dir = dir;
-    }
+    dir.Parse(parser, argc, argv);
+    arguments.dir = dir.Folder();
     for (const CLI::App* command : parser.get_subcommands())
         arguments.words.push_back(command->get_name());
     arguments.words.insert(arguments.words.end(), commandWords.begin(), commandWords.end());
