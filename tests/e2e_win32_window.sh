@@ -359,27 +359,32 @@ fi
 wait_until_ended $app_pid || kill $app_pid
 wait $app_pid
 
-# A caption too long for its row: the whole of it, with its "(Key)", is the tip of the row and of its two buttons, and
-# shows when the mouse rests on the row's caption; a row whose caption fits has no tip.
+# A caption too long for its row: the whole of it, with its "(Key)", is the tip of the row and of its
+# two buttons, and shows when the mouse rests on the row's caption, also on a row that is disabled
+# (its profile has no line for it); a row whose caption fits has no tip.
 long_caption='Zene, hangeffektusok & besz\xc3\xa9d minden p\xc3\xa1ly\xc3\xa1n, a men\xc3\xbckben \xc3\xa9s a vide\xc3\xb3kban is'
 tips="$work/tips"
 mkdir -p "$tips/Profiles/Alpha"
 cp "$program" "$tips/optswitch.exe"
-write_config "$tips" 'AutoSave,Automatikus ment\xc3\xa9s' "Music,$long_caption"
+write_config "$tips" 'AutoSave,Automatikus ment\xc3\xa9s' "Music,$long_caption" "Voices,Hangok: $long_caption"
 printf 'AutoSave="1"\r\nMusic="0"\r\n' > "$tips/Profiles/Alpha/Alpha.PLR"
 (cd "$tips" && exec wine ./optswitch.exe 2>"$work/stderr") &
 app_pid=$!
 window=$(wait_for_window Config)
-check "the window opens with a long caption" test -n "$window"
+check "the window opens with long captions" test -n "$window"
 tips_now() { wine "$tips_probe" 2>/dev/null | tr -d '\r'; }
+tip_at() { # Y: the tips after the mouse rested on the row caption at Y, past where a long one is cut
+  xdotool mousemove --window "$window" 300 "$1"
+  sleep 1.5
+  tips_now
+}
 if [ -n "$window" ]; then
-  xdotool mousemove --window "$window" 300 97   # on the second row's caption, past where it is cut
-  sleep 1.5
-  check "the long caption is the tip of its row, its buttons' too" \
-    same_text "$(tips_now)" "$(printf 'tools=3 shown=1 text=%b (Music)' "$long_caption")"
-  xdotool mousemove --window "$window" 300 57   # on the first row's caption, which fits
-  sleep 1.5
-  check "  and a caption that fits has none" bash -c "[[ '$(tips_now)' == 'tools=3 shown=0 '* ]]"
+  # Per long caption: the frame, its two buttons, and its place in the scroll box for a disabled row.
+  check "a long caption is the tip of its row, its buttons' too" \
+    same_text "$(tip_at 97)" "$(printf 'tools=8 shown=1 text=%b (Music)' "$long_caption")"
+  check "  also on a disabled row" \
+    same_text "$(tip_at 137)" "$(printf 'tools=8 shown=1 text=Hangok: %b (Voices)' "$long_caption")"
+  check "  and a caption that fits has none" bash -c "[[ '$(tip_at 57)' == 'tools=8 shown=0 '* ]]"
   xdotool key --window "$window" alt+F4
 fi
 wait_until_ended $app_pid || kill $app_pid

@@ -230,6 +230,16 @@ void TfMain::CreateRow(int slot, const std::string& caption)
         AddTip(frame, shown, false); // the frame passes the mouse to its tip itself (RowFrameProc)
         for (HWND button : {on, off})
             AddTip(button, shown, true);
+        // A disabled row takes no mouse: the scroll box below it shows its tip over the row's place.
+        TTTOOLINFOW tool {};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = SB;
+        tool.uId = static_cast<UINT_PTR>(slot) + 1;
+        tool.lpszText = const_cast<wchar_t*>(shown.c_str());
+        SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        if (tippedSlots_.empty())
+            SetWindowSubclass(SB, ScrollBoxTipsProc, 1, reinterpret_cast<DWORD_PTR>(this));
+        tippedSlots_.push_back(slot);
     }
     OptionGroups.push_back(frame);
     OptionButtons.push_back({on, off});
@@ -267,6 +277,27 @@ void TfMain::AddTip(HWND control, const std::wstring& text, bool watchMouse)
     tool.uId = reinterpret_cast<UINT_PTR>(control);
     tool.lpszText = const_cast<wchar_t*>(text.c_str());
     SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+LRESULT CALLBACK TfMain::ScrollBoxTipsProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    auto* self = reinterpret_cast<TfMain*>(data);
+    if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) {
+        // The rows move as the box scrolls: each tip covers its row where it is now.
+        for (const int slot : self->tippedSlots_) {
+            TTTOOLINFOW tool {};
+            tool.cbSize = sizeof tool;
+            tool.hwnd = box;
+            tool.uId = static_cast<UINT_PTR>(slot) + 1;
+            GetWindowRect(self->OptionGroups[static_cast<std::size_t>(slot)], &tool.rect);
+            MapWindowPoints(HWND_DESKTOP, box, reinterpret_cast<POINT*>(&tool.rect), 2);
+            SendMessageW(self->tips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+        self->RelayToTips(box, message, wParam, lParam);
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(box, ScrollBoxTipsProc, 1);
+    }
+    return DefSubclassProc(box, message, wParam, lParam);
 }
 
 LRESULT TfMain::RelayToTips(HWND control, UINT message, WPARAM wParam, LPARAM lParam)

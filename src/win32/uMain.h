@@ -53,6 +53,7 @@ public:
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ScrollBoxTipsProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     static LRESULT CALLBACK RowFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR slot, DWORD_PTR self);
     static LRESULT CALLBACK ProfilesEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -78,7 +79,8 @@ private:
     HWND SB = nullptr;
     HWND Button1 = nullptr;
     HWND Profiles = nullptr;
-    HWND tips_ = nullptr; // the tips of the rows whose caption is cut
+    HWND tips_ = nullptr;           // the tips of the rows whose caption is cut
+    std::vector<int> tippedSlots_; // those rows
     std::vector<HWND> OptionGroups;
     std::vector<std::array<HWND, 2>> OptionButtons;
 
