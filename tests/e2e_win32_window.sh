@@ -418,8 +418,9 @@ check "the window opens on a 1,000,000-line profile" test -n "$window"
 notepad_window=$(wait_for_window '.*Notepad')
 notepad_pid=$(windows_process 'notepad.exe')
 check "Notepad runs beside it" test -n "$notepad_pid"
-# The pointer rests on a row's caption: a control that followed it would keep Wine asking for its place.
-[ -n "$window" ] && xdotool mousemove --window "$window" 300 57
+# The pointer rests on the first row's "Be": a control that followed it (a button lights up while the
+# mouse is on it) would keep Wine asking for the pointer's place many times a second.
+[ -n "$window" ] && xdotool mousemove --window "$window" $be_x $row0_y
 sleep 3   # past the start-up of both
 timeout -s INT 5 strace -f -qq -p $app_pid -e trace=%file,%desc -o "$work/idle.strace" 2>"$work/strace.err"
 check "an idle window looks at no file" bash -c "test -f '$work/idle.strace' && test ! -s '$work/strace.err' && ! grep -F '$idle/Profiles' '$work/idle.strace'"

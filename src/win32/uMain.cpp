@@ -227,9 +227,9 @@ void TfMain::CreateRow(int slot, const std::string& caption)
     // row and of its buttons.
     const std::wstring shown = ShownName(caption);
     if (TextWidth(shown) > Scaled(RowWidth - 20)) {
-        AddTip(frame, shown, false); // the frame passes the mouse to its tip itself (RowFrameProc)
-        for (HWND button : {on, off})
-            AddTip(button, shown, true);
+        // The frame and the buttons pass the mouse to their tip themselves (RowFrameProc, RowButtonProc).
+        for (HWND control : {frame, on, off})
+            AddTip(control, shown);
         // A disabled row takes no mouse: the scroll box below it shows its tip over the row's place.
         TTTOOLINFOW tool {};
         tool.cbSize = sizeof tool;
@@ -245,6 +245,8 @@ void TfMain::CreateRow(int slot, const std::string& caption)
     OptionButtons.push_back({on, off});
     // The buttons tell their frame of a click; the frame passes it on as the user's.
     SetWindowSubclass(frame, RowFrameProc, static_cast<UINT_PTR>(slot), reinterpret_cast<DWORD_PTR>(this));
+    for (HWND button : {on, off})
+        SetWindowSubclass(button, RowButtonProc, 1, reinterpret_cast<DWORD_PTR>(this));
     PlaceRow(static_cast<int>(OptionGroups.size()) - 1, ScrollBoxOffset(SB));
     SetScrollBoxContent(SB, Scaled(RowLeft + RowWidth), Scaled(RowTop + RowHeight * static_cast<int>(OptionGroups.size())));
 }
@@ -261,7 +263,7 @@ int TfMain::TextWidth(const std::wstring& text) const
     return size.cx;
 }
 
-void TfMain::AddTip(HWND control, const std::wstring& text, bool watchMouse)
+void TfMain::AddTip(HWND control, const std::wstring& text)
 {
     if (!tips_) {
         // Shown also while another program is active; "&" is shown as itself.
@@ -272,7 +274,7 @@ void TfMain::AddTip(HWND control, const std::wstring& text, bool watchMouse)
     }
     TTTOOLINFOW tool {};
     tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | (watchMouse ? TTF_SUBCLASS : 0);
+    tool.uFlags = TTF_IDISHWND;
     tool.hwnd = fMain_;
     tool.uId = reinterpret_cast<UINT_PTR>(control);
     tool.lpszText = const_cast<wchar_t*>(text.c_str());
@@ -549,6 +551,21 @@ LRESULT CALLBACK TfMain::RowFrameProc(HWND frame, UINT message, WPARAM wParam, L
     else if (message == WM_NCDESTROY)
         RemoveWindowSubclass(frame, RowFrameProc, slot);
     return DefSubclassProc(frame, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TfMain::RowButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self)
+{
+    if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)
+        reinterpret_cast<TfMain*>(self)->RelayToTips(button, message, wParam, lParam);
+    // A mouse that only passes over a button goes to its tip and no further: a button that sees it
+    // lights up until the mouse leaves, which Wine finds out by asking for the pointer's place many
+    // times a second, for as long as it rests there. While the button holds the mouse (pressed),
+    // it sees every move, so that a press dragged off the button is no click.
+    if (message == WM_MOUSEMOVE && GetCapture() != button)
+        return 0;
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(button, RowButtonProc, id);
+    return DefSubclassProc(button, message, wParam, lParam);
 }
 
 LRESULT CALLBACK TfMain::ProfilesEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self)

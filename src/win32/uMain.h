@@ -54,6 +54,7 @@ public:
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK ScrollBoxTipsProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
+    static LRESULT CALLBACK RowButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     static LRESULT CALLBACK RowFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR slot, DWORD_PTR self);
     static LRESULT CALLBACK ProfilesEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -66,9 +67,9 @@ private:
     void ScheduleProfilesChange();
     // The width of `text` in the window's font, in pixels.
     int TextWidth(const std::wstring& text) const;
-    // Shows `text` as the tip of `control` when the mouse rests on it; the tip watches the control's
-    // mouse messages itself, or is given them through RelayToTips.
-    void AddTip(HWND control, const std::wstring& text, bool watchMouse);
+    // Shows `text` as the tip of `control` when the mouse rests on it; the control gives its tip its
+    // mouse messages through RelayToTips.
+    void AddTip(HWND control, const std::wstring& text);
     LRESULT RelayToTips(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
     void CopyProfileName(HWND edit);
 
