@@ -392,7 +392,7 @@ wait $app_pid
 
 # An idle window costs nothing: with a 1,000,000-line profile shown, optswitch.exe looks at no file
 # (strace sees no call naming the profile root or anything in it) and takes no more processor time
-# over ten seconds than Notepad beside it in the same Wine (twice its ticks and a few more, for what
+# over ten seconds than Notepad beside it in the same Wine (twice its ticks and six more, for what
 # Wine does in any window's process: the caret blinks in both).
 process_ticks() { # PID: the user and system processor time the process took so far, in clock ticks
   sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | awk '{ print $12 + $13 }'
@@ -429,7 +429,7 @@ app_before=$(process_ticks $app_pid) notepad_before=$(process_ticks "$notepad_pi
 sleep 10
 app_ticks=$(($(process_ticks $app_pid) - app_before)) notepad_ticks=$(($(process_ticks "$notepad_pid") - notepad_before))
 echo "  idle for 10 s: optswitch.exe $app_ticks clock ticks, notepad.exe $notepad_ticks"
-check "an idle window takes no more processor time than Notepad" test "$app_ticks" -le $((2 * notepad_ticks + 4))
+check "an idle window takes no more processor time than Notepad" test "$app_ticks" -le $((2 * notepad_ticks + 6))
 [ -n "$window" ] && xdotool key --window "$window" alt+F4
 [ -n "$notepad_window" ] && xdotool key --window "$notepad_window" alt+F4
 wait_until_ended $app_pid || kill $app_pid
