@@ -71,7 +71,7 @@ wine wineboot --init >/dev/null 2>&1
 expect_all_tests build-windows tst_fields tst_line_list tst_line_breaks tst_line_starts tst_key_index tst_config \
                  tst_config_location tst_profiles tst_profile_set tst_rollback_journal tst_window_logic core_driver e2e_cli \
                  tst_text tst_config_input tst_date_time tst_win32_text_1250 tst_win32_text_1252 e2e_win32_window e2e_win32_text \
-                 e2e_windows_zip
+                 e2e_windows_zip save_interrupt_windows
 ctest --test-dir build-windows --output-on-failure
 wineserver -k 2>/dev/null || true
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT

@@ -4,12 +4,14 @@
 # profiles, run under Wine on a virtual X display (Xvfb), driven by real X events (xdotool) and
 # checked through the bytes it writes and the window's geometry.
 # Wine runs in the private prefix that tests/wine_prefix.sh made, with one wineserver kept for the run.
-# Usage: e2e_win32_window.sh PATH_TO_OPTSWITCH_EXE WINE_PREFIX_FOLDER [SCREENSHOT [PATH_TO_WIN32_WINDOW_DRIVER_EXE]]
+# win32_tips_probe.exe reports the window's tips; win32_window_driver.exe plays another program.
+# Usage: e2e_win32_window.sh PATH_TO_OPTSWITCH_EXE WINE_PREFIX_FOLDER PATH_TO_WIN32_TIPS_PROBE_EXE [SCREENSHOT [PATH_TO_WIN32_WINDOW_DRIVER_EXE]]
 set -u
 program=$(readlink -f "$1")
 export WINEPREFIX=$(readlink -f "$2")
-screenshot=${3:-}
-driver=${4:+$(readlink -f "$4")}
+tips_probe=$(readlink -f "$3")
+screenshot=${4:-}
+driver=${5:+$(readlink -f "$5")}
 source "$(dirname "$0")/e2e_common.sh"
 window_wait_tenths=150 click_pause=0.3  # Wine is slower
 
@@ -420,5 +422,82 @@ if [ -n "$window" ]; then
 fi
 wait_until_ended $app_pid || kill $app_pid
 wait $app_pid
+
+# A caption too long for its row: the whole of it, with its "(Key)", is the tip of the row and of its
+# two buttons, and shows when the mouse rests on the row's caption, also on a row that is disabled
+# (its profile has no line for it); a row whose caption fits has no tip.
+long_caption='Zene, hangeffektusok & besz\xc3\xa9d minden p\xc3\xa1ly\xc3\xa1n, a men\xc3\xbckben \xc3\xa9s a vide\xc3\xb3kban is'
+tips="$work/tips"
+mkdir -p "$tips/Profiles/Alpha"
+cp "$program" "$tips/optswitch.exe"
+write_config "$tips" 'AutoSave,Automatikus ment\xc3\xa9s' "Music,$long_caption" "Voices,Hangok: $long_caption"
+printf 'AutoSave="1"\r\nMusic="0"\r\n' > "$tips/Profiles/Alpha/Alpha.PLR"
+(cd "$tips" && exec wine ./optswitch.exe 2>"$work/stderr") &
+app_pid=$!
+window=$(wait_for_window Config)
+check "the window opens with long captions" test -n "$window"
+tips_now() { wine "$tips_probe" 2>/dev/null | tr -d '\r'; }
+tip_at() { # Y: the tips after the mouse rested on the row caption at Y, past where a long one is cut
+  xdotool mousemove --window "$window" 300 "$1"
+  sleep 1.5
+  tips_now
+}
+if [ -n "$window" ]; then
+  # Per long caption: the frame, its two buttons, and its place in the scroll box for a disabled row.
+  check "a long caption is the tip of its row, its buttons' too" \
+    same_text "$(tip_at 97)" "$(printf 'tools=8 shown=1 text=%b (Music)' "$long_caption")"
+  check "  also on a disabled row" \
+    same_text "$(tip_at 137)" "$(printf 'tools=8 shown=1 text=Hangok: %b (Voices)' "$long_caption")"
+  check "  and a caption that fits has none" bash -c "[[ '$(tip_at 57)' == 'tools=8 shown=0 '* ]]"
+  xdotool key --window "$window" alt+F4
+fi
+wait_until_ended $app_pid || kill $app_pid
+wait $app_pid
+
+# An idle window costs nothing: with a 1,000,000-line profile shown, optswitch.exe looks at no file
+# (strace sees no call naming the profile root or anything in it) and takes no more processor time
+# over ten seconds than Notepad beside it in the same Wine (twice its ticks and six more, for what
+# Wine does in any window's process: the caret blinks in both).
+process_ticks() { # PID: the user and system processor time the process took so far, in clock ticks
+  sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | awk '{ print $12 + $13 }'
+}
+windows_process() { # NAME: the process of this Wine prefix whose command line ends in NAME
+  local pid
+  for pid in $(pgrep -f -- "$1\$"); do
+    tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && { echo "$pid"; return 0; }
+  done
+  return 1
+}
+idle="$work/idle"
+mkdir -p "$idle/Profiles/Big"
+cp "$program" "$idle/optswitch.exe"
+write_config "$idle" 'AutoSave,Automatikus ment\xc3\xa9s' 'Sound,Hang' 'Music,Zene'
+awk 'BEGIN { printf "AutoSave=\"1\"\r\nSound=\"0\"\r\n"; for (n = 3; n <= 1000000; n++) printf "Line%d=\"0\"\r\n", n }' \
+  > "$idle/Profiles/Big/Big.PLR"
+(cd "$idle" && exec wine ./optswitch.exe 2>"$work/stderr") &
+app_pid=$!
+wine notepad &   # Wine's start.exe, which starts Notepad and ends
+window=$(wait_for_window Config)
+check "the window opens on a 1,000,000-line profile" test -n "$window"
+notepad_window=$(wait_for_window '.*Notepad')
+notepad_pid=$(windows_process 'notepad.exe')
+check "Notepad runs beside it" test -n "$notepad_pid"
+# The pointer rests on the first row's "Be": a control that followed it (a button lights up while the
+# mouse is on it) would keep Wine asking for the pointer's place many times a second.
+[ -n "$window" ] && xdotool mousemove --window "$window" $be_x $row0_y
+sleep 3   # past the start-up of both
+timeout -s INT 5 strace -f -qq -p $app_pid -e trace=%file,%desc -o "$work/idle.strace" 2>"$work/strace.err"
+check "an idle window looks at no file" bash -c "test -f '$work/idle.strace' && test ! -s '$work/strace.err' && ! grep -F '$idle/Profiles' '$work/idle.strace'"
+sleep 1
+app_before=$(process_ticks $app_pid) notepad_before=$(process_ticks "$notepad_pid")
+sleep 10
+app_ticks=$(($(process_ticks $app_pid) - app_before)) notepad_ticks=$(($(process_ticks "$notepad_pid") - notepad_before))
+echo "  idle for 10 s: optswitch.exe $app_ticks clock ticks, notepad.exe $notepad_ticks"
+check "an idle window takes no more processor time than Notepad" test "$app_ticks" -le $((2 * notepad_ticks + 6))
+[ -n "$window" ] && xdotool key --window "$window" alt+F4
+[ -n "$notepad_window" ] && xdotool key --window "$notepad_window" alt+F4
+wait_until_ended $app_pid || kill $app_pid
+wait $app_pid
+[ -n "$notepad_pid" ] && { wait_until_ended "$notepad_pid" || kill "$notepad_pid"; }
 
 finish

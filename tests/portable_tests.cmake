@@ -85,3 +85,12 @@ if(LOCALEDEF)
     set_tests_properties(tst_date_time PROPERTIES ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix" TIMEOUT 120)
   endif()
 endif()
+
+# Ctrl+C during a save on Windows, sent to a saving process of its own.
+if(WIN32)
+  add_executable(save_interrupt_windows ${PROJECT_SOURCE_DIR}/tests/save_interrupt_windows.cpp)
+  target_link_libraries(save_interrupt_windows PRIVATE optswitch_core)
+  set_target_properties(save_interrupt_windows PROPERTIES AUTOMOC OFF)
+  add_test(NAME save_interrupt_windows COMMAND save_interrupt_windows)
+  set_tests_properties(save_interrupt_windows PROPERTIES ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix" TIMEOUT 300)
+endif()

@@ -20,7 +20,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     if (const auto status = ReadWindowArguments(words.Count(), words.Values(), false, arguments))
         return *status;
 
-    INITCOMMONCONTROLSEX controls {sizeof controls, ICC_STANDARD_CLASSES};
+    INITCOMMONCONTROLSEX controls {sizeof controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES}; // the tab classes hold the tips
     InitCommonControlsEx(&controls);
 
     const ConfigLocation location = LocateConfig(DefaultConfigSearch(arguments.dir));

@@ -2,13 +2,16 @@
 #include "win32/uMain.h"
 
 #include "win32/error_box.h"
+#include "win32/folder_changes.h"
 #include "win32/scroll_box.h"
 #include "win32/shown_text.h"
+#include "core/system/file_system.h"
 #include "core/system/wide_text.h"
 #include "window/window_design.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -35,6 +38,7 @@ enum ControlId { ProfilesId = 101,
     LogId };
 constexpr UINT ProfilesChangeMessage = WM_APP + 1;
 constexpr UINT ProfilesCancelMessage = WM_APP + 2;
+constexpr UINT FolderChangeMessage = WM_APP + 3;
 
 // Puts `text` on the clipboard as Unicode text; nothing happens when the clipboard is busy.
 void CopyToClipboard(HWND owner, const std::wstring& text)
@@ -56,11 +60,10 @@ void CopyToClipboard(HWND owner, const std::wstring& text)
     CloseClipboard();
 }
 
-// The shown file and the profile root are looked at this often: a look is two status calls and
-// reads nothing while nothing changed. A timer works the same on every Windows file system, on
-// network shares and under Wine, where change notifications may not come.
-constexpr UINT_PTR WatchTimerId = 1;
-constexpr UINT WatchIntervalMs = 250;
+// Another program's save comes as a burst of changes (a temporary file, a rename, writes): the
+// files are looked at once the notices stopped for this long.
+constexpr UINT_PTR ChangeDelayTimerId = 1;
+constexpr UINT ChangeDelayMs = 50;
 
 // The system's DPI functions, where it has them (Windows 10 1607 and later).
 UINT DpiOf(HWND window)
@@ -134,6 +137,7 @@ TfMain::TfMain()
         SetWindowSubclass(box.hwndItem, ProfilesEditProc, 1, reinterpret_cast<DWORD_PTR>(this));
 
     UseDpi(DpiOf(fMain_));
+    folderChanges_ = std::make_unique<FolderChanges>(fMain_, FolderChangeMessage);
 }
 
 TfMain::~TfMain()
@@ -212,18 +216,100 @@ void TfMain::PlaceRow(int slot, POINT scrolled)
 void TfMain::CreateRow(int slot, const std::string& caption)
 {
     // The frame holds its two buttons as its only children, so checking one clears the other and
-    // rows stay independent of each other.
+    // rows stay independent of each other. Its text is the whole caption, which a screen reader
+    // reads as the row's name, however much of it the frame shows.
     HWND frame = Control(L"BUTTON", ShownCaption(caption), BS_GROUPBOX, WS_EX_CONTROLPARENT, SB);
     HWND on = Control(L"BUTTON", WideText(design::OnCaption), WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, frame);
     HWND off = Control(L"BUTTON", WideText(design::OffCaption), BS_AUTORADIOBUTTON, 0, frame);
     for (HWND control : {frame, on, off})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    // A caption longer than its row is cut on screen; the whole of it is at hand as the tip of the
+    // row and of its buttons.
+    const std::wstring shown = ShownName(caption);
+    if (TextWidth(shown) > Scaled(RowWidth - 20)) {
+        // The frame and the buttons pass the mouse to their tip themselves (RowFrameProc, RowButtonProc).
+        for (HWND control : {frame, on, off})
+            AddTip(control, shown);
+        // A disabled row takes no mouse: the scroll box below it shows its tip over the row's place.
+        TTTOOLINFOW tool {};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = SB;
+        tool.uId = static_cast<UINT_PTR>(slot) + 1;
+        tool.lpszText = const_cast<wchar_t*>(shown.c_str());
+        SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        if (tippedSlots_.empty())
+            SetWindowSubclass(SB, ScrollBoxTipsProc, 1, reinterpret_cast<DWORD_PTR>(this));
+        tippedSlots_.push_back(slot);
+    }
     OptionGroups.push_back(frame);
     OptionButtons.push_back({on, off});
     // The buttons tell their frame of a click; the frame passes it on as the user's.
     SetWindowSubclass(frame, RowFrameProc, static_cast<UINT_PTR>(slot), reinterpret_cast<DWORD_PTR>(this));
+    for (HWND button : {on, off})
+        SetWindowSubclass(button, RowButtonProc, 1, reinterpret_cast<DWORD_PTR>(this));
     PlaceRow(static_cast<int>(OptionGroups.size()) - 1, ScrollBoxOffset(SB));
     SetScrollBoxContent(SB, Scaled(RowLeft + RowWidth), Scaled(RowTop + RowHeight * static_cast<int>(OptionGroups.size())));
+}
+
+int TfMain::TextWidth(const std::wstring& text) const
+{
+    SIZE size {0, 0};
+    if (HDC screen = GetDC(fMain_)) {
+        HGDIOBJ old = SelectObject(screen, font_);
+        GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(screen, old);
+        ReleaseDC(fMain_, screen);
+    }
+    return size.cx;
+}
+
+void TfMain::AddTip(HWND control, const std::wstring& text)
+{
+    if (!tips_) {
+        // Shown also while another program is active; "&" is shown as itself.
+        tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, fMain_, nullptr, GetModuleHandleW(nullptr), nullptr);
+        // A long caption is wrapped at the row's width rather than drawn across the screen.
+        SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, Scaled(RowWidth));
+    }
+    TTTOOLINFOW tool {};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND;
+    tool.hwnd = fMain_;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+LRESULT CALLBACK TfMain::ScrollBoxTipsProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    auto* self = reinterpret_cast<TfMain*>(data);
+    if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) {
+        // The rows move as the box scrolls: each tip covers its row where it is now.
+        for (const int slot : self->tippedSlots_) {
+            TTTOOLINFOW tool {};
+            tool.cbSize = sizeof tool;
+            tool.hwnd = box;
+            tool.uId = static_cast<UINT_PTR>(slot) + 1;
+            GetWindowRect(self->OptionGroups[static_cast<std::size_t>(slot)], &tool.rect);
+            MapWindowPoints(HWND_DESKTOP, box, reinterpret_cast<POINT*>(&tool.rect), 2);
+            SendMessageW(self->tips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+        self->RelayToTips(box, message, wParam, lParam);
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(box, ScrollBoxTipsProc, 1);
+    }
+    return DefSubclassProc(box, message, wParam, lParam);
+}
+
+LRESULT TfMain::RelayToTips(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (tips_) {
+        MSG relayed {control, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
+        GetCursorPos(&relayed.pt);
+        SendMessageW(tips_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+    }
+    return 0;
 }
 
 void TfMain::SetOn(int slot)
@@ -277,11 +363,21 @@ void TfMain::ShowProfileEntry(int entry)
     SendMessageW(Profiles, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
 }
 
-void TfMain::Watch(const std::vector<std::string>&)
+void TfMain::Watch(const std::vector<std::string>& paths)
 {
-    // The logic knows the paths; the timer only asks it to look.
-    if (!watching_ && fMain_)
-        watching_ = SetTimer(fMain_, WatchTimerId, WatchIntervalMs, nullptr) != 0;
+    // The system tells changes of a folder's entries: a file is followed through its folder, which
+    // also sees it replaced by a rename or created anew.
+    std::vector<std::wstring> folders;
+    for (const auto& path : paths) {
+        const bool namesFolder = !path.empty() && std::strchr(files::PathSeparators, path.back());
+        const DWORD attributes = namesFolder ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(WidePath(path).c_str());
+        const bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        const std::wstring folder = WidePath(namesFolder || isFolder ? path : files::FolderOf(path));
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    if (folderChanges_)
+        folderChanges_->Follow(folders);
 }
 
 int TfMain::PickedProfile() const
@@ -428,10 +524,16 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case FolderChangeMessage:
+        // Each notice of a burst starts the delay afresh.
+        SetTimer(fMain_, ChangeDelayTimerId, ChangeDelayMs, nullptr);
+        return 0;
     case WM_TIMER:
-        if (wParam == WatchTimerId) {
+        if (wParam == ChangeDelayTimerId) {
+            KillTimer(fMain_, ChangeDelayTimerId);
             logic_.ShownFileMayHaveChanged();
             logic_.ProfileRootMayHaveChanged();
+            Watch(logic_.WatchedPaths());
             return 0;
         }
         break;
@@ -463,8 +565,8 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_DESTROY:
-        if (watching_)
-            KillTimer(fMain_, WatchTimerId);
+        folderChanges_.reset();
+        KillTimer(fMain_, ChangeDelayTimerId);
         PostQuitMessage(0);
         return 0;
     default:
@@ -477,9 +579,34 @@ LRESULT CALLBACK TfMain::RowFrameProc(HWND frame, UINT message, WPARAM wParam, L
 {
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED)
         reinterpret_cast<TfMain*>(self)->logic_.OptionClick(static_cast<int>(slot));
+    else if (message == WM_NCHITTEST)
+        // A frame lets the mouse through to what lies below it; this one takes it, so that its tip
+        // shows over its caption. A click on it does nothing.
+        return HTCLIENT;
+    else if (message == WM_MOUSEMOVE)
+        // The move goes to the tip and no further: a button that sees the mouse follows it until it
+        // leaves, which Wine does by asking for the pointer's place many times a second.
+        return reinterpret_cast<TfMain*>(self)->RelayToTips(frame, message, wParam, lParam);
+    else if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_LBUTTONDBLCLK)
+        return reinterpret_cast<TfMain*>(self)->RelayToTips(frame, message, wParam, lParam);
     else if (message == WM_NCDESTROY)
         RemoveWindowSubclass(frame, RowFrameProc, slot);
     return DefSubclassProc(frame, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TfMain::RowButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self)
+{
+    if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)
+        reinterpret_cast<TfMain*>(self)->RelayToTips(button, message, wParam, lParam);
+    // A mouse that only passes over a button goes to its tip and no further: a button that sees it
+    // lights up until the mouse leaves, which Wine finds out by asking for the pointer's place many
+    // times a second, for as long as it rests there. While the button holds the mouse (pressed),
+    // it sees every move, so that a press dragged off the button is no click.
+    if (message == WM_MOUSEMOVE && GetCapture() != button)
+        return 0;
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(button, RowButtonProc, id);
+    return DefSubclassProc(button, message, wParam, lParam);
 }
 
 LRESULT CALLBACK TfMain::ProfilesEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self)

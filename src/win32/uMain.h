@@ -4,9 +4,12 @@
 #include "window/tfmain_logic.h"
 #include "window/tfmain_view.h"
 
+#include "win32/folder_changes.h"
+
 #include <windows.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,8 @@ public:
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ScrollBoxTipsProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
+    static LRESULT CALLBACK RowButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     static LRESULT CALLBACK RowFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR slot, DWORD_PTR self);
     static LRESULT CALLBACK ProfilesEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -63,6 +68,12 @@ private:
     void LayOut();
     void PlaceRow(int slot, POINT scrolled);
     void ScheduleProfilesChange();
+    // The width of `text` in the window's font, in pixels.
+    int TextWidth(const std::wstring& text) const;
+    // Shows `text` as the tip of `control` when the mouse rests on it; the control gives its tip its
+    // mouse messages through RelayToTips.
+    void AddTip(HWND control, const std::wstring& text);
+    LRESULT RelayToTips(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
     void CopyProfileName(HWND edit);
 
     HWND fMain_ = nullptr;
@@ -72,6 +83,8 @@ private:
     HWND SB = nullptr;
     HWND Button1 = nullptr;
     HWND Profiles = nullptr;
+    HWND tips_ = nullptr;           // the tips of the rows whose caption is cut
+    std::vector<int> tippedSlots_; // those rows
     std::vector<HWND> OptionGroups;
     std::vector<std::array<HWND, 2>> OptionButtons;
 
@@ -80,7 +93,8 @@ private:
     bool profilesChangePending_ = false;
     int shownBeforeDrop_ = -1; // the entry the box showed when its list was dropped
     HWND lastFocus_ = nullptr;
-    bool watching_ = false;
     bool waiting_ = false; // a save waits for another program's: the busy cursor is shown
+    // Tells the window when a watched folder changed (the shown file's, the profile root).
+    std::unique_ptr<optswitch::FolderChanges> folderChanges_;
     optswitch::TfMainLogic logic_ {*this};
 };

@@ -24,9 +24,9 @@ constexpr DWORD NoEvent = 0xffffffff;
 
 std::once_flag registered;
 std::mutex guard;
-int depth = 0;             // objects alive: saves in progress
-DWORD pending = NoEvent;   // the first event that came during them
-HANDLE idle = nullptr;     // a manual-reset event, set while no save is in progress
+int depth = 0;           // objects alive: saves in progress
+DWORD pending = NoEvent; // the first event that came during them
+HANDLE idle = nullptr;   // a manual-reset event, set while no save is in progress
 
 bool IsInterrupt(DWORD event)
 {
