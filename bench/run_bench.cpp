@@ -438,6 +438,50 @@ SizeResult BenchSize(const std::string& data, char shape, long lines, int rounds
     return result;
 }
 
+// The speed targets alone, side by side in one run: `optswitch-cli set` beside the atomic floor in C
+// at 10,000 and 1,000,000 lines, `optswitch-cli show` beside `wc -l` at 1,000,000, both shapes.
+struct TargetRow {
+    std::string what;
+    double ours = 0, floor = 0, oursCpu = 0, floorCpu = 0, target = 0;
+};
+
+std::vector<TargetRow> BenchTargets(const std::string& data, int rounds)
+{
+    std::vector<TargetRow> rows;
+    for (const char shape : {'a', 'b'})
+        for (const long lines : {10000L, 1000000L}) {
+            const std::string folder = data + "/" + shape + std::to_string(lines);
+            const std::string original = folder + "/Profiles/P0000/P0000.PLR";
+            if (!std::filesystem::exists(original))
+                Execute({Tool("bench_generate"), folder, std::to_string(lines), "1", std::string(1, shape)});
+            SyncPath(original);
+            const std::string work = folder + "/targets", cliFolder = work + "/cli", cliFile = cliFolder + "/Profiles/P0000/P0000.PLR",
+                              renameFile = work + "/rename.PLR";
+            std::filesystem::remove_all(work);
+            std::filesystem::create_directories(cliFolder + "/Profiles/P0000");
+            std::filesystem::copy_file(folder + "/config.ini", cliFolder + "/config.ini");
+            const std::string cli = Tool("../optswitch-cli");
+            Candidate set {"CLI set", {cli, "--dir", cliFolder, "set", "P0000", "Opt000=on"}, [&] { Restore(original, cliFile); }};
+            Candidate copy {"C copy+rename", {Tool("bench_floor"), "copy-rename", original, renameFile}, [&] { Restore(original, renameFile); }};
+            Candidate show {"CLI show", {cli, "--dir", folder, "show", "P0000"}};
+            Candidate wc {"wc -l", {"wc", "-l", original}};
+            std::vector<Candidate*> all {&set, &copy};
+            if (lines >= 1000000) {
+                all.push_back(&show);
+                all.push_back(&wc);
+            }
+            Measure(all, rounds);
+            const std::string size = lines >= 1000000 ? "1,000,000" : "10,000";
+            rows.push_back({std::string("shape ") + shape + ", " + size + " lines: CLI set / C copy+rename", MedianTime(set),
+                MedianTime(copy), MedianCpuTime(set), MedianCpuTime(copy), lines >= 1000000 ? 1.15 : 1.3});
+            if (lines >= 1000000)
+                rows.push_back({std::string("shape ") + shape + ", " + size + " lines: CLI show / wc -l", MedianTime(show), MedianTime(wc),
+                    MedianCpuTime(show), MedianCpuTime(wc), 1.5});
+            std::filesystem::remove_all(work);
+        }
+    return rows;
+}
+
 // Writes at `to` what a one-key change of Opt000 to "1" should leave of the file at `from`, line by
 // line through a small buffer (the benchmark stays small, see InChild): the first line that starts
 // with Opt000 becomes Opt000="1", its break kept; every other byte stays.
@@ -696,7 +740,19 @@ int main(int argc, char* argv[])
     std::filesystem::create_directories(data);
     const double loadBefore = LoadAverage();
 
-    const bool onlyStartup = std::getenv("BENCH_ONLY_STARTUP") != nullptr, onlyMemory = std::getenv("BENCH_ONLY_MEMORY") != nullptr;
+    const bool onlyStartup = std::getenv("BENCH_ONLY_STARTUP") != nullptr, onlyMemory = std::getenv("BENCH_ONLY_MEMORY") != nullptr,
+               onlyTargets = std::getenv("BENCH_ONLY_TARGETS") != nullptr;
+    if (onlyTargets) {
+        const auto rows = BenchTargets(data, rounds);
+        std::printf("The speed targets, medians of %d interleaved rounds in rotating order (ms, process start to exit); load "
+                    "average %.1f at the start, %.1f at the end, on %ld processors.\n\n"
+                    "| comparison | ours | floor | ratio | cpu: ours | floor | ratio | target |\n|---|---:|---:|---:|---:|---:|---:|---:|\n",
+            rounds, loadBefore, LoadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
+        for (const auto& r : rows)
+            std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | <= %.2f |\n", r.what.c_str(), r.ours, r.floor, r.ours / r.floor,
+                r.oursCpu, r.floorCpu, r.oursCpu / r.floorCpu, r.target);
+        return 0;
+    }
     std::vector<SizeResult> results;
     if (!onlyStartup && !onlyMemory)
         for (const char shape : {'a', 'b'})

@@ -12,6 +12,7 @@
 # Usage: scripts/bench.sh [ROUNDS]   (default 7; the data goes to build/bench-data)
 #        BENCH_NO_STARTUP=1 scripts/bench.sh    leaves out the window's start-up
 #        BENCH_ONLY_STARTUP=1 scripts/bench.sh  only the window's start-up
+#        BENCH_ONLY_TARGETS=1 scripts/bench.sh  only the speed targets: set beside the C floor, show beside wc -l
 #        BENCH_ONLY_MEMORY=1 scripts/bench.sh   only the peak memory of set and set --dry-run (about 3 GB of
 #                                               disk for a while at 10,000,000 lines)
 set -euo pipefail

@@ -433,10 +433,11 @@ check_that "  and writes nothing" test "$(fingerprint)" = "$before"
 # between two reads, a CR alone at the end of one), and a diff far larger than what is kept in
 # memory. The diff still patches a copy into exactly what set writes.
 setup
+buffer=$((64 * 1024))
 {
   printf 'Sound="1"\n'
-  head -c 65526 /dev/zero | tr '\0' 'x'; printf '\r\n'            # the CR is byte 65535, its LF the next read's first
-  head -c 65534 /dev/zero | tr '\0' 'y'; printf '\r'               # a CR alone that ends the second read
+  head -c $((buffer - 11)) /dev/zero | tr '\0' 'x'; printf '\r\n'  # the CR is the first read's last byte, its LF the next read's first
+  head -c $((buffer - 2)) /dev/zero | tr '\0' 'y'; printf '\r'     # a CR alone that ends the second read
   printf 'z\n'
   for i in $(seq 40000); do printf 'Line%05d="value"\n' "$i"; done
   printf 'Music="0"'
