@@ -50,6 +50,8 @@ optswitch_test(tst_config SOURCES tst_config.cpp)
 optswitch_test(tst_config_location SOURCES tst_config_location.cpp tst_config_location_${system}.cpp)
 optswitch_test(tst_profiles SOURCES tst_profiles.cpp tst_profiles_${system}.cpp)
 optswitch_test(tst_profile_set SOURCES tst_profile_set.cpp tst_profile_set_${system}.cpp)
+# An interrupted in-place save, put back by the next open of its file.
+optswitch_test(tst_rollback_journal SOURCES tst_rollback_journal.cpp)
 
 # The window's logic with a recording view: no toolkit.
 if(TARGET optswitch_window)

@@ -10,6 +10,7 @@
 #include "temp_folder.h"
 #include "test_files.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,26 @@ inline optswitch::OptionTable TableOf(const Texts& keys)
     for (const auto& key : keys)
         table.OptionKeys[table.OptionCount++] = key;
     return table;
+}
+
+// For the random comparisons with the literal rules: `count` keys drawn from `pool`, repeats
+// allowed (a key shared by several slots), and up to eleven lines, each made by `line()`.
+inline Texts DrawKeys(std::mt19937& random, const Texts& pool, int count)
+{
+    Texts keys;
+    for (int i = 0; i < count; ++i)
+        keys.push_back(pool[random() % pool.size()]);
+    return keys;
+}
+
+template <class MakeLine>
+optswitch::LineList DrawLines(std::mt19937& random, MakeLine line)
+{
+    optswitch::LineList lines;
+    const int lineCount = static_cast<int>(random() % 12);
+    for (int i = 0; i < lineCount; ++i)
+        lines.push_back(line());
+    return lines;
 }
 
 inline std::string Joined(const optswitch::LineList& lines, const std::string& lineBreak = "\r\n")

@@ -17,3 +17,8 @@ bool NamesAreAnyBytes();
 // system opens and the program's error texts show: on POSIX every backslash is a slash; Windows
 // keeps them.
 std::string SystemForm(std::string path);
+
+// Points the user's state folder (where an in-place save keeps its side files when the file's own
+// folder takes no new file) into `folder`: XDG_STATE_HOME on POSIX, LOCALAPPDATA on Windows. The
+// path is UTF-8, and on Windows set through the wide environment.
+void SetStateHome(const std::string& folder);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "system_differences.h"
 
+#include <stdlib.h>
+
 std::string NoSuchFileReason()
 {
     return "No such file or directory";
@@ -17,4 +19,9 @@ std::string SystemForm(std::string path)
         if (c == '\\')
             c = '/';
     return path;
+}
+
+void SetStateHome(const std::string& folder)
+{
+    ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
 }

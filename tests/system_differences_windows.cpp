@@ -2,6 +2,7 @@
 #include "system_differences.h"
 
 #include "core/system/errors.h"
+#include "core/system/wide_text.h"
 
 #include <windows.h>
 
@@ -18,4 +19,9 @@ bool NamesAreAnyBytes()
 std::string SystemForm(std::string path)
 {
     return path;
+}
+
+void SetStateHome(const std::string& folder)
+{
+    SetEnvironmentVariableW(L"LOCALAPPDATA", optswitch::WideText(folder).c_str());
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/lines/line_breaks.h"
+#include "finder_variants.h"
 
 #include <doctest/doctest.h>
 
@@ -21,27 +22,10 @@ std::vector<std::uint32_t> Expected(const std::string& bytes)
     return offsets;
 }
 
-std::vector<std::uint32_t> Found(line_breaks::Finder find, const char* data, std::size_t size)
-{
-    std::vector<std::uint32_t> offsets(size + 1, 0xFFFFFFFF);
-    offsets.resize(find(data, size, offsets.data()));
-    return offsets;
-}
-
-struct NamedFinder {
-    const char* name;
-    line_breaks::Finder find;
-};
-
 // Every finder, through the entry the line reader uses too; those the processor lacks are left out.
-std::vector<NamedFinder> Finders()
+auto Finders()
 {
-    std::vector<NamedFinder> finders {{"bytewise", line_breaks::Bytewise}, {"chosen", FindLineBreaks}};
-    if (line_breaks::Sse2())
-        finders.push_back({"SSE2", line_breaks::Sse2()});
-    if (line_breaks::Avx2())
-        finders.push_back({"AVX2", line_breaks::Avx2()});
-    return finders;
+    return findertest::Variants(line_breaks::Bytewise, FindLineBreaks, line_breaks::Sse2(), line_breaks::Avx2());
 }
 
 // Filler bytes near CR and LF in value, and with the top bit set over them, none of which is a break.
@@ -51,17 +35,12 @@ const std::string Filler = std::string("x\x0c\x0e\x8a\x8d\x0b\x09 ", 8);
 // failed, or nothing.
 std::string Disagreement(const std::string& bytes, const std::string& what)
 {
-    const auto expected = Expected(bytes);
-    for (const auto& finder : Finders())
-        for (std::size_t shift = 0; shift < 32; shift += 7) {
-            std::string buffer(shift, '\n');
-            buffer += bytes;
-            buffer += std::string(40, '\r'); // breaks just past the end must not be found
-            const auto found = Found(finder.find, buffer.data() + shift, bytes.size());
-            if (found != expected)
-                return std::string(finder.name) + " finder, alignment " + std::to_string(shift) + ": " + what;
-        }
-    return {};
+    // Breaks just past the end must not be found.
+    const findertest::Placement placement {32, 7, '\n', std::string(40, '\r')};
+    const auto scan = [](line_breaks::Finder find, const char* data, std::size_t size, std::uint32_t* offsets) {
+        return find(data, size, offsets);
+    };
+    return findertest::Disagreement(Finders(), placement, bytes, Expected(bytes), scan, what);
 }
 
 #define CHECK_ALL(bytes, what) CHECK(Disagreement(bytes, what) == "")
@@ -113,7 +92,7 @@ TEST_CASE("mixed breaks in a long buffer")
     std::string bytes;
     std::uint32_t state = 12345;
     for (int i = 0; i < 100000; ++i) {
-        state = state * 1103515245u + 12345u;
+        findertest::NextRandom(state);
         const unsigned pick = (state >> 16) % 12;
         bytes += pick == 0 ? '\r' : pick == 1 ? '\n' : static_cast<char>(state >> 8);
     }

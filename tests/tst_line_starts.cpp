@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/lines/line_reader.h"
 #include "core/lines/line_starts.h"
+#include "finder_variants.h"
 #include "temp_folder.h"
 #include "test_files.h"
 
@@ -53,37 +54,20 @@ std::vector<std::uint32_t> Expected(const std::string& bytes, const KeyStartByte
     return places;
 }
 
-struct NamedFinder {
-    const char* name;
-    line_starts::Finder find;
-};
-
-std::vector<NamedFinder> Finders()
+auto Finders()
 {
-    std::vector<NamedFinder> finders {{"bytewise", line_starts::Bytewise}, {"chosen", FindLinesToLookAt}};
-    if (line_starts::Sse2())
-        finders.push_back({"SSE2", line_starts::Sse2()});
-    if (line_starts::Avx2())
-        finders.push_back({"AVX2", line_starts::Avx2()});
-    return finders;
+    return findertest::Variants(line_starts::Bytewise, FindLinesToLookAt, line_starts::Sse2(), line_starts::Avx2());
 }
 
 // Checks every finder on `bytes` at several alignments, with bytes after the end that must not
 // count; returns what failed, or nothing.
 std::string Disagreement(const std::string& bytes, const KeyStartBytes& starts, const std::string& what)
 {
-    const auto expected = Expected(bytes, starts);
-    for (const auto& finder : Finders())
-        for (std::size_t shift = 0; shift < 40; shift += 13) {
-            std::string buffer(shift, '\r');
-            buffer += bytes;
-            buffer += "\nKKKK\r\n\r\r";
-            std::vector<std::uint32_t> found(bytes.size() + 1, 0xFFFFFFFF);
-            found.resize(finder.find(buffer.data() + shift, bytes.size(), starts, found.data()));
-            if (found != expected)
-                return std::string(finder.name) + " finder, alignment " + std::to_string(shift) + ": " + what;
-        }
-    return {};
+    const findertest::Placement placement {40, 13, '\r', "\nKKKK\r\n\r\r"};
+    const auto scan = [&starts](line_starts::Finder find, const char* data, std::size_t size, std::uint32_t* offsets) {
+        return find(data, size, starts, offsets);
+    };
+    return findertest::Disagreement(Finders(), placement, bytes, Expected(bytes, starts), scan, what);
 }
 
 #define CHECK_ALL(bytes, starts, what) CHECK(Disagreement(bytes, starts, what) == "")
@@ -92,8 +76,7 @@ std::string Random(std::uint32_t seed, std::size_t size, const std::string& alph
 {
     std::string bytes;
     for (std::size_t i = 0; i < size; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        bytes += alphabet[(seed >> 16) % alphabet.size()];
+        bytes += alphabet[(findertest::NextRandom(seed) >> 16) % alphabet.size()];
     }
     return bytes;
 }

@@ -42,16 +42,11 @@ TEST_CASE("the set agrees with apply, change, save")
     const Texts breaks {"\r\n", "\n", "\r"};
     int written = 0, refused = 0;
     for (int round = 0; round < 400; ++round) {
-        Texts keys;
-        const int optionCount = 1 + static_cast<int>(random() % 5);
-        for (int i = 0; i < optionCount; ++i)
-            keys.push_back(keyPool[random() % keyPool.size()]);
+        const Texts keys = DrawKeys(random, keyPool, 1 + static_cast<int>(random() % 5));
         const OptionTable table = TableOf(keys);
-
-        LineList lines;
-        const int lineCount = static_cast<int>(random() % 12);
-        for (int i = 0; i < lineCount; ++i)
-            lines.push_back(std::string(random() % 2, ' ') + keyPool[random() % keyPool.size()] + shapes[random() % shapes.size()]);
+        const LineList lines = DrawLines(random, [&] {
+            return std::string(random() % 2, ' ') + keyPool[random() % keyPool.size()] + shapes[random() % shapes.size()];
+        });
         std::vector<KeyChange> changes;
         const int changeCount = 1 + static_cast<int>(random() % 3);
         for (int i = 0; i < changeCount; ++i)

@@ -3,6 +3,7 @@
 #include "core/lines/line_list.h"
 #include "core/profiles.h"
 #include "core/save/file_lock.h"
+#include "core/save/save_notice.h"
 #include "core/system/errors.h"
 #include "system_differences.h"
 #include "expect_error.h"
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -153,16 +155,11 @@ TEST_CASE("apply and save agree with the literal loops")
     const Texts keyPool {"A", "B", "C", " A", "A ", "a", "Long Key", ""};
     const Texts shapes {"=\"1\"", "=\"0\"", "=\"\"", "=\"1", "=1", "", "  =  \"1\" ; c", "=\" 1\"", "=\"1\"\"", "=x\"1\""};
     for (int round = 0; round < 300; ++round) {
-        Texts keys;
         const int optionCount = static_cast<int>(random() % 6);
-        for (int i = 0; i < optionCount; ++i)
-            keys.push_back(keyPool[random() % keyPool.size()]);
-        const OptionTable table = TableOf(keys);
-
-        LineList lines;
-        const int lineCount = static_cast<int>(random() % 12);
-        for (int i = 0; i < lineCount; ++i)
-            lines.push_back(Blanks(random) + keyPool[random() % keyPool.size()] + Blanks(random) + shapes[random() % shapes.size()]);
+        const OptionTable table = TableOf(DrawKeys(random, keyPool, optionCount));
+        const LineList lines = DrawLines(random, [&] {
+            return Blanks(random) + keyPool[random() % keyPool.size()] + Blanks(random) + shapes[random() % shapes.size()];
+        });
 
         TempFolder dir;
         const std::string path = dir.Path() + "/p.PLR";
@@ -266,6 +263,82 @@ TEST_CASE("a save waits for the file's lock")
     SaveProfile(app.config, "P", StatesFrom("1"));
     other.join();
     CHECK(ReadBytes(path) == std::string("# written under the lock\r\nA=\"1\"\r\n"));
+}
+
+namespace {
+
+// Captures what a lock wait tells the user and counts the calls of the wait hook while it lives.
+struct WaitRecorder {
+    std::mutex guard;
+    Texts notices;
+    std::atomic<int> hookCalls = 0;
+
+    WaitRecorder()
+    {
+        SetSaveNoticeHandler([this](const std::string& text) {
+            const std::lock_guard<std::mutex> lock(guard);
+            notices.push_back(text);
+        });
+        SetLockWaitHook([this](std::chrono::milliseconds) { ++hookCalls; });
+    }
+    ~WaitRecorder()
+    {
+        SetSaveNoticeHandler({});
+        SetLockWaitHook({});
+    }
+};
+
+} // namespace
+
+// Another save holds the lock and its temporary file grows for a second and a half: a lock with a
+// patience of half a second waits for it all that time, and says so once after a second. When the
+// holder lets go, the lock is taken; when the holder stops writing but keeps the lock, the wait
+// gives up one patience later with the clear error.
+TEST_CASE("the lock waits as long as the holder's save makes progress")
+{
+    using namespace std::chrono;
+    constexpr milliseconds patience {500};
+    constexpr int growthSteps = 30; // one every 50 ms
+    AppFolder app({"A"});
+    app.AddProfile("P", "A=\"0\"\n");
+    const std::string path = app.ProfileFile("P");
+    const std::string temporary = SystemForm(app.appDir + "Profiles\\P\\.P.PLR.optswitch-Abc123");
+    const std::string waitingNotice = "Waiting for another program to finish saving \"" + path + "\" ...";
+
+    for (const bool holderLetsGo : {true, false}) {
+        CAPTURE(holderLetsGo);
+        WaitRecorder recorder;
+        std::atomic<bool> locked = false, release = false;
+        std::thread holder([&] {
+            const FileLock held(path);
+            locked = true;
+            for (int step = 1; step <= growthSteps; ++step) {
+                WriteBytes(temporary, std::string(static_cast<std::size_t>(step) * 1000, 'x'));
+                std::this_thread::sleep_for(milliseconds(50));
+            }
+            while (!holderLetsGo && !release)
+                std::this_thread::sleep_for(milliseconds(10));
+        });
+        while (!locked)
+            std::this_thread::yield();
+        const auto start = steady_clock::now();
+        std::string error;
+        try {
+            const FileLock lock(path, patience);
+        } catch (const Error& e) {
+            error = e.what();
+        }
+        const auto waited = duration_cast<milliseconds>(steady_clock::now() - start);
+        release = true;
+        holder.join();
+        CHECK(error == (holderLetsGo ? std::string() : "Cannot create file \"" + path + "\". Another program is saving this file"));
+        INFO("waited " << waited.count() << " ms");
+        CHECK(waited >= milliseconds(growthSteps * 50) - milliseconds(100));
+        CHECK(waited < milliseconds(growthSteps * 50) + patience * 8);
+        CHECK(recorder.notices == Texts {waitingNotice});
+        CHECK(recorder.hookCalls > 10);
+    }
+    CHECK(ReadBytes(path) == std::string("A=\"0\"\n"));
 }
 
 TEST_CASE("a Windows-style root works")

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "program_folder.h"
 #include "qt/error_display.h"
-#include "test_files.h"
 #include "qt/uMain.h"
 
 #include <QAbstractItemView>
@@ -19,7 +19,6 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -37,31 +36,6 @@ struct Shown {
     QString caption;
     QString text;
 };
-
-// A program folder with "config.ini" and profiles, on disk.
-struct ProgramFolder {
-    QTemporaryDir dir;
-    std::string appDir = dir.path().toStdString() + "/";
-
-    void Config(const std::string& bytes) const { WriteBytes(appDir + "config.ini", bytes); }
-    std::string ProfileFile(const std::string& name) const { return appDir + "Profiles/" + name + "/" + name + ".PLR"; }
-    // Folder names that are not UTF-8 are beyond QTemporaryDir's reach.
-    ~ProgramFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(appDir + "Profiles", ignored);
-    }
-    void Profile(const std::string& name, const std::string& bytes) const
-    {
-        MakeFolder(appDir + "Profiles/" + name);
-        WriteBytes(ProfileFile(name), bytes);
-    }
-};
-
-const std::string ThreeOptions = "ROOT=\"Profiles\\\"\r\n"
-                                 "OPTION=\"AutoSave,Automatikus ment\xc3\xa9s\"\r\n"
-                                 "OPTION=\"Sound, Hang\"\r\n"
-                                 "OPTION=\"Music,Zene\"\r\n";
 
 } // namespace
 
@@ -83,6 +57,13 @@ private:
         for (int i = 0; i < w.Config().Options.OptionCount; ++i)
             text += w.OnButton(i)->isChecked() ? '1' : w.OffButton(i)->isChecked() ? '0' : '-';
         return text;
+    }
+
+    // Shows the window and waits until it is on the screen.
+    static bool ShownOnScreen(TfMain& w)
+    {
+        w.show();
+        return QTest::qWaitForWindowExposed(&w);
     }
 
     static void Click(QWidget* widget)
@@ -132,8 +113,7 @@ private slots:
     void designOfTheWindow()
     {
         ProgramFolder folder;
-        folder.Config(ThreeOptions);
-        folder.Profile("A", "");
+        folder.Make({{"A", ""}});
         TfMain w(folder.appDir);
         QVERIFY(!w.StartupFailed());
         QCOMPARE(w.windowTitle(), QString("Config"));
@@ -161,11 +141,9 @@ private slots:
     void keyboardOrder()
     {
         ProgramFolder folder;
-        folder.Config(ThreeOptions);
-        folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n");
+        folder.Make({{"A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n"}});
         TfMain w(folder.appDir);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShownOnScreen(w));
         QApplication::setActiveWindow(&w);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Profiles(w)));
         QCOMPARE(SB(w)->focusPolicy(), Qt::NoFocus);
@@ -194,12 +172,9 @@ private slots:
     void wheelSwitchesOnlyAFocusedBox()
     {
         ProgramFolder folder;
-        folder.Config(ThreeOptions);
-        folder.Profile("A", "AutoSave=\"1\"\r\n");
-        folder.Profile("B", "AutoSave=\"0\"\r\n");
+        folder.Make({{"A", "AutoSave=\"1\"\r\n"}, {"B", "AutoSave=\"0\"\r\n"}});
         TfMain w(folder.appDir);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShownOnScreen(w));
         QApplication::setActiveWindow(&w);
         Button1(w)->setFocus();
         const auto wheelDown = [&] {
@@ -249,9 +224,7 @@ private slots:
     void startupLogAndRows()
     {
         ProgramFolder folder;
-        folder.Config(ThreeOptions);
-        folder.Profile("First", "AutoSave=\"1\"\r\nSound=\"0\"\r\n");
-        folder.Profile("second", "Music=\"1\"\r\n");
+        folder.Make({{"First", "AutoSave=\"1\"\r\nSound=\"0\"\r\n"}, {"second", "Music=\"1\"\r\n"}});
         TfMain w(folder.appDir);
         QVERIFY(shown_.empty());
 
@@ -321,8 +294,7 @@ private slots:
         folder.Config(config);
         folder.Profile("P", "");
         TfMain w(folder.appDir);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShownOnScreen(w));
         QCOMPARE(SB(w)->verticalScrollBar()->isVisible(), scrolls);
         QVERIFY(!SB(w)->horizontalScrollBar()->isVisible());
         const auto last = w.OptionGroup(options - 1)->geometry();
@@ -336,12 +308,12 @@ private slots:
     void chooseSwitchAndSave()
     {
         ProgramFolder folder;
-        folder.Config(ThreeOptions);
-        folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n");
-        folder.Profile("B", "# keep me\nAutoSave = \"1\" ; comment\nOther=\"1\"\rSound=\"0\"\nMusic=\"1\"");
+        folder.Make({
+            {"A", "AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n"},
+            {"B", "# keep me\nAutoSave = \"1\" ; comment\nOther=\"1\"\rSound=\"0\"\nMusic=\"1\""},
+        });
         TfMain w(folder.appDir);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShownOnScreen(w));
         QCOMPARE(States(w), QString("111"));
 
         // The keyboard's navigation keys choose the next profile.
@@ -371,13 +343,13 @@ private slots:
     void rowsWithoutALineShowNoStateAndAreDisabled()
     {
         ProgramFolder folder;
-        folder.Config(ThreeOptions);
-        folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"0\"\r\n");
-        folder.Profile("B", "Sound=\"0\"\r\nOther=\"1\"\r\n");
-        MakeFolder(folder.appDir + "Profiles/Broken");
+        folder.Make({
+            {"A", "AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"0\"\r\n"},
+            {"B", "Sound=\"0\"\r\nOther=\"1\"\r\n"},
+            {"Broken", std::nullopt},
+        });
         TfMain w(folder.appDir);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShownOnScreen(w));
         QCOMPARE(States(w), QString("110"));
         QCOMPARE(Enabled(w), QString("111"));
 
@@ -409,12 +381,9 @@ private slots:
     void everyPickApplies()
     {
         ProgramFolder folder;
-        folder.Config(ThreeOptions);
-        folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n");
-        MakeFolder(folder.appDir + "Profiles/Broken");
+        folder.Make({{"A", "AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n"}, {"Broken", std::nullopt}});
         TfMain w(folder.appDir);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShownOnScreen(w));
         QCOMPARE(States(w), QString("111"));
 
         Click(w.OffButton(0));
@@ -441,13 +410,13 @@ private slots:
         const QByteArray second("Zo\xe9");
         qputenv("LC_ALL", "de_DE.UTF-8");
         ProgramFolder folder;
-        folder.Config(ThreeOptions);
-        folder.Profile("A", "AutoSave=\"1\"\r\n");
-        folder.Profile(first.toStdString(), "AutoSave=\"1\"\r\nSound=\"1\"\r\n");
-        folder.Profile(second.toStdString(), "AutoSave=\"0\"\r\nSound=\"0\"\r\n");
+        folder.Make({
+            {"A", "AutoSave=\"1\"\r\n"},
+            {first.toStdString(), "AutoSave=\"1\"\r\nSound=\"1\"\r\n"},
+            {second.toStdString(), "AutoSave=\"0\"\r\nSound=\"0\"\r\n"},
+        });
         TfMain w(folder.appDir);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShownOnScreen(w));
         QCOMPARE(Profiles(w)->itemText(1), Profiles(w)->itemText(2));
         QCOMPARE(Profiles(w)->itemData(1).toByteArray(), first);
 
@@ -481,11 +450,12 @@ private slots:
     {
         qputenv("LC_ALL", "hu_HU.UTF-8");
         ProgramFolder folder;
-        folder.Config(ThreeOptions);
-        folder.Profile("A", "AutoSave=\"1\"\r\n");
-        folder.Profile("Erd\xc5\x91", "AutoSave=\"0\"\r\n");
-        folder.Profile("\xe6\x9d\xb1", "Sound=\"0\"\r\n");
-        folder.Profile(".hidden", "Sound=\"1\"\r\n");
+        folder.Make({
+            {"A", "AutoSave=\"1\"\r\n"},
+            {"Erd\xc5\x91", "AutoSave=\"0\"\r\n"},
+            {"\xe6\x9d\xb1", "Sound=\"0\"\r\n"},
+            {".hidden", "Sound=\"1\"\r\n"},
+        });
         TfMain w(folder.appDir);
         QLineEdit* edit = Profiles(w)->lineEdit();
         const auto paste = [&](const QString& text) {
@@ -551,12 +521,9 @@ private slots:
     void errorBoxesShowPlainText()
     {
         ProgramFolder folder;
-        folder.Config(ThreeOptions);
-        folder.Profile("A", "AutoSave=\"1\"\r\n");
-        MakeFolder(folder.appDir + "Profiles/Z<h1>Big <u>name");
+        folder.Make({{"A", "AutoSave=\"1\"\r\n"}, {"Z<h1>Big <u>name", std::nullopt}});
         TfMain w(folder.appDir);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShownOnScreen(w));
         SetErrorBoxRecorder({});
         QString labelText;
         QString accessibleText;
@@ -583,12 +550,9 @@ private slots:
     void typedCharactersAreDiscarded()
     {
         ProgramFolder folder;
-        folder.Config(ThreeOptions);
-        folder.Profile("A", "AutoSave=\"1\"\r\n");
-        folder.Profile("AB", "AutoSave=\"0\"\r\n");
+        folder.Make({{"A", "AutoSave=\"1\"\r\n"}, {"AB", "AutoSave=\"0\"\r\n"}});
         TfMain w(folder.appDir);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShownOnScreen(w));
         QLineEdit* edit = Profiles(w)->lineEdit();
         edit->setFocus();
         edit->end(false);
@@ -606,9 +570,7 @@ private slots:
     void pastedTextIsApplied()
     {
         ProgramFolder folder;
-        folder.Config(ThreeOptions);
-        folder.Profile("A", "AutoSave=\"1\"\r\n");
-        folder.Profile("B", "AutoSave=\"0\"\r\n");
+        folder.Make({{"A", "AutoSave=\"1\"\r\n"}, {"B", "AutoSave=\"0\"\r\n"}});
         TfMain w(folder.appDir);
         QLineEdit* edit = Profiles(w)->lineEdit();
         edit->selectAll();
@@ -628,9 +590,7 @@ private slots:
     void failedApplyAndSave()
     {
         ProgramFolder folder;
-        folder.Config(ThreeOptions);
-        folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n");
-        MakeFolder(folder.appDir + "Profiles/Broken");
+        folder.Make({{"A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n"}, {"Broken", std::nullopt}});
         TfMain w(folder.appDir);
         QCOMPARE(States(w), QString("10-"));
 
@@ -679,12 +639,10 @@ private slots:
     void rowsFollowAnotherProgramsChanges()
     {
         ProgramFolder folder;
-        folder.Config(ThreeOptions);
-        folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"0\"\r\nMusic=\"0\"\r\n");
+        folder.Make({{"A", "AutoSave=\"1\"\r\nSound=\"0\"\r\nMusic=\"0\"\r\n"}});
         const std::string file = folder.ProfileFile("A");
         TfMain w(folder.appDir);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShownOnScreen(w));
         Click(w.OnButton(2));
 
         OtherProgramWrites(file, "AutoSave=\"0\"\r\nSound=\"1\"\r\nMusic=\"0\"\r\n", true);
@@ -717,9 +675,7 @@ private slots:
     void profileListFollowsTheRoot()
     {
         ProgramFolder folder;
-        folder.Config(ThreeOptions);
-        folder.Profile("A", "AutoSave=\"1\"\r\n");
-        folder.Profile("C", "AutoSave=\"0\"\r\n");
+        folder.Make({{"A", "AutoSave=\"1\"\r\n"}, {"C", "AutoSave=\"0\"\r\n"}});
         TfMain w(folder.appDir);
         Profiles(w)->setCurrentIndex(1);
         QCOMPARE(States(w), QString("0--"));
@@ -820,9 +776,7 @@ private slots:
     void unreadableFirstProfile()
     {
         ProgramFolder folder;
-        folder.Config(ThreeOptions);
-        MakeFolder(folder.appDir + "Profiles/_old");
-        folder.Profile("Anna", "AutoSave=\"1\"\r\n");
+        folder.Make({{"_old", std::nullopt}, {"Anna", "AutoSave=\"1\"\r\n"}});
         TfMain w(folder.appDir);
         QVERIFY(!w.StartupFailed());
         QCOMPARE(shown_.size(), std::size_t(1));
@@ -835,11 +789,9 @@ private slots:
     void unsavedClicksShowInTheTitle()
     {
         ProgramFolder folder;
-        folder.Config(ThreeOptions);
-        folder.Profile("A", "AutoSave=\"1\"\r\n");
+        folder.Make({{"A", "AutoSave=\"1\"\r\n"}});
         TfMain w(folder.appDir);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(ShownOnScreen(w));
         QCOMPARE(w.windowTitle(), QString("Config"));
         Click(w.OffButton(0));
         QCOMPARE(w.windowTitle(), QString("Config *"));
@@ -853,8 +805,7 @@ private slots:
     void failedSaveNamesFileAndReason()
     {
         ProgramFolder folder;
-        folder.Config(ThreeOptions);
-        folder.Profile("Anna", "AutoSave=\"1\"\r\n" + std::string(200000, ';') + "\r\n");
+        folder.Make({{"Anna", "AutoSave=\"1\"\r\n" + std::string(200000, ';') + "\r\n"}});
         TfMain w(folder.appDir);
         QVERIFY(!w.StartupFailed());
         const int logLines = Log(w)->count();

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The window's logic (TfMainLogic) on real files in temporary folders, driven through a view that
 // records what it is told and plays the user's part (clicks, picks, typed keys). No toolkit.
+#include "program_folder.h"
 #include "save_cases.h"
 #include "shown_values.h"
-#include "system_differences.h"
-#include "temp_folder.h"
-#include "test_files.h"
 #include "window/tfmain_logic.h"
 
 #include <doctest/doctest.h>
@@ -143,29 +141,19 @@ private:
     void Note(const std::string& kind) { calls.push_back(kind); }
 };
 
-// A program folder with "config.ini" and profiles, in a fresh temporary folder.
-struct ProgramFolder {
-    TempFolder folder;
-    std::string appDir = folder.Path() + "/";
+// The window's logic on a program folder of its own, shown through a recording view.
+struct Window {
+    ProgramFolder folder;
+    RecordingView view;
+    TfMainLogic logic {view};
 
-    void Config(const std::string& bytes) const { WriteBytes(appDir + "config.ini", bytes); }
-    // The profile's file as the program names it, in the system's own form.
-    std::string ProfileFile(const std::string& name) const
+    // Writes config.ini (the three options unless given) and the profiles, and starts the window.
+    void Start(const ProfileFiles& profiles, const std::string& config = ThreeOptions)
     {
-        return SystemForm(appDir + "Profiles\\" + name + "\\" + name + ".PLR");
-    }
-    void Profile(const std::string& name, const std::string& bytes) const
-    {
-        MakeFolder(appDir + "Profiles/" + name);
-        WriteBytes(ProfileFile(name), bytes);
+        folder.Make(profiles, config);
+        REQUIRE_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
     }
 };
-
-const std::string ThreeOptions = "ROOT=\"Profiles\\\"\r\n"
-                                 "OPTION=\"AutoSave,Automatikus ment\xc3\xa9s\"\r\n"
-                                 "; a comment\r\n"
-                                 "OPTION=\"Sound, Hang\"\r\n"
-                                 "OPTION=\"Music,Zene\"\r\n";
 
 const std::string StartupMessage = "Hiba|A config.ini f\xc3\xa1jl hi\xc3\xa1nyzik, vagy nem olvashat\xc3\xb3!";
 
@@ -181,16 +169,9 @@ std::string OpenError(const std::string& path)
 
 } // namespace
 
-TEST_CASE("start-up: rows, log, profiles, the first one applied")
+TEST_CASE_FIXTURE(Window, "start-up: rows, log, profiles, the first one applied")
 {
-    ProgramFolder folder;
-    folder.Config(ThreeOptions);
-    folder.Profile("beta", "Sound=\"1\"\r\nAutoSave=\"0\"\r\n");
-    folder.Profile("Alpha", "AutoSave=\"1\"\r\nSound=\"2\"\r\n");
-    RecordingView view;
-    TfMainLogic logic(view);
-
-    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    Start({{"beta", "Sound=\"1\"\r\nAutoSave=\"0\"\r\n"}, {"Alpha", "AutoSave=\"1\"\r\nSound=\"2\"\r\n"}});
     CHECK_MESSAGE(view.CallOrder() == std::string("row,log,profiles"), "rows, then the log, then the profile box");
     CHECK_MESSAGE(view.rows.size() == std::size_t(3), "one row per OPTION line");
     CHECK_MESSAGE(view.rows.at(0).caption == std::string("Automatikus ment\xc3\xa9s (AutoSave)"), "caption of row 0");
@@ -213,16 +194,11 @@ TEST_CASE("start-up: rows, log, profiles, the first one applied")
     CHECK_MESSAGE((view.defaultErrors.empty() && view.startupErrors.empty()), "no error shown");
 }
 
-TEST_CASE("empty root and no options")
+TEST_CASE_FIXTURE(Window, "empty root and no options")
 {
-    ProgramFolder folder;
-    folder.Config("ROOT=\"\"\r\nOption=\"X,Y\"\r\n");
     MakeFolder(folder.appDir + "P");
     WriteBytes(folder.appDir + "P/P.PLR", "X=\"1\"\r\n");
-    RecordingView view;
-    TfMainLogic logic(view);
-
-    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    Start({}, "ROOT=\"\"\r\nOption=\"X,Y\"\r\n");
     CHECK_MESSAGE(view.rows.empty(), "no rows");
     CHECK_MESSAGE(view.log.size() == std::size_t(2), "two log lines");
     if (view.log.size() == 2)
@@ -232,15 +208,9 @@ TEST_CASE("empty root and no options")
 
 // config.ini's typos are told in the log, after the options, each naming its line; a config.ini
 // saved with a byte-order mark and a ROOT without its separator still find the profiles.
-TEST_CASE("config.ini's warnings in the log")
+TEST_CASE_FIXTURE(Window, "config.ini's warnings in the log")
 {
-    ProgramFolder folder;
-    folder.Config("\xEF\xBB\xBFROOT=\"Profiles\"\r\nOPTION=\",x\"\r\nOPTION=\"A,a\"\r\nOPTION=\"A,again\"\r\n");
-    folder.Profile("P", "A=\"1\"\r\n");
-    RecordingView view;
-    TfMainLogic logic(view);
-
-    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    Start({{"P", "A=\"1\"\r\n"}}, "\xEF\xBB\xBFROOT=\"Profiles\"\r\nOPTION=\",x\"\r\nOPTION=\"A,a\"\r\nOPTION=\"A,again\"\r\n");
     CHECK_MESSAGE(view.rows.size() == std::size_t(2), "the empty key has no row");
     const std::vector<std::string> logEnds {" : Log Started", " : Root = \"Profiles\"", " : New Option Added (\"A,a\")",
         " : New Option Added (\"A,again\")", " : Warning: config.ini line 2: an OPTION with an empty key is left out",
@@ -305,15 +275,9 @@ TEST_CASE("start-up failures show the one message with what failed")
 
 // A first profile that cannot be read (a folder without its file, sorting first) is reported as a
 // failed pick is: the window opens, its rows show no state and take no click.
-TEST_CASE("an unreadable first profile is a failed pick")
+TEST_CASE_FIXTURE(Window, "an unreadable first profile is a failed pick")
 {
-    ProgramFolder folder;
-    folder.Config(ThreeOptions);
-    MakeFolder(folder.appDir + "Profiles/_old");
-    folder.Profile("Anna", "AutoSave=\"1\"\r\nSound=\"0\"\r\n");
-    RecordingView view;
-    TfMainLogic logic(view);
-    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    Start({{"_old", std::nullopt}, {"Anna", "AutoSave=\"1\"\r\nSound=\"0\"\r\n"}});
     CHECK_MESSAGE(view.startupErrors.empty(), "no start-up message");
     CHECK(view.defaultErrors == (std::vector<std::string> {OpenError(folder.ProfileFile("_old"))}));
     CHECK(view.entries == (std::vector<std::string> {"_old", "Anna"}));
@@ -324,15 +288,9 @@ TEST_CASE("an unreadable first profile is a failed pick")
 }
 
 // A successful save is logged with the profile's name; a failed one is not.
-TEST_CASE("a save is logged")
+TEST_CASE_FIXTURE(Window, "a save is logged")
 {
-    ProgramFolder folder;
-    folder.Config(ThreeOptions);
-    folder.Profile("Anna", "AutoSave=\"1\"\r\n");
-    MakeFolder(folder.appDir + "Profiles/Broken");
-    RecordingView view;
-    TfMainLogic logic(view);
-    CHECK(logic.FormCreate(folder.appDir));
+    Start({{"Anna", "AutoSave=\"1\"\r\n"}, {"Broken", std::nullopt}});
     const std::size_t logLines = view.log.size();
     logic.Button1Click();
     REQUIRE(view.log.size() == logLines + 1);
@@ -344,16 +302,13 @@ TEST_CASE("a save is logged")
 
 // Picking entries applies their files; a row whose key has no line in the picked profile shows no
 // state and is disabled until a profile with that line is picked.
-TEST_CASE("pick applies")
+TEST_CASE_FIXTURE(Window, "pick applies")
 {
-    ProgramFolder folder;
-    folder.Config(ThreeOptions);
-    folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"0\"\r\nMusic=\"1\"\r\n");
-    folder.Profile("B", "AutoSave=\"0\"\r\n");
-    folder.Profile("C", "Name=\"x\"\r\n");
-    RecordingView view;
-    TfMainLogic logic(view);
-    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    Start({
+        {"A", "AutoSave=\"1\"\r\nSound=\"0\"\r\nMusic=\"1\"\r\n"},
+        {"B", "AutoSave=\"0\"\r\n"},
+        {"C", "Name=\"x\"\r\n"},
+    });
 
     struct Step {
         int pick;
@@ -376,14 +331,9 @@ TEST_CASE("pick applies")
 }
 
 // The entry already shown, picked again, is applied again: unsaved clicks are replaced by the file.
-TEST_CASE("picking the shown entry applies it")
+TEST_CASE_FIXTURE(Window, "picking the shown entry applies it")
 {
-    ProgramFolder folder;
-    folder.Config(ThreeOptions);
-    folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n");
-    RecordingView view;
-    TfMainLogic logic(view);
-    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    Start({{"A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n"}});
     view.SetOff(0);
     view.SetOn(1);
     view.Pick(logic, 0);
@@ -391,17 +341,11 @@ TEST_CASE("picking the shown entry applies it")
 }
 
 // The profile read and written is the one of the picked entry, never the one its text names.
-TEST_CASE("the picked entry is read and written, not the shown text" * doctest::skip(!NamesAreAnyBytes()))
+TEST_CASE_FIXTURE(Window, "the picked entry is read and written, not the shown text" * doctest::skip(!NamesAreAnyBytes()))
 {
-    ProgramFolder folder;
-    folder.Config(ThreeOptions);
     // Two folder names that are not UTF-8 and look the same on screen.
     const std::string first = "Zo\xe9", second = "Zo\xeb";
-    folder.Profile(first, "AutoSave=\"1\"\r\n");
-    folder.Profile(second, "AutoSave=\"0\"\r\nSound=\"1\"\r\n");
-    RecordingView view;
-    TfMainLogic logic(view);
-    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    Start({{first, "AutoSave=\"1\"\r\n"}, {second, "AutoSave=\"0\"\r\nSound=\"1\"\r\n"}});
     CHECK_MESSAGE(view.entries == (std::vector<std::string> {first, second}), "both listed");
 
     view.picked = 1;
@@ -418,15 +362,9 @@ TEST_CASE("the picked entry is read and written, not the shown text" * doctest::
 
 // Text that no pick set (pasted, where a toolkit allows it) names the profile; a name that would
 // leave the profile root is refused, and the rows no longer show the profile shown before.
-TEST_CASE("text not from an entry")
+TEST_CASE_FIXTURE(Window, "text not from an entry")
 {
-    ProgramFolder folder;
-    folder.Config(ThreeOptions);
-    folder.Profile("A", "AutoSave=\"1\"\r\n");
-    folder.Profile("B", "AutoSave=\"0\"\r\n");
-    RecordingView view;
-    TfMainLogic logic(view);
-    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    Start({{"A", "AutoSave=\"1\"\r\n"}, {"B", "AutoSave=\"0\"\r\n"}});
 
     view.picked = -1;
     view.shownText = "B";
@@ -442,21 +380,18 @@ TEST_CASE("text not from an entry")
 // Pasted text that shows as one entry names it by its bytes; text that shows as two entries, or
 // that other bytes would show as, cannot tell which folder it means and is refused.
 #ifndef _WIN32
-TEST_CASE("pasted text that looks like several names")
+TEST_CASE_FIXTURE(Window, "pasted text that looks like several names")
 {
     // Names not in UTF-8 are read in Windows-1250, the code page of the Hungarian language.
     const std::string lcAll = getenv("LC_ALL") ? getenv("LC_ALL") : "";
     setenv("LC_ALL", "hu_HU.UTF-8", 1);
-    ProgramFolder folder;
-    folder.Config(ThreeOptions);
     // "Zoé" in Windows-1250 and in UTF-8, and two names that show alike in Windows-1250.
-    folder.Profile("Zo\xe9", "AutoSave=\"1\"\r\n");
-    folder.Profile("Zo\xc3\xa9", "AutoSave=\"0\"\r\n");
-    folder.Profile("Zo\x81", "Sound=\"1\"\r\n");
-    folder.Profile("Zo\x83", "Sound=\"0\"\r\n");
-    RecordingView view;
-    TfMainLogic logic(view);
-    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    Start({
+        {"Zo\xe9", "AutoSave=\"1\"\r\n"},
+        {"Zo\xc3\xa9", "AutoSave=\"0\"\r\n"},
+        {"Zo\x81", "Sound=\"1\"\r\n"},
+        {"Zo\x83", "Sound=\"0\"\r\n"},
+    });
 
     struct Case {
         const char* pasted;
@@ -488,14 +423,9 @@ TEST_CASE("pasted text that looks like several names")
 #endif
 
 // "Ki" on a row, then "Mentés": only the declared option lines change; a row without a line adds none.
-TEST_CASE("save writes the rows")
+TEST_CASE_FIXTURE(Window, "save writes the rows")
 {
-    ProgramFolder folder;
-    folder.Config(ThreeOptions);
-    folder.Profile("A", "; A\nAutoSave=\"1\"\nName=\"x\"\r\nSound = \"1\" ; loud\rlast");
-    RecordingView view;
-    TfMainLogic logic(view);
-    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    Start({{"A", "; A\nAutoSave=\"1\"\nName=\"x\"\r\nSound = \"1\" ; loud\rlast"}});
     CHECK_MESSAGE(view.States() == std::string("11-"), "applied");
     CHECK_MESSAGE(view.Enabled() == std::string("++x"), "Music has no line");
 
@@ -508,15 +438,9 @@ TEST_CASE("save writes the rows")
 
 // A failed apply leaves every row without a state and disabled, the box keeps the picked entry, and
 // a save of it fails the same way without creating anything; the program goes on.
-TEST_CASE("failed apply and save")
+TEST_CASE_FIXTURE(Window, "failed apply and save")
 {
-    ProgramFolder folder;
-    folder.Config(ThreeOptions);
-    folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n");
-    MakeFolder(folder.appDir + "Profiles/Broken");
-    RecordingView view;
-    TfMainLogic logic(view);
-    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    Start({{"A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n"}, {"Broken", std::nullopt}});
     CHECK_MESSAGE(view.States() + view.Enabled() == std::string("10-++x"), "A applied");
 
     view.Pick(logic, 1);
@@ -561,14 +485,9 @@ const std::string Reloaded = " : Profile \"A\" reloaded: changed by another prog
 // The rows follow the shown file: those the user did not click show the file's state, a clicked
 // row keeps the user's; a line that goes away disables its row, one that appears enables it; each
 // reload is logged with the profile's name, and a notice without a change changes nothing.
-TEST_CASE("rows follow the shown file")
+TEST_CASE_FIXTURE(Window, "rows follow the shown file")
 {
-    ProgramFolder folder;
-    folder.Config(ThreeOptions);
-    folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"0\"\r\nMusic=\"1\"\r\n");
-    RecordingView view;
-    TfMainLogic logic(view);
-    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    Start({{"A", "AutoSave=\"1\"\r\nSound=\"0\"\r\nMusic=\"1\"\r\n"}});
     const std::string file = folder.ProfileFile("A");
     std::vector<std::string> watched;
     for (const auto& path : view.watched)
@@ -608,14 +527,9 @@ TEST_CASE("rows follow the shown file")
 }
 
 // The window's own save is not another program's change.
-TEST_CASE("the window's own save is not reported")
+TEST_CASE_FIXTURE(Window, "the window's own save is not reported")
 {
-    ProgramFolder folder;
-    folder.Config(ThreeOptions);
-    folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n");
-    RecordingView view;
-    TfMainLogic logic(view);
-    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    Start({{"A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n"}});
     view.Click(logic, 1, true);
     const std::size_t logged = view.log.size();
     logic.Button1Click();
@@ -628,14 +542,9 @@ TEST_CASE("the window's own save is not reported")
 // Another program changes the file after the rows last followed it: the save merges the clicks into
 // the file as it is. The other program's change survives, the user's click wins on an option both
 // changed, and a row shown without a line is not written when an editor added its line meanwhile.
-TEST_CASE("the save merges the clicks into the file as it is")
+TEST_CASE_FIXTURE(Window, "the save merges the clicks into the file as it is")
 {
-    ProgramFolder folder;
-    folder.Config(ThreeOptions);
-    folder.Profile("A", "AutoSave=\"0\"\r\nSound=\"0\"\r\n");
-    RecordingView view;
-    TfMainLogic logic(view);
-    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    Start({{"A", "AutoSave=\"0\"\r\nSound=\"0\"\r\n"}});
     view.Click(logic, 0, false);
     view.Click(logic, 1, true);
     WriteBytes(folder.ProfileFile("A"), "AutoSave=\"1\"\nSound=\"0\"\nMusic=\"1\"\n; editor\n");
@@ -663,15 +572,12 @@ TEST_CASE("an untouched file gets the bytes of the save table")
 {
     for (const auto& row : savecases::SaveCases()) {
         INFO(std::string(row.name));
-        ProgramFolder folder;
         std::string config = "ROOT=\"Profiles\\\"\r\n";
         for (const auto& key : row.keys)
             config += "OPTION=\"" + key + ",Caption\"\r\n";
-        folder.Config(config);
-        folder.Profile("P", row.profile);
-        RecordingView view;
-        TfMainLogic logic(view);
-        CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+        Window window;
+        window.Start({{"P", row.profile}}, config);
+        auto& [folder, view, logic] = window;
         for (std::size_t slot = 0; slot < view.rows.size(); ++slot) {
             const bool on = row.states[slot] == '1';
             const auto shown = view.rows[slot].state;
@@ -688,18 +594,12 @@ TEST_CASE("an untouched file gets the bytes of the save table")
 // Anna is shown; Bence's file is away when the user picks Bence: the rows show no state and take no
 // click. The file comes back and "Mentés" writes nothing of Anna's into it; when the window notices
 // the file is back, the rows show it.
-TEST_CASE("a failed pick leaves nothing of another profile to save")
+TEST_CASE_FIXTURE(Window, "a failed pick leaves nothing of another profile to save")
 {
-    ProgramFolder folder;
-    folder.Config(ThreeOptions);
-    folder.Profile("Anna", "AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n");
-    folder.Profile("Bence", "AutoSave=\"0\"\nSound=\"0\"\nMusic=\"0\"\n");
+    Start({{"Anna", "AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n"}, {"Bence", "AutoSave=\"0\"\nSound=\"0\"\nMusic=\"0\"\n"}});
     const auto bence = std::filesystem::path(folder.ProfileFile("Bence"));
     auto away = bence;
     away += ".away";
-    RecordingView view;
-    TfMainLogic logic(view);
-    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
     CHECK_MESSAGE(view.States() == std::string("111"), "Anna shown");
 
     std::filesystem::rename(bence, away);
@@ -728,15 +628,10 @@ TEST_CASE("a failed pick leaves nothing of another profile to save")
 
 // The shown file deleted: the rows and the clicks stay, the log says so once, and a save gives the
 // open error. When the file comes back, the rows follow it again.
-TEST_CASE("the shown file gone keeps the rows")
+TEST_CASE_FIXTURE(Window, "the shown file gone keeps the rows")
 {
-    ProgramFolder folder;
-    folder.Config(ThreeOptions);
-    folder.Profile("A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n");
+    Start({{"A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n"}});
     const std::string file = folder.ProfileFile("A");
-    RecordingView view;
-    TfMainLogic logic(view);
-    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
     view.Click(logic, 1, true);
     const std::size_t logged = view.log.size();
 
@@ -760,15 +655,9 @@ TEST_CASE("the shown file gone keeps the rows")
 
 // Profile folders created and removed while the window is open: the list follows in its order,
 // the shown entry stays shown (also when its own folder went away), and the rows are not touched.
-TEST_CASE("the profile list follows the root")
+TEST_CASE_FIXTURE(Window, "the profile list follows the root")
 {
-    ProgramFolder folder;
-    folder.Config(ThreeOptions);
-    folder.Profile("A", "AutoSave=\"1\"\r\n");
-    folder.Profile("C", "AutoSave=\"0\"\r\nSound=\"1\"\r\n");
-    RecordingView view;
-    TfMainLogic logic(view);
-    CHECK_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+    Start({{"A", "AutoSave=\"1\"\r\n"}, {"C", "AutoSave=\"0\"\r\nSound=\"1\"\r\n"}});
     view.Pick(logic, 1);
     view.Click(logic, 0, true);
 
@@ -835,16 +724,9 @@ TEST_CASE("the default error text gains a full stop")
 
 // A click the file does not hold yet shows in the title until a save, an applied profile, or a
 // failed pick (whose rows hold nothing to save).
-TEST_CASE("unsaved clicks are shown")
+TEST_CASE_FIXTURE(Window, "unsaved clicks are shown")
 {
-    ProgramFolder folder;
-    folder.Config(ThreeOptions);
-    folder.Profile("A", "AutoSave=\"1\"\r\n");
-    folder.Profile("B", "AutoSave=\"0\"\r\n");
-    MakeFolder(folder.appDir + "Profiles/C");
-    RecordingView view;
-    TfMainLogic logic(view);
-    REQUIRE(logic.FormCreate(folder.appDir));
+    Start({{"A", "AutoSave=\"1\"\r\n"}, {"B", "AutoSave=\"0\"\r\n"}, {"C", std::nullopt}});
     CHECK_MESSAGE(!view.unsaved, "nothing to save after start-up");
 
     struct Step {

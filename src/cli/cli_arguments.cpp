@@ -56,7 +56,7 @@ Arguments ParseArguments(int argc, char* argv[])
         }
         const std::size_t equals = word.find('=');
         const std::string_view name = word.substr(0, equals);
-        if (name == "--dir") {
+        if (name == "--dir") { // in the words of the window's --dir (core/dir_option.h)
             std::string_view dir;
             if (equals != std::string_view::npos)
                 dir = word.substr(equals + 1);

@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/dir_option.h"
+
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace optswitch::cli {
 
-// A command line that does not say what to do: the usage is printed and the exit status is 2.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using optswitch::UsageError;
 
 // optswitch-cli's command line. The options may stand before or after the command; a "--" ends
 // them, so every word after it is a command, a profile or KEY=on|off, even one that begins with "-".

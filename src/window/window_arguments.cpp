@@ -81,27 +81,13 @@ WindowArguments ParseWindowArguments(int argc, char* argv[], bool passUnknown)
     CLI::App parser("optswitch", "optswitch");
     parser.set_help_flag();
     parser.allow_extras(passUnknown);
-    std::string dir;
-    // Every --dir is taken, so that a second one is told as such.
-    CLI::Option* dirOption = parser.add_option("--dir", dir)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    const DirOption dir(parser);
     parser.add_flag("-h,--help", arguments.help);
     parser.add_flag("--version", arguments.version);
-    try {
-        parser.parse(argc, argv);
-    } catch (const CLI::ArgumentMismatch&) { // the one option that takes a value went without one
-        throw WindowUsageError("--dir needs a folder");
-    } catch (const CLI::ParseError& error) {
-        throw WindowUsageError(error.what());
-    }
+    dir.Parse(parser, argc, argv);
     if (passUnknown)
         CheckLeftForQt(parser.remaining());
-    if (dirOption->count() > 1)
-        throw WindowUsageError("--dir is given twice");
-    if (dirOption->count() > 0) {
-        if (dir.empty())
-            throw WindowUsageError("--dir needs a folder");
-        arguments.dir = dir;
-    }
+    arguments.dir = dir.Folder();
     return arguments;
 }
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/dir_option.h"
+
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 namespace optswitch {
@@ -13,10 +14,7 @@ struct WindowArguments {
     bool version = false;
 };
 
-class WindowUsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using WindowUsageError = UsageError;
 
 // Reads the window program's command line. With `passUnknown`, Qt's own options (-platform xcb,
 // -display :1 ...) are left alone for Qt; without, they are a usage error too. Any other argument

@@ -17,6 +17,15 @@ std::size_t FindFrom(const char* data, std::size_t from, std::size_t size, std::
 
 #ifdef OPTSWITCH_X86_VECTORS
 
+// Adds the offset of each byte whose bit is set in `mask`, a block's compare result, to `offsets`;
+// the block starts at `blockStart`. Returns the count of offsets now written.
+inline std::size_t AddMarked(std::uint32_t mask, std::size_t blockStart, std::uint32_t* offsets, std::size_t found)
+{
+    for (; mask != 0; mask &= mask - 1)
+        offsets[found++] = static_cast<std::uint32_t>(blockStart + static_cast<std::size_t>(__builtin_ctz(mask)));
+    return found;
+}
+
 __attribute__((target("avx2"))) std::size_t FindAvx2(const char* data, std::size_t size, std::uint32_t* offsets)
 {
     const __m256i cr = _mm256_set1_epi8('\r');
@@ -25,12 +34,9 @@ __attribute__((target("avx2"))) std::size_t FindAvx2(const char* data, std::size
     std::size_t i = 0;
     for (; i + 32 <= size; i += 32) {
         const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-        auto mask = static_cast<std::uint32_t>(
+        const auto mask = static_cast<std::uint32_t>(
             _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(block, cr), _mm256_cmpeq_epi8(block, lf))));
-        while (mask != 0) {
-            offsets[found++] = static_cast<std::uint32_t>(i + static_cast<std::size_t>(__builtin_ctz(mask)));
-            mask &= mask - 1;
-        }
+        found = AddMarked(mask, i, offsets, found);
     }
     return FindFrom(data, i, size, offsets, found);
 }
@@ -43,11 +49,8 @@ std::size_t FindSse2(const char* data, std::size_t size, std::uint32_t* offsets)
     std::size_t i = 0;
     for (; i + 16 <= size; i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
-        while (mask != 0) {
-            offsets[found++] = static_cast<std::uint32_t>(i + static_cast<std::size_t>(__builtin_ctz(mask)));
-            mask &= mask - 1;
-        }
+        const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
+        found = AddMarked(mask, i, offsets, found);
     }
     return FindFrom(data, i, size, offsets, found);
 }

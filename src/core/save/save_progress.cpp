@@ -2,23 +2,20 @@
 #include "core/save/save_progress.h"
 
 #include "core/save/rollback_journal.h"
+#include "core/system/file_fingerprint.h"
 #include "core/system/file_system.h"
 #include "core/system/folder_search.h"
-#include "core/system/paths.h"
-
-#include <filesystem>
-#include <system_error>
 
 namespace optswitch {
 
 namespace {
 
+// The file's size and last write time, asked of the file itself rather than read from a folder
+// listing, whose copy of them may lag behind while another program writes the file.
 void AddFile(std::string& mark, const std::string& file)
 {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(FileSystemPath(file), error);
-    const auto time = std::filesystem::last_write_time(FileSystemPath(file), error);
-    mark += file + ":" + std::to_string(error ? 0 : size) + ":" + std::to_string(time.time_since_epoch().count()) + "\n";
+    const FileFingerprint now = FingerprintOf(file);
+    mark += file + ":" + std::to_string(now.size) + ":" + std::to_string(now.writeTime) + "\n";
 }
 
 void AddSideFiles(std::string& mark, const std::string& prefix)

@@ -4,7 +4,8 @@
 namespace optswitch::files {
 
 // While an object of this class lives, an interrupt or termination request (SIGINT, SIGTERM,
-// SIGHUP) does not end the process in the middle of a save: it is noted, and given back to the
+// SIGHUP; on Windows the console's Ctrl+C, Ctrl+Break, close, logoff and shutdown events) does
+// not end the process in the middle of a save: it is noted, and given back to the
 // process when the last such object goes, so that the save finishes or is undone first. Signals
 // that the process ignores stay ignored. Objects may nest and live on several threads.
 class DeferredSignals {

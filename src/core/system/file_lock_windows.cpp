@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "core/save/file_lock.h"
 
-#include "core/system/errors.h"
-#include "core/system/file_system.h"
+#include "core/system/file_lock_attempt.h"
 #include "core/system/wide_text.h"
 
-#include <algorithm>
 #include <io.h>
-#include <thread>
 #include <windows.h>
 
 namespace optswitch {
@@ -41,41 +38,18 @@ bool StillNamed(HANDLE handle, const std::string& path)
 
 } // namespace
 
-FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience)
-{
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + patience;
-    auto pause = std::chrono::milliseconds(1);
-    for (;;) {
-        std::string reason;
-        file_ = files::OpenForReading(path, reason);
-        if (!file_)
-            ThrowOpenError(path, reason);
-        const HANDLE handle = HandleOf(file_);
-        OVERLAPPED where {};
-        where.OffsetHigh = LockedByteHigh;
-        if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
-            if (StillNamed(handle, path))
-                return;
-        } else if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) {
-            return; // a file system without locks: save unserialised, as before
-        }
-        std::fclose(file_); // closing the handle lets go of its lock
-        file_ = nullptr;
-        if (Clock::now() >= deadline)
-            ThrowCreateError(path, "Another program is saving this file");
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(20));
-    }
-}
-
-FileLock::~FileLock()
-{
-    if (file_)
-        std::fclose(file_);
-}
-
 namespace files {
+
+TryLockResult TryLock(std::FILE* file, const std::string& path)
+{
+    const HANDLE handle = HandleOf(file);
+    OVERLAPPED where {};
+    where.OffsetHigh = LockedByteHigh;
+    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where))
+        return StillNamed(handle, path) ? TryLockResult::Locked : TryLockResult::Replaced;
+    const DWORD error = GetLastError();
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? TryLockResult::Busy : TryLockResult::NoLocks;
+}
 
 void MarkInUse(int)
 {

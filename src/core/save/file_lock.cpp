@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+#include "core/save/file_lock.h"
+
+#include "core/save/save_notice.h"
+#include "core/save/save_progress.h"
+#include "core/system/errors.h"
+#include "core/system/file_lock_attempt.h"
+#include "core/system/file_system.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace optswitch {
+
+FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto deadline = start + patience;
+    std::string progress; // how far the holder's save had come at the last look
+    bool told = false;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        std::string reason;
+        file_ = files::OpenForReading(path, reason);
+        if (!file_)
+            ThrowOpenError(path, reason);
+        switch (files::TryLock(file_, path)) {
+        case files::TryLockResult::Locked:
+            return;
+        case files::TryLockResult::NoLocks:
+            // A file system without locks (some network and user-space ones): save as before,
+            // unserialised, rather than refuse every save there.
+            return;
+        case files::TryLockResult::Busy:
+        case files::TryLockResult::Replaced: // lock the file that the name leads to now
+            break;
+        }
+        std::fclose(file_); // closing the file lets go of a lock taken on a replaced file
+        file_ = nullptr;
+        const auto now = Clock::now();
+        if (progress.empty())
+            progress = SaveProgressMark(path);
+        if (now >= deadline) {
+            // A holder that is still writing (a large file takes a while) is waited for; one that
+            // wrote nothing for the whole patience is stopped or hung.
+            std::string mark = SaveProgressMark(path);
+            if (mark == progress)
+                ThrowCreateError(path, "Another program is saving this file");
+            progress = std::move(mark);
+            deadline = now + patience;
+        }
+        if (!told && now - start >= std::chrono::seconds(1)) {
+            SaveNotice("Waiting for another program to finish saving \"" + path + "\" ...");
+            told = true;
+        }
+        LockWaiting(std::chrono::duration_cast<std::chrono::milliseconds>(now - start));
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+FileLock::~FileLock()
+{
+    // Closing the file lets go of the lock.
+    if (file_)
+        std::fclose(file_);
+}
+
+} // namespace optswitch

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+// An in-place save cut off after its journal was made durable and part of the file overwritten:
+// the next program to open the file puts the old bytes back before it reads, and says so.
+#include "core/profile_set.h"
+#include "core/profiles.h"
+#include "core/save/rollback_journal.h"
+#include "core/save/save_notice.h"
+#include "literal_rules.h"
+#include "profile_fixture.h"
+#include "shown_values.h"
+#include "system_differences.h"
+#include "test_files.h"
+
+#include <doctest/doctest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+using namespace optswitch;
+using namespace profilefixture;
+using namespace testfiles;
+
+namespace {
+
+// Collects what the save code tells the user while it lives.
+struct NoticeRecorder {
+    Texts notices;
+    NoticeRecorder()
+    {
+        SetSaveNoticeHandler([this](const std::string& text) { notices.push_back(text); });
+    }
+    ~NoticeRecorder() { SetSaveNoticeHandler({}); }
+};
+
+// The names in a folder given in UTF-8, on every system (the test helpers' FolderEntries takes the
+// narrow form, which on Windows is not UTF-8).
+Texts EntriesOfUtf8Folder(const std::string& folder)
+{
+    Texts names;
+    const std::filesystem::path path(std::u8string(reinterpret_cast<const char8_t*>(folder.data()), folder.size()));
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+        const std::u8string name = entry.path().filename().u8string();
+        names.emplace_back(reinterpret_cast<const char*>(name.data()), name.size());
+    }
+    return names;
+}
+
+struct IgnoredLines : LineChangeSink {
+    void Line(std::string_view, std::string_view) override {}
+    void Restart() override {}
+};
+
+// How the next program opens the torn file, and what the file then holds.
+struct Opening {
+    const char* name;
+    std::function<void(const AppFolder& app, const std::string& path)> open;
+    std::function<std::string(const LineList& old)> expected;
+};
+
+} // namespace
+
+TEST_CASE("an interrupted in-place save is rolled back by the next open")
+{
+    const LineList old {"; old content", "A=\"0\"", "B=\"1\"", "the last line"};
+    const OptionTable table = TableOf({"A", "B"});
+    const std::vector<KeyChange> turnOnA {{"A", true}};
+    const Opening openings[] = {
+        {"apply",
+            [](const AppFolder& app, const std::string&) {
+                OptionStateList states(2);
+                ApplyProfile(app.config, "P", states);
+                CHECK(TextOf(states, 2) == std::string("01")); // the old content's states
+            },
+            [](const LineList& lines) { return Joined(lines); }},
+        {"set",
+            [&](const AppFolder&, const std::string& path) { CHECK(SetProfileFileKeys(path, table, turnOnA).empty()); },
+            [&](const LineList& lines) { return LiteralSet(lines, table, turnOnA); }},
+        {"dry run",
+            [&](const AppFolder&, const std::string& path) {
+                IgnoredLines sink;
+                CHECK(PreviewProfileFileKeys(path, table, turnOnA, sink).empty());
+            },
+            [](const LineList& lines) { return Joined(lines); }},
+        {"save",
+            [](const AppFolder& app, const std::string&) { SaveProfile(app.config, "P", StatesFrom("11")); },
+            [&](const LineList& lines) { return LiteralSet(lines, table, {{"A", true}, {"B", true}}); }},
+    };
+    for (const bool besideFile : {true, false}) {
+        for (const Opening& opening : openings) {
+            CAPTURE(besideFile);
+            CAPTURE(std::string(opening.name));
+            AppFolder app({"A", "B"});
+            // A state folder whose name is not ASCII, as a user's folder may be.
+            const std::string stateHome = app.dir.Path() + "/st\xc3\xa1te \xc5\x81ukasz";
+            SetStateHome(stateHome);
+            app.AddProfile("P", Joined(old));
+            const std::string path = app.ProfileFile("P");
+
+            // The save got as far as its journal and the first bytes of the new content, over room
+            // reserved past the old end.
+            WriteJournal(path, SideFilePrefix(path, besideFile), path);
+            WriteBytes(path, "; new content\r\nA=\"1\"\r\nB=\"0\"\r\nthe" + Joined(old).substr(30) + std::string(40, '\0'));
+            REQUIRE(HasInterruptedSave(path));
+            if (!besideFile)
+                CHECK(EntriesOfUtf8Folder(stateHome + "/optswitch").size() == 1); // the journal, there
+
+            NoticeRecorder recorder;
+            opening.open(app, path);
+            CHECK(ReadBytes(path) == opening.expected(old));
+            CHECK(recorder.notices
+                == Texts {"\"" + path + "\" was left half written by an interrupted save; its previous content has been put back"});
+            CHECK(!HasInterruptedSave(path));
+            CHECK(FolderEntries(app.appDir + "Profiles/P") == Texts {"P.PLR"});
+            if (!besideFile)
+                CHECK(EntriesOfUtf8Folder(stateHome + "/optswitch") == Texts {});
+        }
+    }
+}
