@@ -247,6 +247,16 @@ check "  with options before it" 0 '{"profile":"--json","options":[{"key":"Sound
 check "--version" 0 "optswitch-cli $(sed -n 's/^project(optswitch VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")" "$cli" --version
 check "--dir given twice" 2 "" "$cli" --dir "$app" list --dir "$app"
 check_that "  says so" grep -q "^optswitch-cli: --dir is given twice" "$work/stderr"
+check "--dir=FOLDER is --dir FOLDER" 0 "$("$cli" --dir "$app" list)" "$cli" --dir="$app" list
+check "--dir followed by an option has no folder" 2 "" "$cli" --dir --json list
+check_that "  says so" grep -q "^optswitch-cli: --dir needs a folder" "$work/stderr"
+check "a folder that begins with - is given as --dir=FOLDER" 1 "" "$cli" --dir=-x list
+check_that "  (and looked for there)" grep -qF -- '-x/config.ini' "$work/stderr"
+for usage in "--json=yes list" "-hx" "--all= set Sound=on"; do
+  # shellcheck disable=SC2086
+  check "a flag takes no value, short flags do not combine: '$usage'" 2 "" "$cli" $usage
+  check_that "  prints the usage" grep -q "^usage:" "$work/stderr"
+done
 # Windows-style words: "/?" is the help, as Windows programs take it; any other word beginning with
 # "/" is no option on any system, so "show /all" never shows every profile.
 check "/? prints the usage and the help" 0 "$("$cli" --help)" "$cli" /?
