@@ -247,7 +247,8 @@ check "  with options before it" 0 '{"profile":"--json","options":[{"key":"Sound
 check "--version" 0 "optswitch-cli $(sed -n 's/^project(optswitch VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")" "$cli" --version
 check "--dir given twice" 2 "" "$cli" --dir "$app" list --dir "$app"
 check_that "  says so" grep -q "^optswitch-cli: --dir is given twice" "$work/stderr"
-check "--dir=FOLDER is --dir FOLDER" 0 "$("$cli" --dir "$app" list)" "$cli" --dir="$app" list
+setup
+check "--dir=FOLDER is --dir FOLDER" 0 $'Alpha\nbeta\nGamma' "$cli" --dir="$app" list
 check "--dir followed by an option has no folder" 2 "" "$cli" --dir --json list
 check_that "  says so" grep -q "^optswitch-cli: --dir needs a folder" "$work/stderr"
 check "a folder that begins with - is given as --dir=FOLDER" 1 "" "$cli" --dir=-x list
