@@ -9,23 +9,36 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(OPTSWITCH_APP_ID org.optswitch.optswitch)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 
-# Manual pages, written from each program's --help at build time so that they say the same.
+# Manual pages, written from each program's --help at build time so that they say the same, and
+# after it the sections that --help leaves out, written in the same shape (packaging/man/): the
+# config.ini format and the files, which both pages share, and each program's examples.
 add_executable(help_to_man ${packaging}/help_to_man.cpp)
 set_target_properties(help_to_man PROPERTIES AUTOMOC OFF)
 set(man_folder ${PROJECT_BINARY_DIR}/man)
 set(man_pages)
+# The demo folder as the programs name it in their first-run help (src/core/CMakeLists.txt).
+set(DEMO_FOLDER ${CMAKE_INSTALL_FULL_DATADIR}/optswitch/demo)
 foreach(page IN ITEMS
     "optswitch|switch declared on/off options in per-profile text files"
     "optswitch-cli|list, show and switch the options of optswitch profiles from scripts")
   string(REPLACE "|" ";" page "${page}")
   list(GET page 0 program)
   list(GET page 1 summary)
+  set(sections ${packaging}/man/configuration.txt ${packaging}/man/${program}-examples.txt)
+  set(more_text)
+  foreach(section IN LISTS sections)
+    file(READ ${section} text)
+    string(APPEND more_text "\n${text}")
+  endforeach()
+  file(CONFIGURE OUTPUT ${man_folder}/${program}.more CONTENT "${more_text}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sections})
   add_custom_command(OUTPUT ${man_folder}/${program}.1.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${man_folder}
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DTOOL=$<TARGET_FILE:help_to_man>
             -DNAME=${program} -DVERSION=${PROJECT_VERSION} -DSUMMARY=${summary}
+            -DMORE=${man_folder}/${program}.more
             -DOUTPUT=${man_folder}/${program}.1 -P ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
-    DEPENDS ${program} help_to_man ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
+    DEPENDS ${program} help_to_man ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake ${man_folder}/${program}.more
     COMMENT "Manual page ${program}(1)"
     VERBATIM)
   list(APPEND man_pages ${man_folder}/${program}.1.gz)

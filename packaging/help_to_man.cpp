@@ -184,7 +184,8 @@ int main(int argc, char* argv[])
     const std::string name = argv[2];
     std::cout << ".TH \"" << Upper(name) << "\" \"" << argv[3] << "\" \"\" \"" << name << " " << argv[4]
               << "\" \"User Commands\"\n"
-              << ".SH NAME\n" << Escaped(name) << " \\- " << Escaped(argv[5]) << "\n";
+              << ".SH NAME\n" << Escaped(name) << " \\- " << Escaped(argv[5]) << "\n"
+              << ".nh\n"; // no hyphens inserted: paths, keys and command lines are read as typed
 
     PageWriter page(std::cout, name);
     bool inUsage = false;

@@ -5,6 +5,7 @@
 // names in the ANSI code page and a half-finished replacement. Built for Linux and for Windows,
 // where it runs under Wine.
 #include "expect_error.h"
+#include "hex_units.h"
 #include "shown_values.h"
 
 #include <doctest/doctest.h>
@@ -329,17 +330,6 @@ public:
     }
 };
 
-std::string Hex16(const std::u16string& text)
-{
-    std::string shown;
-    char unit[8];
-    for (const char16_t c : text) {
-        std::snprintf(unit, sizeof unit, "%04x ", static_cast<unsigned>(c));
-        shown += unit;
-    }
-    return shown;
-}
-
 TEST_CASE("converts between UTF-8 and UTF-16 without loss")
 {
     struct Case {
@@ -357,7 +347,7 @@ TEST_CASE("converts between UTF-8 and UTF-16 without loss")
     for (const auto& c : cases) {
         INFO(std::string(c.name));
         CHECK(Utf8FromUtf16(c.wide) == c.utf8);
-        CHECK(Hex16(Utf16FromBytes(c.utf8, TestCodePage())) == Hex16(c.wide));
+        CHECK(HexUnits(Utf16FromBytes(c.utf8, TestCodePage())) == HexUnits(c.wide));
     }
 }
 
@@ -378,7 +368,7 @@ TEST_CASE("reads bytes that are not UTF-8 in the legacy code page")
     };
     for (const auto& c : cases) {
         INFO(std::string(c.name));
-        CHECK(Hex16(Utf16FromBytes(c.bytes, TestCodePage())) == Hex16(c.wide));
+        CHECK(HexUnits(Utf16FromBytes(c.bytes, TestCodePage())) == HexUnits(c.wide));
     }
 }
 

@@ -118,7 +118,8 @@ check_that "  (the same error)" stderr_is 'Profile "beta" has no line for option
 setup
 before=$(fingerprint)
 cr=$'\r'
-check "dry run prints the diff, line breaks included" 0 "--- $(shown Profiles/Alpha/Alpha.PLR)
+# Alpha's diff when Sound goes off (Music stays off): every line gains its CR, the last one its break.
+alpha_diff="--- $(shown Profiles/Alpha/Alpha.PLR)
 +++ $(shown Profiles/Alpha/Alpha.PLR)
 @@ -1,5 +1,5 @@
 -; Alpha
@@ -131,7 +132,8 @@ check "dry run prints the diff, line breaks included" 0 "--- $(shown Profiles/Al
 +Music=\"0\"$cr
 -Extra=\"2\"
 \\ No newline at end of file
-+Extra=\"0\"$cr" "$cli" set --dry-run Alpha Sound=off
++Extra=\"0\"$cr"
+check "dry run prints the diff, line breaks included" 0 "$alpha_diff" "$cli" set --dry-run Alpha Sound=off
 check_that "  and writes nothing" test "$(fingerprint)" = "$before"
 check "dry run of a file that keeps its bytes" 0 "" "$cli" set --dry-run beta Sound=off
 check "dry run of a CR LF file shows only the changed lines" 0 "--- $(shown Profiles/beta/beta.PLR)
@@ -181,20 +183,7 @@ Cannot open file \"$(shown Profiles/Gamma/Gamma.PLR)\". $no_file"
 
 setup
 before=$(fingerprint)
-check "set --all --dry-run prints every diff" 1 "--- $(shown Profiles/Alpha/Alpha.PLR)
-+++ $(shown Profiles/Alpha/Alpha.PLR)
-@@ -1,5 +1,5 @@
--; Alpha
-+; Alpha$cr
--Sound=\"1\"
-+Sound=\"0\"$cr
--Name=\"A\"
-+Name=\"A\"$cr
--Music=\"0\" ; comment
-+Music=\"0\"$cr
--Extra=\"2\"
-\\ No newline at end of file
-+Extra=\"0\"$cr
+check "set --all --dry-run prints every diff" 1 "$alpha_diff
 --- $(shown Profiles/beta/beta.PLR)
 +++ $(shown Profiles/beta/beta.PLR)
 @@ -1,2 +1,2 @@

@@ -70,6 +70,38 @@ man_page_matches_help() { # PROGRAM PAGE
   grep -q "^SYNOPSIS" <<<"$page" && [ $missing -eq 0 ]
 }
 
+# The sections that --help leaves out (the config.ini format with its encodings and warnings, the
+# files, examples), on a page that renders in 80 columns without a warning.
+man_page_tells_the_configuration() { # PAGE
+  local page section text
+  page=$(MANWIDTH=80 man --warnings -l "$1" 2>"$work/man-warnings") || return 1
+  [ -s "$work/man-warnings" ] && { echo "  man warns:"; cat "$work/man-warnings"; return 1; }
+  for section in CONFIGURATION FILES EXAMPLES; do
+    grep -qx "$section" <<<"$page" || { echo "  $1 lacks the section $section"; return 1; }
+  done
+  page=$(tr -s ' \n' '  ' <<<"$page") # a phrase may be broken across lines
+  for text in 'ROOT="FOLDER\"' 'OPTION="KEY,Caption"' 'UTF-8 byte-order mark' 'UTF-16' 'OPTION=",x"' \
+              'OPTION="Sound"' 'holds a double quote' 'a key twice' 'past 101 options' 'get their closing separator' \
+              '--dir FOLDER' '$XDG_CONFIG_HOME/optswitch/config.ini' 'ROOT/NAME/NAME.PLR' '$XDG_STATE_HOME/optswitch/' \
+              '/share/optswitch/demo/'; do
+    grep -qF -- "$text" <<<"$page" || { echo "  $1 lacks \"$text\""; return 1; }
+  done
+}
+
+# Every optswitch-cli command line in the page's EXAMPLES is one the program takes: none is a usage
+# error (status 2). They run where no config.ini is found, so that nothing is changed.
+examples_are_taken() { # PROGRAM PAGE
+  local line words status count=0
+  while read -r line; do
+    read -ra words <<<"$line"
+    HOME="$work/no-home" XDG_CONFIG_HOME="$work/no-home" "$1" "${words[@]:1}" >/dev/null 2>"$work/example-stderr"
+    status=$?
+    [ $status -ne 2 ] || { echo "  not taken: $line"; cat "$work/example-stderr"; return 1; }
+    count=$((count + 1))
+  done < <(MANWIDTH=200 man -l "$2" 2>/dev/null | sed -n '/^EXAMPLES/,/^[A-Z]/p' | sed -n 's/^ \+\(optswitch-cli .*\)/\1/p')
+  [ $count -ge 3 ]
+}
+
 # Completion as bash asks for it: the words on the line, the last one being completed.
 completes() { # COMPLETION_FILE EXPECTED WORD...
   local file=$1 expected=$2; shift 2
@@ -96,7 +128,11 @@ check "the desktop entry starts the installed program" \
 for program in optswitch optswitch-cli; do
   check "man page $program(1) renders and names every option of --help" \
     man_page_matches_help "$prefix/bin/$program" "$prefix/share/man/man1/$program.1.gz"
+  check "man page $program(1) tells the config.ini format, the files and examples" \
+    man_page_tells_the_configuration "$prefix/share/man/man1/$program.1.gz"
 done
+check "the examples of optswitch-cli(1) are command lines it takes" \
+  examples_are_taken "$prefix/bin/optswitch-cli" "$prefix/share/man/man1/optswitch-cli.1.gz"
 
 check "installed optswitch-cli: list, show and set on the installed demo" \
   cli_works "$prefix/bin/optswitch-cli" "$prefix/share/optswitch/demo"

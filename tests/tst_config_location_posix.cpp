@@ -100,6 +100,11 @@ TEST_CASE("the first-run help")
         const std::string base = dir.Path() + "/";
         for (const char* word : {"program", "user", "given"})
             MakeFolder(base + word);
+        // The demo as an install puts it: beside the program's folder, under share/.
+        MakeFolder(base + "share");
+        MakeFolder(base + "share/optswitch");
+        MakeFolder(base + "share/optswitch/demo");
+        WriteBytes(base + "share/optswitch/demo/config.ini", "ROOT=\"Profiles\\\"\r\n");
         if (row.configInProgramFolder)
             WriteBytes(base + "program/config.ini", "ROOT=\"P\\\"\r\n");
         ConfigSearch search;
@@ -117,9 +122,23 @@ TEST_CASE("the first-run help")
         if (row.howToStart) {
             CHECK(help.find("put a config.ini into " + search.userFolder) != std::string::npos);
             CHECK(help.find("--dir FOLDER") != std::string::npos);
-            CHECK(help.find("/optswitch/demo") != std::string::npos);
+            CHECK(help.find("\nThe demo: optswitch --dir " + base + "share/optswitch/demo\n") != std::string::npos);
         }
         if (row.lines.empty())
             CHECK(help.empty());
     }
+}
+
+// A program whose install holds no demo (run from its build folder) names none.
+TEST_CASE("the first-run help names only a demo that is there")
+{
+    TempFolder dir;
+    const std::string base = dir.Path() + "/";
+    MakeFolder(base + "program");
+    ConfigSearch search;
+    search.programFolder = base + "program/";
+    search.userFolder = base + "user/";
+    const std::string help = FirstRunHelp(search, LocateConfig(search));
+    CHECK(help.find("To start") != std::string::npos);
+    CHECK(help.find("demo") == std::string::npos);
 }

@@ -3,6 +3,7 @@
 // in the legacy code page of the user's locale, whose number the test is given.
 // Usage: tst_win32_text CODE_PAGE_EXPECTED_FOR_THE_LOCALE
 #include "core/text/legacy_code_page.h"
+#include "hex_units.h"
 #include "win32/shown_text.h"
 
 #include <cstdio>
@@ -16,23 +17,12 @@ namespace {
 
 int failures = 0;
 
-std::string Hex(const std::wstring& text)
-{
-    std::string hex;
-    char unit[8];
-    for (const wchar_t c : text) {
-        std::snprintf(unit, sizeof unit, "%04X ", static_cast<unsigned>(c));
-        hex += unit;
-    }
-    return hex;
-}
-
 void Expect(const std::wstring& actual, const std::wstring& expected, const char* what)
 {
     if (actual == expected)
         return;
     ++failures;
-    std::printf("FAIL: %s\n    actual:   %s\n    expected: %s\n", what, Hex(actual).c_str(), Hex(expected).c_str());
+    std::printf("FAIL: %s\n    actual:   %s\n    expected: %s\n", what, HexUnits(actual).c_str(), HexUnits(expected).c_str());
 }
 
 } // namespace

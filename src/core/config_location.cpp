@@ -5,6 +5,8 @@
 #include "core/system/paths.h"
 #include "core/system/user_folder.h"
 
+#include <string_view>
+
 namespace optswitch {
 
 namespace {
@@ -21,6 +23,27 @@ bool HoldsConfig(const std::string& folder)
     const files::FileFacts facts = files::Inspect(NativePath(folder + "config.ini"));
     return facts.exists && !facts.isFolder;
 }
+
+#ifdef OPTSWITCH_DEMO_FROM_PROGRAM
+// The installed demo folder, reached from the program's folder by the path between the install's
+// program and data folders ("../share/optswitch/demo"), written without the "..". Empty when it
+// holds no config.ini.
+std::string InstalledDemoFolder(const std::string& programFolder)
+{
+    std::string folder = programFolder;
+    std::string_view rest = OPTSWITCH_DEMO_FROM_PROGRAM;
+    while (rest.substr(0, 3) == "../") {
+        folder.pop_back(); // the closing separator
+        const auto cut = folder.find_last_of('/');
+        if (cut == std::string::npos)
+            return {};
+        folder.erase(cut + 1);
+        rest.remove_prefix(3);
+    }
+    folder += rest;
+    return HoldsConfig(WithSeparator(folder)) ? folder : std::string();
+}
+#endif
 
 } // namespace
 
@@ -86,12 +109,16 @@ std::string FirstRunHelp(const ConfigSearch& search, const ConfigLocation& locat
     if (!search.userFolder.empty())
         text += " into " + search.userFolder + " or";
     text += " beside the program, or name its folder with --dir FOLDER.";
-#ifdef OPTSWITCH_DEMO_FOLDER
-    // The installed demo is read-only: it is looked at with --dir, and copied to be changed.
-    text += "\nThe demo: optswitch --dir " OPTSWITCH_DEMO_FOLDER;
-    if (!search.userFolder.empty())
-        text += "\nThe demo as your own: mkdir -p " + search.userFolder + " && cp -r " OPTSWITCH_DEMO_FOLDER "/. "
-            + search.userFolder;
+#ifdef OPTSWITCH_DEMO_FROM_PROGRAM
+    // The demo installed with the program, found from where the program is (a package puts it in
+    // /usr/share, a build from source in /usr/local/share or its own prefix). It is read-only: it
+    // is looked at with --dir, and copied to be changed. Not named where it is not there.
+    const std::string demo = InstalledDemoFolder(search.programFolder);
+    if (!demo.empty()) {
+        text += "\nThe demo: optswitch --dir " + demo;
+        if (!search.userFolder.empty())
+            text += "\nThe demo as your own: mkdir -p " + search.userFolder + " && cp -r " + demo + "/. " + search.userFolder;
+    }
 #endif
     return text;
 }
