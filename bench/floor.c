@@ -33,7 +33,9 @@ static int SyncFolderOf(const char* path)
     return close(directory) != 0 ? -1 : result;
 }
 
-static int CopyRename(const char* from, const char* target)
+/* Copies FROM into a new file beside TARGET, syncs the copy and renames it over TARGET; the
+ * folder is left to the caller. */
+static int CopySyncRename(const char* from, const char* target)
 {
     char temporary[4096];
     snprintf(temporary, sizeof temporary, "%s.copy", target);
@@ -47,7 +49,12 @@ static int CopyRename(const char* from, const char* target)
             return -1;
     if (count < 0 || fsync(out) != 0 || close(out) != 0 || close(in) != 0)
         return -1;
-    if (rename(temporary, target) != 0)
+    return rename(temporary, target);
+}
+
+static int CopyRename(const char* from, const char* target)
+{
+    if (CopySyncRename(from, target) != 0)
         return -1;
     return SyncFolderOf(target);
 }
@@ -94,19 +101,7 @@ static int CopyRenameOntoItself(const char* path)
 /* The batched variant: copies synced and renamed first, then each folder synced. */
 static int CopyRenameUnsynced(const char* path)
 {
-    char temporary[4096];
-    snprintf(temporary, sizeof temporary, "%s.copy", path);
-    const int in = open(path, O_RDONLY);
-    const int out = open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0)
-        return -1;
-    ssize_t count;
-    while ((count = read(in, buffer, BufferSize)) > 0)
-        if (write(out, buffer, (size_t)count) != count)
-            return -1;
-    if (count < 0 || fsync(out) != 0 || close(out) != 0 || close(in) != 0)
-        return -1;
-    return rename(temporary, path);
+    return CopySyncRename(path, path);
 }
 
 static long totalLines;

@@ -9,10 +9,12 @@
 // Usage: optswitch_bench DATA_FOLDER [ROUNDS]
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -21,6 +23,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -435,6 +438,168 @@ SizeResult BenchSize(const std::string& data, char shape, long lines, int rounds
     return result;
 }
 
+// The speed targets alone, side by side in one run: `optswitch-cli set` beside the atomic floor in C
+// at 10,000 and 1,000,000 lines, `optswitch-cli show` beside `wc -l` at 1,000,000, both shapes.
+struct TargetRow {
+    std::string what;
+    double ours = 0, floor = 0, oursCpu = 0, floorCpu = 0, target = 0;
+};
+
+std::vector<TargetRow> BenchTargets(const std::string& data, int rounds)
+{
+    std::vector<TargetRow> rows;
+    for (const char shape : {'a', 'b'})
+        for (const long lines : {10000L, 1000000L}) {
+            const std::string folder = data + "/" + shape + std::to_string(lines);
+            const std::string original = folder + "/Profiles/P0000/P0000.PLR";
+            if (!std::filesystem::exists(original))
+                Execute({Tool("bench_generate"), folder, std::to_string(lines), "1", std::string(1, shape)});
+            SyncPath(original);
+            const std::string work = folder + "/targets", cliFolder = work + "/cli", cliFile = cliFolder + "/Profiles/P0000/P0000.PLR",
+                              renameFile = work + "/rename.PLR";
+            std::filesystem::remove_all(work);
+            std::filesystem::create_directories(cliFolder + "/Profiles/P0000");
+            std::filesystem::copy_file(folder + "/config.ini", cliFolder + "/config.ini");
+            const std::string cli = Tool("../optswitch-cli");
+            Candidate set {"CLI set", {cli, "--dir", cliFolder, "set", "P0000", "Opt000=on"}, [&] { Restore(original, cliFile); }};
+            Candidate copy {"C copy+rename", {Tool("bench_floor"), "copy-rename", original, renameFile}, [&] { Restore(original, renameFile); }};
+            Candidate show {"CLI show", {cli, "--dir", folder, "show", "P0000"}};
+            Candidate wc {"wc -l", {"wc", "-l", original}};
+            std::vector<Candidate*> all {&set, &copy};
+            if (lines >= 1000000) {
+                all.push_back(&show);
+                all.push_back(&wc);
+            }
+            Measure(all, rounds);
+            const std::string size = lines >= 1000000 ? "1,000,000" : "10,000";
+            rows.push_back({std::string("shape ") + shape + ", " + size + " lines: CLI set / C copy+rename", MedianTime(set),
+                MedianTime(copy), MedianCpuTime(set), MedianCpuTime(copy), lines >= 1000000 ? 1.15 : 1.3});
+            if (lines >= 1000000)
+                rows.push_back({std::string("shape ") + shape + ", " + size + " lines: CLI show / wc -l", MedianTime(show), MedianTime(wc),
+                    MedianCpuTime(show), MedianCpuTime(wc), 1.5});
+            std::filesystem::remove_all(work);
+        }
+    return rows;
+}
+
+// Writes at `to` what a one-key change of Opt000 to "1" should leave of the file at `from`, line by
+// line through a small buffer (the benchmark stays small, see InChild): the first line that starts
+// with Opt000 becomes Opt000="1", its break kept; every other byte stays.
+void WriteOneLineChange(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    std::string line;
+    bool changed = false;
+    while (std::getline(in, line)) {
+        const bool hadLf = !in.eof();
+        if (!changed && line.rfind("Opt000", 0) == 0) {
+            line = std::string("Opt000=\"1\"") + (!line.empty() && line.back() == '\r' ? "\r" : "");
+            changed = true;
+        }
+        out << line;
+        if (hadLf)
+            out << '\n';
+    }
+}
+
+bool SameBytes(const std::string& a, const std::string& b)
+{
+    return !Execute({"cmp", "-s", a, b}, true).failed;
+}
+
+std::uint64_t InodeOf(const std::string& path)
+{
+    struct stat facts {};
+    return ::stat(path.c_str(), &facts) == 0 ? static_cast<std::uint64_t>(facts.st_ino) : 0;
+}
+
+// Peak memory of `optswitch-cli set` and `set --dry-run` from 10,000 to 10,000,000 lines (shape a),
+// on a file of one name (the atomic replacement) and on a hard-linked one (written in place). Each
+// result is checked: the set leaves exactly the one-line change (in place: through the other name,
+// the same inode), the dry run leaves the file as it was and its diff, given to `patch` with a copy
+// of the file, gives those same bytes.
+struct MemoryRow {
+    long lines = 0;
+    double megabytes = 0;
+    std::map<std::string, long> peakKb;
+    std::map<std::string, double> ms;
+    std::vector<std::string> wrong; // the checks that failed
+};
+
+const char* const MemoryCandidates[] = {"set", "set, in place", "set --dry-run", "set --dry-run, in place"};
+
+MemoryRow BenchMemory(const std::string& data, long lines, int rounds)
+{
+    const std::string folder = data + "/memory" + std::to_string(lines);
+    const std::string original = folder + "/Profiles/P0000/P0000.PLR";
+    if (!std::filesystem::exists(original))
+        Execute({Tool("bench_generate"), folder, std::to_string(lines), "1", "a"});
+    SyncPath(original);
+    const std::string work = folder + "/work", expected = work + "/expected.PLR";
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directories(work);
+    WriteOneLineChange(original, expected);
+    // One program folder for each candidate, its profile a synced copy of the original; the in-place
+    // ones have a second name for the profile, beside it.
+    const auto programFolder = [&](const std::string& name, bool linked) {
+        const std::string dir = work + "/" + name, file = dir + "/Profiles/P0000/P0000.PLR";
+        std::filesystem::create_directories(dir + "/Profiles/P0000");
+        std::filesystem::copy_file(folder + "/config.ini", dir + "/config.ini");
+        Restore(original, file);
+        if (linked)
+            std::filesystem::create_hard_link(file, dir + "/other-name.PLR");
+        return dir;
+    };
+    const std::string cli = Tool("../optswitch-cli");
+    std::vector<std::unique_ptr<Candidate>> candidates;
+    for (const char* name : MemoryCandidates) {
+        const std::string kind = name;
+        const bool linked = kind.find("in place") != std::string::npos, dry = kind.find("dry") != std::string::npos;
+        const std::string dir = programFolder(dry ? (linked ? "dry-linked" : "dry") : (linked ? "set-linked" : "set"), linked);
+        const std::string file = dir + "/Profiles/P0000/P0000.PLR";
+        std::vector<std::string> command {cli, "--dir", dir, "set"};
+        if (dry)
+            command.push_back("--dry-run");
+        command.insert(command.end(), {"P0000", "Opt000=on"});
+        // A copy over the file keeps its inode, and with it the second name.
+        candidates.push_back(std::make_unique<Candidate>(name, command, dry ? std::function<void()>() : [=] { Restore(original, file); }));
+    }
+    std::vector<Candidate*> all;
+    for (auto& c : candidates)
+        all.push_back(c.get());
+    Measure(all, rounds);
+
+    MemoryRow row;
+    row.lines = lines;
+    row.megabytes = static_cast<double>(std::filesystem::file_size(original)) / 1e6;
+    for (auto* c : all) {
+        row.peakKb[c->name] = PeakKilobytes(*c);
+        row.ms[c->name] = MedianTime(*c);
+        const bool linked = c->name.find("in place") != std::string::npos, dry = c->name.find("dry") != std::string::npos;
+        const std::string dir = c->command[2], file = dir + "/Profiles/P0000/P0000.PLR";
+        const auto wrong = [&](const std::string& what) { row.wrong.push_back(c->name + ": " + what); };
+        if (linked && InodeOf(file) != InodeOf(dir + "/other-name.PLR"))
+            wrong("the two names no longer share the file");
+        if (!dry) {
+            if (!SameBytes(linked ? dir + "/other-name.PLR" : file, expected))
+                wrong("the result is not the one-line change");
+            continue;
+        }
+        if (!SameBytes(file, original))
+            wrong("the dry run changed the file");
+        const std::string diff = work + "/diff.txt", patched = work + "/patched.PLR";
+        std::ofstream(diff, std::ios::binary) << c->runs.back().output;
+        const Run patch = Execute({"patch", "-s", "-o", patched, "-i", diff, file}, true);
+        if (patch.failed || !SameBytes(patched, expected))
+            wrong("its diff does not give the set's bytes");
+        std::filesystem::remove(diff);
+        std::filesystem::remove(patched);
+    }
+    std::filesystem::remove_all(work);
+    return row;
+}
+
 // Start-up of a program that does nothing: optswitch-cli --help against the same in C.
 struct CliStartResult {
     double cli;
@@ -575,8 +740,21 @@ int main(int argc, char* argv[])
     std::filesystem::create_directories(data);
     const double loadBefore = LoadAverage();
 
+    const bool onlyStartup = std::getenv("BENCH_ONLY_STARTUP") != nullptr, onlyMemory = std::getenv("BENCH_ONLY_MEMORY") != nullptr,
+               onlyTargets = std::getenv("BENCH_ONLY_TARGETS") != nullptr;
+    if (onlyTargets) {
+        const auto rows = BenchTargets(data, rounds);
+        std::printf("The speed targets, medians of %d interleaved rounds in rotating order (ms, process start to exit); load "
+                    "average %.1f at the start, %.1f at the end, on %ld processors.\n\n"
+                    "| comparison | ours | floor | ratio | cpu: ours | floor | ratio | target |\n|---|---:|---:|---:|---:|---:|---:|---:|\n",
+            rounds, loadBefore, LoadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
+        for (const auto& r : rows)
+            std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | <= %.2f |\n", r.what.c_str(), r.ours, r.floor, r.ours / r.floor,
+                r.oursCpu, r.floorCpu, r.oursCpu / r.floorCpu, r.target);
+        return 0;
+    }
     std::vector<SizeResult> results;
-    if (!std::getenv("BENCH_ONLY_STARTUP"))
+    if (!onlyStartup && !onlyMemory)
         for (const char shape : {'a', 'b'})
             for (long lines : {10000L, 100000L, 1000000L})
                 results.push_back(BenchSize(data, shape, lines, rounds));
@@ -687,7 +865,42 @@ int main(int argc, char* argv[])
             std::printf("- %s: %s\n", name.c_str(), durability.c_str());
     }
 
-    if (std::getenv("BENCH_NO_STARTUP"))
+    if (!onlyStartup) {
+        // 10,000,000 lines are about 340 MB; the folder is made for this row and removed after it.
+        std::vector<MemoryRow> rows;
+        for (const long lines : {10000L, 100000L, 1000000L, 10000000L}) {
+            rows.push_back(BenchMemory(data, lines, lines >= 10000000 ? 1 : std::min(rounds, 3)));
+            if (lines >= 10000000)
+                std::filesystem::remove_all(data + "/memory" + std::to_string(lines));
+        }
+        std::printf("\nPeak memory (resident, KB; the child's maximum from wait4) of `optswitch-cli set P0000 Opt000=on` and "
+                    "`set --dry-run`, shape a, on a file of one name (replaced atomically) and on a hard-linked one (written in "
+                    "place), with the median time (ms) of %d rounds (1 at 10,000,000 lines). Each result checked: the set leaves "
+                    "exactly the one-line change, the dry run leaves the file as it was and its diff, through `patch`, gives the "
+                    "set's bytes.\n\n| lines | MB |",
+            std::min(rounds, 3));
+        for (const char* name : MemoryCandidates)
+            std::printf(" %s KB | ms |", name);
+        std::printf(" checked |\n|---:|---:|");
+        for (std::size_t i = 0; i < std::size(MemoryCandidates); ++i)
+            std::printf("---:|---:|");
+        std::printf("---|\n");
+        for (auto& row : rows) {
+            std::printf("| %ld | %.1f |", row.lines, row.megabytes);
+            for (const char* name : MemoryCandidates)
+                std::printf(" %ld | %.1f |", row.peakKb[name], row.ms[name]);
+            std::string verdict = row.wrong.empty() ? "right bytes" : "WRONG:";
+            for (const auto& what : row.wrong)
+                verdict += " " + what + ";";
+            std::printf(" %s |\n", verdict.c_str());
+        }
+        std::printf("| 10,000,000 / 10,000 | |");
+        for (const char* name : MemoryCandidates)
+            std::printf(" %.2f | |", static_cast<double>(rows.back().peakKb[name]) / static_cast<double>(rows.front().peakKb[name]));
+        std::printf(" |\n");
+    }
+
+    if (std::getenv("BENCH_NO_STARTUP") || onlyMemory)
         return 0;
     const int windowRounds = 3 * rounds;
     const auto windows = BenchWindowStart(data, windowRounds);

@@ -236,6 +236,17 @@ check "  with options before it" 0 '{"profile":"--json","options":[{"key":"Sound
 check "--version" 0 "optswitch-cli $(sed -n 's/^project(optswitch VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt")" "$cli" --version
 check "--dir given twice" 2 "" "$cli" --dir "$app" list --dir "$app"
 check_that "  says so" grep -q "^optswitch-cli: --dir is given twice" "$work/stderr"
+setup
+check "--dir=FOLDER is --dir FOLDER" 0 $'Alpha\nbeta\nGamma' "$cli" --dir="$app" list
+check "--dir followed by an option has no folder" 2 "" "$cli" --dir --json list
+check_that "  says so" grep -q "^optswitch-cli: --dir needs a folder" "$work/stderr"
+check "a folder that begins with - is given as --dir=FOLDER" 1 "" "$cli" --dir=-x list
+check_that "  (and looked for there)" grep -qF -- '-x/config.ini' "$work/stderr"
+for usage in "--json=yes list" "-hx" "--all= set Sound=on"; do
+  # shellcheck disable=SC2086
+  check "a flag takes no value, short flags do not combine: '$usage'" 2 "" "$cli" $usage
+  check_that "  prints the usage" grep -q "^usage:" "$work/stderr"
+done
 # Windows-style words: "/?" is the help, as Windows programs take it; any other word beginning with
 # "/" is no option on any system, so "show /all" never shows every profile.
 check "/? prints the usage and the help" 0 "$("$cli" --help)" "$cli" /?
@@ -422,10 +433,11 @@ check_that "  and writes nothing" test "$(fingerprint)" = "$before"
 # between two reads, a CR alone at the end of one), and a diff far larger than what is kept in
 # memory. The diff still patches a copy into exactly what set writes.
 setup
+buffer=$((64 * 1024))
 {
   printf 'Sound="1"\n'
-  head -c 65526 /dev/zero | tr '\0' 'x'; printf '\r\n'            # the CR is byte 65535, its LF the next read's first
-  head -c 65534 /dev/zero | tr '\0' 'y'; printf '\r'               # a CR alone that ends the second read
+  head -c $((buffer - 11)) /dev/zero | tr '\0' 'x'; printf '\r\n'  # the CR is the first read's last byte, its LF the next read's first
+  head -c $((buffer - 2)) /dev/zero | tr '\0' 'y'; printf '\r'     # a CR alone that ends the second read
   printf 'z\n'
   for i in $(seq 40000); do printf 'Line%05d="value"\n' "$i"; done
   printf 'Music="0"'

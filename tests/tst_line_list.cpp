@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/lines/line_list.h"
+#include "core/lines/line_reader.h"
 #include "shown_values.h"
 #include "temp_folder.h"
 #include "test_files.h"
@@ -35,7 +36,7 @@ struct SaveRow {
 
 TEST_CASE("load")
 {
-    const std::size_t buffer = 64 * 1024;
+    const std::size_t buffer = LineReader::BufferSize;
     const LoadRow rows[] = {
         {"empty file", "", {}},
         {"one line without break", "a", {"a"}},

@@ -1,12 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli_arguments.h"
 
-#include <CLI/CLI.hpp>
-
 #include <string_view>
 
 namespace optswitch::cli {
 
+namespace {
+
+bool IsCommand(std::string_view word)
+{
+    return word == "list" || word == "show" || word == "set";
+}
+
+// A word that stands for an option: "-" and a name ("-" alone is a word like any other).
+bool LooksLikeOption(std::string_view word)
+{
+    return word.size() > 1 && word[0] == '-';
+}
+
+} // namespace
+
+// Read by hand, in one pass over the words: a run of optswitch-cli is mostly its start-up, and a
+// general parser's set-up cost more than the rest of it on files of ordinary size.
 Arguments ParseArguments(int argc, char* argv[])
 {
     Arguments arguments;
@@ -18,34 +33,57 @@ Arguments ParseArguments(int argc, char* argv[])
             arguments.help = true;
             return arguments;
         }
-    CLI::App parser("", "optswitch-cli");
-    parser.allow_windows_style_options(false); // set before the commands: they take it over
-    // The help is ours (--help prints the usage and the description of every command).
-    parser.set_help_flag();
-    const DirOption dir(parser);
-    parser.add_flag("--json", arguments.json);
-    parser.add_flag("--all", arguments.all);
-    parser.add_flag("--dry-run", arguments.dryRun);
-    parser.add_flag("-h,--help", arguments.help);
-    parser.add_flag("--version", arguments.version);
-
-    // Each command takes the words after it; its options fall through to the program's, so they
-    // may stand anywhere. Words that no command took ("--" before the command, or words after a
-    // command that takes none) are kept, in order, for the command's own check.
+    // The options may stand anywhere before "--", before or after the command. The command is the
+    // first word that names one; the words after it are its own, and words before it (or every
+    // word, when no command is named) follow them, in order, for the command's own check.
+    std::string command;
     std::vector<std::string> commandWords;
     std::vector<std::string> otherWords;
-    parser.add_option("words", otherWords);
-    for (const char* name : {"list", "show", "set"}) {
-        CLI::App* command = parser.add_subcommand(name);
-        command->fallthrough();
-        command->add_option("words", commandWords);
+    bool dirGiven = false;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (!optionsEnded && word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || !LooksLikeOption(word)) {
+            if (command.empty() && !optionsEnded && IsCommand(word))
+                command = word;
+            else
+                (command.empty() ? otherWords : commandWords).emplace_back(word);
+            continue;
+        }
+        const std::size_t equals = word.find('=');
+        const std::string_view name = word.substr(0, equals);
+        if (name == "--dir") { // in the words of the window's --dir (core/dir_option.h)
+            std::string_view dir;
+            if (equals != std::string_view::npos)
+                dir = word.substr(equals + 1);
+            else if (i + 1 < argc && !LooksLikeOption(argv[i + 1]))
+                dir = argv[++i];
+            if (dirGiven)
+                throw UsageError("--dir is given twice");
+            if (dir.empty())
+                throw UsageError("--dir needs a folder");
+            dirGiven = true;
+            arguments.dir = std::string(dir);
+            continue;
+        }
+        bool* const flag = name == "--json" ? &arguments.json
+            : name == "--all"                ? &arguments.all
+            : name == "--dry-run"            ? &arguments.dryRun
+            : name == "-h" || name == "--help" ? &arguments.help
+            : name == "--version"            ? &arguments.version
+                                             : nullptr;
+        if (!flag)
+            throw UsageError("unknown option " + std::string(word));
+        if (equals != std::string_view::npos)
+            throw UsageError(std::string(name) + " takes no value");
+        *flag = true;
     }
-    parser.require_subcommand(0, 1);
-
-    dir.Parse(parser, argc, argv);
-    arguments.dir = dir.Folder();
-    for (const CLI::App* command : parser.get_subcommands())
-        arguments.words.push_back(command->get_name());
+    if (!command.empty())
+        arguments.words.push_back(command);
     arguments.words.insert(arguments.words.end(), commandWords.begin(), commandWords.end());
     arguments.words.insert(arguments.words.end(), otherWords.begin(), otherWords.end());
     return arguments;
