@@ -21,7 +21,7 @@ rounds=${1:-7}
 source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --preset default >/dev/null
 cmake --build build -j 2 --target optswitch_bench bench_generate bench_profile_op bench_floor bench_bare_window \
   bench_damage_probe optswitch-cli optswitch >/dev/null
 
