@@ -167,6 +167,24 @@ for shape in 'CR LF:Sound="1"\r\nName="A"\r\nMusic="1"\r\n' 'LF:Sound="1"\nName=
   fi
 done
 
+# A name holding a line break (POSIX only): the diff's header stays two lines, the name in quotes
+# with C escapes as git writes it, and the diff still turns a copy into what set writes.
+if ! $windows; then
+  setup
+  odd=$'new\nline'
+  mkdir "$app/Profiles/$odd"
+  printf 'Sound="1"\r\nMusic="1"\r\n' > "$app/Profiles/$odd/$odd.PLR"
+  cp "$app/Profiles/$odd/$odd.PLR" "$work/patched/odd"
+  "$cli" set --dry-run -- "$odd" Sound=off > "$work/diff"
+  check_that "a name with a line break keeps the diff's header on two lines" \
+    test "$(head -n 2 "$work/diff")" = "--- \"$app/Profiles/new\\nline/new\\nline.PLR\"
++++ \"$app/Profiles/new\\nline/new\\nline.PLR\""
+  check_that "  git apply reads that header" git apply --numstat "$work/diff"
+  patch --quiet "$work/patched/odd" < "$work/diff" > "$work/patch-output" 2>&1
+  "$cli" set -- "$odd" Sound=off
+  check_that "  and patch turns a copy into what set writes" cmp "$work/patched/odd" "$app/Profiles/$odd/$odd.PLR"
+fi
+
 setup
 printf 'Sound="0"\nMusic="0"\n' > "$app/Profiles/beta/beta.PLR" # differs from what the save writes
 check "set --all goes on past a broken profile" 1 "" "$cli" set --all Music=on

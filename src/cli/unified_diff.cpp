@@ -23,6 +23,34 @@ void AppendLines(Spool& diff, char prefix, std::string_view text)
     }
 }
 
+// The file's name in the diff's "---" and "+++" lines. A name holding a control character or a
+// double quote is written in double quotes with C escapes, as git writes such names and as both
+// git apply and patch read them, so that the header stays two lines; any other name as it is.
+std::string HeaderName(const std::string& name)
+{
+    const bool plain = std::none_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f || c == '"'; });
+    if (plain)
+        return name;
+    std::string quoted = "\"";
+    for (const unsigned char c : name) {
+        switch (c) {
+        case '"': quoted += "\\\""; break;
+        case '\\': quoted += "\\\\"; break;
+        case '\t': quoted += "\\t"; break;
+        case '\n': quoted += "\\n"; break;
+        case '\r': quoted += "\\r"; break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                const char octal[] = {'\\', char('0' + (c >> 6)), char('0' + ((c >> 3) & 7)), char('0' + (c & 7))};
+                quoted.append(octal, sizeof octal);
+            } else {
+                quoted += char(c);
+            }
+        }
+    }
+    return quoted + "\"";
+}
+
 } // namespace
 
 Spool::~Spool()
@@ -162,7 +190,7 @@ void UnifiedDiffSink::CloseHunk(std::size_t trailing)
     hunkNewCount_ += trailing;
     context_.erase(context_.begin(), context_.begin() + static_cast<long>(trailing));
     if (diff_.Empty())
-        diff_.Append("--- " + label_ + "\n+++ " + label_ + "\n");
+        diff_.Append("--- " + HeaderName(label_) + "\n+++ " + HeaderName(label_) + "\n");
     diff_.Append("@@ -" + std::to_string(hunkOld_) + "," + std::to_string(hunkOldCount_) + " +" + std::to_string(hunkNew_) + ","
         + std::to_string(hunkNewCount_) + " @@\n");
     diff_.AppendSpool(hunk_);
