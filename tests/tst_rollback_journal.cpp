@@ -117,3 +117,107 @@ TEST_CASE("an interrupted in-place save is rolled back by the next open")
         }
     }
 }
+
+namespace {
+
+// The path as the user's system writes it, from std::filesystem (UTF-8 on every system).
+std::string Utf8(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+std::filesystem::path PathOf(const std::string& utf8)
+{
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+// The first bytes of a new content over room reserved past the old end.
+const std::string TornBytes = std::string("; new content\r\nA=\"1\"\r\n") + std::string(4, '\0');
+
+} // namespace
+
+TEST_CASE("an interrupted in-place save is found and rolled back through every name of the file")
+{
+    const std::string old = "; old content\r\nA=\"0\"\r\n";
+    struct OtherName {
+        const char* name;
+        // Makes another name of the profile file P and returns it; empty where the system cannot.
+        std::function<std::string(const AppFolder& app)> make;
+    };
+    const OtherName otherNames[] = {
+        {"a hard link in another profile's folder",
+            [](const AppFolder& app) {
+                MakeFolder(app.appDir + "Profiles/Q");
+                std::filesystem::create_hard_link(PathOf(app.ProfileFile("P")), PathOf(app.ProfileFile("Q")));
+                return app.ProfileFile("Q");
+            }},
+        {"the path with ./ and ../ in it",
+            [](const AppFolder& app) { return SystemForm(app.appDir + "./Profiles/P/../P/P.PLR"); }},
+        {"the path through a symlinked folder",
+            [](const AppFolder& app) {
+                std::error_code error;
+                std::filesystem::create_directory_symlink(PathOf(app.appDir + "Profiles/P"), PathOf(app.appDir + "linked"), error);
+                return error ? std::string() : SystemForm(app.appDir + "linked/P.PLR");
+            }},
+    };
+    for (const OtherName& otherName : otherNames) {
+        CAPTURE(std::string(otherName.name));
+        AppFolder app({"A"});
+        SetStateHome(app.dir.Path() + "/state");
+        app.AddProfile("P", old);
+        const std::string path = app.ProfileFile("P");
+        const std::string other = otherName.make(app);
+        if (other.empty()) {
+            MESSAGE("skipped: this system makes no symlink here");
+            continue;
+        }
+
+        // The save through P was cut off after its journal and the first bytes of the new content.
+        WriteJournal(path, SideFilePrefix(path, false), path);
+        WriteBytes(path, TornBytes);
+        REQUIRE(ReadBytes(other) == TornBytes);
+        CHECK(HasInterruptedSave(other));
+
+        NoticeRecorder recorder;
+        RecoverBeforeReading(other);
+        CHECK(ReadBytes(path) == old);
+        CHECK(recorder.notices
+            == Texts {"\"" + other + "\" was left half written by an interrupted save; its previous content has been put back"});
+        CHECK(!HasInterruptedSave(path));
+        CHECK(!HasInterruptedSave(other));
+        CHECK(EntriesOfUtf8Folder(app.dir.Path() + "/state/optswitch") == Texts {});
+    }
+}
+
+TEST_CASE("a journal in the state folder made for another file that had the same number is left alone")
+{
+    // The file a journal was made for is gone and another file got its number: the journal is
+    // found by that number, but it records a path that leads elsewhere (or nowhere), and the file
+    // opened is not that path, so its content is not the other file's to put back.
+    for (const bool recordedPathStays : {true, false}) {
+        CAPTURE(recordedPathStays);
+        AppFolder app({"A"});
+        const std::string stateHome = app.dir.Path() + "/state";
+        SetStateHome(stateHome);
+        app.AddProfile("P", "; P's own content\r\nA=\"1\"\r\n");
+        app.AddProfile("Gone", "; another file's old content\r\n");
+        const std::string path = app.ProfileFile("P");
+        const std::string gone = app.ProfileFile("Gone");
+        const std::string recorded = Utf8(std::filesystem::weakly_canonical(PathOf(gone)));
+        WriteJournal(gone, SideFilePrefix(path, false), gone);
+        if (!recordedPathStays)
+            std::filesystem::remove(PathOf(gone));
+
+        NoticeRecorder recorder;
+        CHECK(!HasInterruptedSave(path));
+        OptionStateList states(1);
+        ApplyProfile(app.config, "P", states);
+        CHECK(TextOf(states, 1) == std::string("1"));
+        CHECK(ReadBytes(path) == "; P's own content\r\nA=\"1\"\r\n");
+        const std::string folder = stateHome + SystemForm("\\optswitch\\");
+        CHECK(recorder.notices
+            == Texts {"A journal of an interrupted save of \"" + recorded + "\" was found in \"" + folder + "\" and left alone"});
+        CHECK(EntriesOfUtf8Folder(stateHome + "/optswitch").size() == 1);
+    }
+}

@@ -60,20 +60,35 @@ FileReplacement::FileReplacement(const std::string& path)
 
     inPlace_ = existing.exists && existing.links > 1;
     const std::string besidePrefix = SideFilePrefix(target_, true);
-    descriptor_ = CreateTemporary(besidePrefix, temporary_);
-    if (descriptor_ < 0) {
-        const int error = errno;
-        if (!existing.exists || !files::MeansFolderIsClosed(error))
-            ThrowCreateError(path_, error);
-        // The folder takes no new file: the file is written in place, its side files kept in the
-        // user's state folder.
-        inPlace_ = true;
-        sidePrefix_ = SideFilePrefix(target_, false);
-        descriptor_ = CreateTemporary(sidePrefix_, temporary_);
-        if (descriptor_ < 0)
-            ThrowCreateError(path_, errno);
-    } else if (inPlace_) {
-        sidePrefix_ = besidePrefix;
+    if (inPlace_) {
+        // A file with several names is written in place; its side files go to the state folder,
+        // named after the file, not one of its names, so that an open by any name finds the journal.
+        try {
+            sidePrefix_ = SideFilePrefix(target_, false);
+            descriptor_ = CreateTemporary(sidePrefix_, temporary_);
+        } catch (const std::exception&) {
+        }
+        if (descriptor_ < 0) {
+            // No state folder: beside the file, where only an open by this name finds the journal.
+            sidePrefix_ = besidePrefix;
+            descriptor_ = CreateTemporary(sidePrefix_, temporary_);
+            if (descriptor_ < 0)
+                ThrowCreateError(path_, errno);
+        }
+    } else {
+        descriptor_ = CreateTemporary(besidePrefix, temporary_);
+        if (descriptor_ < 0) {
+            const int error = errno;
+            if (!existing.exists || !files::MeansFolderIsClosed(error))
+                ThrowCreateError(path_, error);
+            // The folder takes no new file: the file is written in place, its side files kept in the
+            // user's state folder.
+            inPlace_ = true;
+            sidePrefix_ = SideFilePrefix(target_, false);
+            descriptor_ = CreateTemporary(sidePrefix_, temporary_);
+            if (descriptor_ < 0)
+                ThrowCreateError(path_, errno);
+        }
     }
     if (inPlace_) {
         // The file itself must take the new content: find out now, before anything is read.

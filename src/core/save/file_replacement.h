@@ -21,7 +21,7 @@ namespace optswitch {
 // In place, when a rename would do harm or cannot be done though the file itself is writable: the
 // file has more than one name (hard links), which a rename would cut off from the new content, or
 // its folder takes no new files. The file keeps its inode, and with it every name. The new content
-// streams into a side file (beside the file, else in the user's state folder); Commit then writes
+// streams into a side file (in the user's state folder, else beside the file); Commit then writes
 // a rollback journal of the old content (see rollback_journal.h), reserves the room, copies the
 // new content over the old, cuts the file to its length, syncs it and only then drops the journal.
 // A failure on the way puts the old content back at once; a process killed on the way leaves the

@@ -5,13 +5,13 @@
 #include "core/save/save_notice.h"
 #include "core/system/deferred_signals.h"
 #include "core/system/errors.h"
+#include "core/system/file_identity.h"
 #include "core/system/file_sync.h"
 #include "core/system/file_system.h"
 #include "core/system/paths.h"
 #include "core/system/state_folder.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -23,7 +23,9 @@ namespace {
 
 using files::FolderOf;
 
-constexpr const char* Magic = "optswitch rollback journal 1\n";
+// The header: the magic line, then the full path the save was made through, ended by a NUL byte
+// (no path holds one, while a newline may be part of a name).
+constexpr const char* Magic = "optswitch rollback journal 2\n";
 constexpr std::size_t CopyBuffer = 256 * 1024;
 
 struct FileCloser {
@@ -60,26 +62,38 @@ long long CopyRest(std::FILE* from, int descriptor)
     }
 }
 
+// The full path of a file with "." and ".." and symlinks resolved, as far as they exist; in
+// UTF-8 on Windows.
 std::string AbsolutePath(const std::string& path)
 {
     std::error_code error;
-    const auto absolute = std::filesystem::absolute(FileSystemPath(path), error);
-    return error ? path : absolute.string();
+    std::filesystem::path full = std::filesystem::weakly_canonical(FileSystemPath(path), error);
+    if (error) {
+        full = std::filesystem::absolute(FileSystemPath(path), error);
+        if (error)
+            return path;
+    }
+    const std::u8string text = full.u8string();
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
-// FNV-1a: a short stable name for a path in the state folder.
-std::string PathHash(const std::string& path)
+// The state folder's name for a file: its device and number, in hexadecimal.
+std::string IdentityName(const FileIdentity& identity)
 {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char c : path) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
     static const char* const digits = "0123456789abcdef";
     std::string text;
-    for (int shift = 60; shift >= 0; shift -= 4)
-        text += digits[(hash >> shift) & 15];
+    for (const unsigned long long number : {identity.device, identity.index}) {
+        if (!text.empty())
+            text += '-';
+        for (int shift = 60; shift >= 0; shift -= 4)
+            text += digits[(number >> shift) & 15];
+    }
     return text;
+}
+
+std::string StatePrefix(const FileIdentity& identity, bool createStateFolder)
+{
+    return files::StateFolder(createStateFolder) + IdentityName(identity) + ".optswitch-";
 }
 
 bool Exists(const std::string& path)
@@ -87,20 +101,68 @@ bool Exists(const std::string& path)
     return files::Inspect(path).exists;
 }
 
-// The journal of a file, wherever it is, or empty.
-std::string FoundJournal(const std::string& target)
+// Reads the header of a journal and returns the path it records; throws when it is none.
+std::string ReadHeader(std::FILE* from, const std::string& journal)
+{
+    std::string magic;
+    for (int c = 0; c != '\n';) {
+        c = std::fgetc(from);
+        if (c == EOF || magic.size() > 64)
+            ThrowOpenError(journal, "Not a rollback journal");
+        magic += static_cast<char>(c);
+    }
+    if (magic != Magic)
+        ThrowOpenError(journal, "Not a rollback journal");
+    std::string recorded;
+    for (int c = std::fgetc(from); c != '\0'; c = std::fgetc(from)) {
+        if (c == EOF)
+            ThrowOpenError(journal, "Not a rollback journal");
+        recorded += static_cast<char>(c);
+    }
+    return recorded;
+}
+
+struct Journal {
+    std::string name;     // empty when there is none
+    std::string recorded; // the path its save was made through
+    bool foreign = false; // found by identity, but made for another file that once had that identity
+};
+
+// The journal of a file, wherever it is: beside its name, or in the state folder under the
+// identity of the file the path leads to. A journal found by identity belongs to this file only
+// when the path its save was made through still leads to this file (a hard link: that name is
+// still there) or is the path opened now; otherwise its file is gone and the number reused.
+Journal FoundJournal(const std::string& target)
 {
     const std::string beside = JournalOf(SideFilePrefix(target, true));
     if (Exists(beside))
-        return beside;
+        return {beside, {}, false};
+    const FileIdentity identity = IdentityOf(target);
+    if (!identity.exists)
+        return {};
+    std::string inState;
     try {
-        const std::string inState = JournalOf(SideFilePrefix(target, false, false));
-        if (Exists(inState))
-            return inState;
+        inState = JournalOf(StatePrefix(identity, false));
     } catch (const std::exception&) {
-        // No state folder: no journal can be there.
+        return {}; // no state folder: no journal can be there
     }
-    return {};
+    if (!Exists(inState))
+        return {};
+    Journal journal {inState, {}, true};
+    try {
+        ReadFile from = OpenToRead(inState, inState);
+        journal.recorded = ReadHeader(from.get(), inState);
+    } catch (const std::exception&) {
+        return journal; // not a journal this program can read: left alone
+    }
+    journal.foreign = !(IdentityOf(journal.recorded) == identity || journal.recorded == AbsolutePath(target));
+    return journal;
+}
+
+void SayLeftAlone(const Journal& journal)
+{
+    SaveNotice("A journal of an interrupted save of \"" + journal.recorded + "\" was found in \""
+        + FolderOf(journal.name) + "\" and left alone");
 }
 
 } // namespace
@@ -112,7 +174,10 @@ std::string SideFilePrefix(const std::string& target, bool besideFile, bool crea
         const std::string name = target.substr(target.find_last_of(files::PathSeparators) == std::string::npos ? 0 : folder.size());
         return folder + "." + name + ".optswitch-";
     }
-    return files::StateFolder(createStateFolder) + PathHash(AbsolutePath(target)) + ".optswitch-";
+    const FileIdentity identity = IdentityOf(target);
+    if (!identity.exists)
+        ThrowOpenError(target, ENOENT);
+    return StatePrefix(identity, createStateFolder);
 }
 
 std::string JournalOf(const std::string& prefix)
@@ -133,7 +198,7 @@ void WriteJournal(const std::string& target, const std::string& prefix, const st
         files::RemoveFile(temporary);
         ThrowWriteError(shownPath, error != 0 ? error : EIO);
     };
-    const std::string header = std::string(Magic) + target + "\n";
+    const std::string header = std::string(Magic) + AbsolutePath(target) + '\0';
     if (!files::WriteFully(descriptor, header.data(), header.size()))
         fail(errno);
     {
@@ -168,18 +233,7 @@ void RollBack(const std::string& target, const std::string& prefix, const std::s
 {
     const std::string journal = JournalOf(prefix);
     ReadFile from = OpenToRead(journal, journal);
-    // The header: the magic line, then the path of the file the journal belongs to.
-    std::string header;
-    for (int lines = 0; lines < 2;) {
-        const int c = std::fgetc(from.get());
-        if (c == EOF)
-            ThrowOpenError(journal, "Not a rollback journal");
-        header += static_cast<char>(c);
-        if (c == '\n')
-            ++lines;
-    }
-    if (header.compare(0, std::string(Magic).size(), Magic) != 0)
-        ThrowOpenError(journal, "Not a rollback journal");
+    ReadHeader(from.get(), journal);
     const int descriptor = files::OpenForOverwrite(target);
     if (descriptor < 0)
         ThrowCreateError(shownPath, errno);
@@ -198,25 +252,35 @@ void RollBack(const std::string& target, const std::string& prefix, const std::s
 
 bool HasInterruptedSave(const std::string& path)
 {
-    return !FoundJournal(files::FollowLinks(path)).empty();
+    const Journal journal = FoundJournal(files::FollowLinks(path));
+    return !journal.name.empty() && !journal.foreign;
 }
 
 bool RecoverInterruptedSave(const std::string& path)
 {
     const std::string target = files::FollowLinks(path);
-    const std::string journal = FoundJournal(target);
-    if (journal.empty())
+    const Journal journal = FoundJournal(target);
+    if (journal.name.empty())
         return false;
+    if (journal.foreign) {
+        SayLeftAlone(journal);
+        return false;
+    }
     const files::DeferredSignals deferred;
-    RollBack(target, journal.substr(0, journal.size() - std::string("journal").size()), path);
+    RollBack(target, journal.name.substr(0, journal.name.size() - std::string("journal").size()), path);
     SaveNotice("\"" + path + "\" was left half written by an interrupted save; its previous content has been put back");
     return true;
 }
 
 void RecoverBeforeReading(const std::string& path)
 {
-    if (!HasInterruptedSave(path))
+    const Journal journal = FoundJournal(files::FollowLinks(path));
+    if (journal.name.empty())
         return;
+    if (journal.foreign) {
+        SayLeftAlone(journal);
+        return;
+    }
     const FileLock lock(path);
     RecoverInterruptedSave(path);
 }

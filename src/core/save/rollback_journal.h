@@ -10,12 +10,16 @@ namespace optswitch {
 // new content is synced. A journal that is still there means that a save was cut off (killed,
 // power lost) while the file may be half written: the next open puts the old content back.
 //
-// Side files (a journal, and the new content waiting to be copied in) lie beside the file when its
-// folder takes new files: ".NAME.optswitch-journal". Otherwise they lie in the user's state folder,
-// named after the file's full path.
+// Side files (a journal, and the new content waiting to be copied in) lie in the user's state
+// folder, named after the file's identity (device and file number): "DEVICE-NUMBER.optswitch-journal",
+// so that every name of the file (hard links, any spelling of the path, symlinked folders) finds
+// them. Only where no state folder can be made do they lie beside the file: ".NAME.optswitch-journal".
+// The journal records the full path the save was made through; one found by identity is rolled
+// back only when that path still leads to the file or is the path opened, so a file that got the
+// number of a deleted one is never rolled back to that one's content.
 
 // The name prefix of the side files of the file `target` (its symlinks followed), beside it or in
-// the state folder; the journal is the prefix followed by "journal", the temporary files by six
+// the state folder (the file must exist for that); the journal is the prefix followed by "journal", the temporary files by six
 // random characters.
 std::string SideFilePrefix(const std::string& target, bool besideFile, bool createStateFolder = true);
 std::string JournalOf(const std::string& prefix);
@@ -33,6 +37,7 @@ void RollBack(const std::string& target, const std::string& prefix, const std::s
 bool HasInterruptedSave(const std::string& path);
 // For a caller that holds the file's save lock: rolls the file at `path` back to its whole old
 // content when a cut-off save left a journal, and says so (SaveNotice). Returns whether it did.
+// A journal in the state folder made for another file is left alone, and that is said too.
 bool RecoverInterruptedSave(const std::string& path);
 // The same for a reader: takes the file's save lock first, only when there is a journal.
 void RecoverBeforeReading(const std::string& path);
