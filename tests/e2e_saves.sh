@@ -14,6 +14,9 @@ cp "$(readlink -f "$1")" "$app/optswitch-cli"
 cli="$app/optswitch-cli"
 window=$(readlink -f "$2")
 rounds=${3:-150}
+# The user's state folder, where an in-place save keeps its side files: the script's own.
+export XDG_STATE_HOME="$work/state"
+state="$XDG_STATE_HOME/optswitch"
 
 write_config "$app" 'A,First' 'B,Second'
 file="$app/Profiles/P/P.PLR"
@@ -89,37 +92,41 @@ elif ! cmp -s "$file" "$work/p11"; then fail "the saved bytes differ"
 elif ! cmp -s "$work/other-name.PLR" "$work/p11"; then fail "the other name still shows the old content"
 elif [ "$(stat -c %i "$file")" != "$inode" ]; then fail "the file was replaced"
 elif [ "$(ls -A "$app/Profiles/P")" != "P.PLR" ]; then fail "left behind: $(ls -A "$app/Profiles/P")"
+elif [ -n "$(ls -A "$state" 2>/dev/null)" ]; then fail "left in the state folder: $(ls -A "$state")"
 else pass; fi
 rm -f "$work/other-name.PLR"
 
 # An in-place save killed at any moment: the rollback journal lets the next open put back the old
-# content, so after the kill and one open the file holds exactly the old or exactly the new bytes,
-# under both its names, and no journal or side file is left.
+# content, so after the kill and one open of the file by its OTHER name (another profile, Q, whose
+# file is a hard link to P's) the file holds exactly the old or exactly the new bytes, under both
+# its names, and no journal is left, neither beside the file nor in the state folder.
+other="$app/Profiles/Q/Q.PLR"
+mkdir -p "$app/Profiles/Q"
 kill_loop() { # SIGNAL ROUNDS
   local signal=$1 rounds=$2 torn=0 old=0 new=0 recovered=0
-  case_name="an in-place save (hard links) killed with SIG$signal at random moments leaves the old or the new file ($rounds rounds)"
+  case_name="an in-place save (hard links) killed with SIG$signal at random moments, then opened by its other name, leaves the old or the new file ($rounds rounds)"
   for round in $(seq "$rounds"); do
     cp "$work/big-old" "$file"
-    ln -f "$file" "$work/other-name.PLR"
+    ln -f "$file" "$other"
     # A shell starts background commands with SIGINT ignored; the save gets it back as a user's
     # program has it.
     env --default-signal=INT "$cli" set P A=on B=on 2>/dev/null & saver=$!
     sleep "$(awk -v ms=$((RANDOM % (2 * save_ms))) 'BEGIN { printf "%.3f", ms / 1000 }')"
     kill -s "$signal" $saver 2>/dev/null
     wait $saver 2>/dev/null
-    "$cli" show P > /dev/null 2>"$work/stderr" || { torn=$((torn + 1)); echo "  round $round: show failed: $(cat "$work/stderr")"; continue; }
+    "$cli" show Q > /dev/null 2>"$work/stderr" || { torn=$((torn + 1)); echo "  round $round: show failed: $(cat "$work/stderr")"; continue; }
     grep -q "put back" "$work/stderr" && recovered=$((recovered + 1))
-    if cmp -s "$file" "$work/big-old"; then old=$((old + 1))
-    elif cmp -s "$file" "$work/big-new"; then new=$((new + 1))
+    if cmp -s "$other" "$work/big-old"; then old=$((old + 1))
+    elif cmp -s "$other" "$work/big-new"; then new=$((new + 1))
     else torn=$((torn + 1)); echo "  round $round: the file is neither the old nor the new one"; fi
-    cmp -s "$file" "$work/other-name.PLR" || { torn=$((torn + 1)); echo "  round $round: the two names differ"; }
+    cmp -s "$file" "$other" || { torn=$((torn + 1)); echo "  round $round: the two names differ"; }
     # A side file of the killed save may stay until the next save, which removes it; a journal
     # never outlives the next open.
-    leftovers=$(ls -A "$app/Profiles/P" | grep 'journal')
+    leftovers=$(ls -A "$app/Profiles/P" "$app/Profiles/Q" "$state" 2>/dev/null | grep 'journal')
     [ -z "$leftovers" ] || { torn=$((torn + 1)); echo "  round $round: left behind: $leftovers"; }
   done
   "$cli" set P A=off 2>/dev/null
-  leftovers=$(ls -A "$app/Profiles/P" | grep -v '^P.PLR$')
+  leftovers=$(ls -A "$app/Profiles/P" | grep -v '^P.PLR$'; ls -A "$state" 2>/dev/null)
   [ -z "$leftovers" ] || { torn=$((torn + 1)); echo "  left behind after the next save: $leftovers"; }
   echo "  ($old old, $new new, $recovered put back from the journal)"
   [ $torn -eq 0 ] && pass || fail "$torn problems"
@@ -131,7 +138,7 @@ kill_loop() { # SIGNAL ROUNDS
 } > "$work/big-old"
 sed -e 's/^A="0"$/A="1"/' -e 's/^B="0"$/B="1"/' -e 's/$/\r/' "$work/big-old" > "$work/big-new"
 cp "$work/big-old" "$file"
-ln -f "$file" "$work/other-name.PLR"
+ln -f "$file" "$other"
 start=$(date +%s%N)
 "$cli" set P A=on B=on
 save_ms=$(( ($(date +%s%N) - start) / 1000000 + 1 ))
@@ -140,7 +147,7 @@ cmp -s "$file" "$work/big-new" || echo "  (the in-place save wrote other bytes t
 kill_loop KILL "${KILL_ROUNDS:-25}"
 kill_loop INT 10
 kill_loop TERM 10
-rm -f "$work/other-name.PLR"
+rm -rf "$app/Profiles/Q"
 
 # A save waits for another program's save as long as that one makes progress, and says so after a
 # second; a holder that makes none for 5 seconds is stopped or hung, and the save fails clearly.
