@@ -103,7 +103,7 @@ rm -f "$work/other-name.PLR"
 other="$app/Profiles/Q/Q.PLR"
 mkdir -p "$app/Profiles/Q"
 kill_loop() { # SIGNAL ROUNDS
-  local signal=$1 rounds=$2 torn=0 old=0 new=0 recovered=0
+  local signal=$1 rounds=$2 torn=0 old=0 new=0 recovered=0 ms delay
   case_name="an in-place save (hard links) killed with SIG$signal at random moments, then opened by its other name, leaves the old or the new file ($rounds rounds)"
   for round in $(seq "$rounds"); do
     cp "$work/big-old" "$file"
@@ -111,7 +111,10 @@ kill_loop() { # SIGNAL ROUNDS
     # A shell starts background commands with SIGINT ignored; the save gets it back as a user's
     # program has it.
     env --default-signal=INT "$cli" set P A=on B=on 2>/dev/null & saver=$!
-    sleep "$(awk -v ms=$((RANDOM % (2 * save_ms))) 'BEGIN { printf "%.3f", ms / 1000 }')"
+    # The delay is made by the shell itself: a command more to start would put most kills after the end.
+    ms=$((RANDOM % (2 * save_ms)))
+    printf -v delay '%d.%03d' $((ms / 1000)) $((ms % 1000))
+    sleep "$delay"
     kill -s "$signal" $saver 2>/dev/null
     wait $saver 2>/dev/null
     "$cli" show Q > /dev/null 2>"$work/stderr" || { torn=$((torn + 1)); echo "  round $round: show failed: $(cat "$work/stderr")"; continue; }
@@ -137,11 +140,17 @@ kill_loop() { # SIGNAL ROUNDS
   printf 'B="0"\n'
 } > "$work/big-old"
 sed -e 's/^A="0"$/A="1"/' -e 's/^B="0"$/B="1"/' -e 's/$/\r/' "$work/big-old" > "$work/big-new"
-cp "$work/big-old" "$file"
-ln -f "$file" "$other"
-start=$(date +%s%N)
-"$cli" set P A=on B=on
-save_ms=$(( ($(date +%s%N) - start) / 1000000 + 1 ))
+# The kills are spread over twice the time a save takes: the fastest of three, since the first one
+# also reads the file into the cache and would spread most kills after the save's end.
+save_ms=
+for try in 1 2 3; do
+  cp "$work/big-old" "$file"
+  ln -f "$file" "$other"
+  start=$(date +%s%N)
+  "$cli" set P A=on B=on
+  took=$(( ($(date +%s%N) - start) / 1000000 + 1 ))
+  [ -n "$save_ms" ] && [ "$save_ms" -le "$took" ] || save_ms=$took
+done
 echo "  (an in-place save takes about $save_ms ms here)"
 cmp -s "$file" "$work/big-new" || echo "  (the in-place save wrote other bytes than expected)"
 kill_loop KILL "${KILL_ROUNDS:-25}"
