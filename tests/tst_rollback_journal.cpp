@@ -204,7 +204,7 @@ TEST_CASE("a journal in the state folder made for another file that had the same
         app.AddProfile("Gone", "; another file's old content\r\n");
         const std::string path = app.ProfileFile("P");
         const std::string gone = app.ProfileFile("Gone");
-        const std::string recorded = Utf8(std::filesystem::weakly_canonical(PathOf(gone)));
+        const std::string recorded = Utf8(std::filesystem::absolute(PathOf(gone)).lexically_normal());
         WriteJournal(gone, SideFilePrefix(path, false), gone);
         if (!recordedPathStays)
             std::filesystem::remove(PathOf(gone));

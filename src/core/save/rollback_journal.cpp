@@ -62,18 +62,18 @@ long long CopyRest(std::FILE* from, int descriptor)
     }
 }
 
-// The full path of a file with "." and ".." and symlinks resolved, as far as they exist; in
-// UTF-8 on Windows.
+// The full path of a file with "." and ".." taken out, in UTF-8 (symlinks are left as they are:
+// a journal is matched to its file by identity, and the path only has to lead there).
 std::string AbsolutePath(const std::string& path)
 {
+    // Made from the UTF-8 text rather than the system's own form, which on Windows may carry the
+    // "\\?\" prefix of long paths.
+    const std::filesystem::path given(std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
     std::error_code error;
-    std::filesystem::path full = std::filesystem::weakly_canonical(FileSystemPath(path), error);
-    if (error) {
-        full = std::filesystem::absolute(FileSystemPath(path), error);
-        if (error)
-            return path;
-    }
-    const std::u8string text = full.u8string();
+    const std::filesystem::path full = std::filesystem::absolute(given, error);
+    if (error)
+        return path;
+    const std::u8string text = full.lexically_normal().u8string();
     return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
