@@ -17,7 +17,7 @@ configure_file(${packaging}/README-windows.txt ${PROJECT_BINARY_DIR}/README.txt 
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
 file(READ ${packaging}/copyright notices)
 file(WRITE ${PROJECT_BINARY_DIR}/LICENSE.in
-     "${licence}\n\nThe executables also carry CLI11, the MinGW-w64 runtime and GCC's runtime libraries:\n\n${notices}")
+     "${licence}\n\nThe executables also carry the MinGW-w64 runtime and GCC's runtime libraries:\n\n${notices}")
 configure_file(${PROJECT_BINARY_DIR}/LICENSE.in ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 
 install(TARGETS optswitch optswitch-cli RUNTIME DESTINATION .)

@@ -310,9 +310,13 @@ if ! $windows; then
     mkdir -p "$app/Profiles/$(printf "$name")"
     printf 'Sound="1"\r\n' > "$app/Profiles/$(printf "$name")/$(printf "$name").PLR"
   done
-  check "control characters in names are escaped for people" 0 $'Alpha\nBack\\\\slash\nbeta\nEsc\\033\nGamma\nNév\nNév\nTwo\\nlines' \
+  check "control characters in names are escaped for people" 0 $'Alpha\nbeta\nEsc\\033\nGamma\nNév\nNév\nTwo\\nlines' \
     env LC_ALL=hu_HU.UTF-8 "$cli" list
-  check "  and exact in JSON" 0 '["Alpha","Back\\slash","beta","Esc\u001b","Gamma","Név","N\udce9v","Two\u000alines"]' "$cli" list --json
+  # A backslash is a separator in a profile's path, so that folder could never be opened: it is
+  # left out of the list, and the user is told so.
+  check_that "  a folder whose name holds a backslash is not listed, and said so" \
+    stderr_is "The folder \"Back\\slash\" is not listed: no profile can be opened under that name"
+  check "  and exact in JSON" 0 '["Alpha","beta","Esc\u001b","Gamma","Név","N\udce9v","Two\u000alines"]' "$cli" list --json
   check "  in errors, one line" 1 "" "$cli" show "$(printf 'No\nsuch')"
   check_that "  (the escape)" stderr_is "Cannot open file \"$app/Profiles/No\\nsuch/No\\nsuch.PLR\". No such file or directory"
   rm -r "$app/Profiles/$(printf 'Two\nlines')" "$app/Profiles/$(printf 'Esc\033')" "$app/Profiles/Back\slash"

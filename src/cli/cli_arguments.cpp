@@ -39,7 +39,6 @@ Arguments ParseArguments(int argc, char* argv[])
     std::string command;
     std::vector<std::string> commandWords;
     std::vector<std::string> otherWords;
-    bool dirGiven = false;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
@@ -54,22 +53,10 @@ Arguments ParseArguments(int argc, char* argv[])
                 (command.empty() ? otherWords : commandWords).emplace_back(word);
             continue;
         }
+        if (TakeDirOption(argc, argv, i, arguments.dir))
+            continue;
         const std::size_t equals = word.find('=');
         const std::string_view name = word.substr(0, equals);
-        if (name == "--dir") { // in the words of the window's --dir (core/dir_option.h)
-            std::string_view dir;
-            if (equals != std::string_view::npos)
-                dir = word.substr(equals + 1);
-            else if (i + 1 < argc && !LooksLikeOption(argv[i + 1]))
-                dir = argv[++i];
-            if (dirGiven)
-                throw UsageError("--dir is given twice");
-            if (dir.empty())
-                throw UsageError("--dir needs a folder");
-            dirGiven = true;
-            arguments.dir = std::string(dir);
-            continue;
-        }
         bool* const flag = name == "--json" ? &arguments.json
             : name == "--all"                ? &arguments.all
             : name == "--dry-run"            ? &arguments.dryRun

@@ -1,35 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "core/dir_option.h"
 
-#include <CLI/CLI.hpp>
+#include <string_view>
 
 namespace optswitch {
 
-DirOption::DirOption(CLI::App& parser)
-    : option_(parser.add_option("--dir", folder_)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll))
+bool TakeDirOption(int argc, char* argv[], int& i, std::optional<std::string>& dir)
 {
-}
-
-void DirOption::Parse(CLI::App& parser, int argc, char* argv[]) const
-{
-    try {
-        parser.parse(argc, argv);
-    } catch (const CLI::ArgumentMismatch&) { // the one option that takes a value went without one
-        throw UsageError("--dir needs a folder");
-    } catch (const CLI::ParseError& error) {
-        throw UsageError(error.what());
-    }
-}
-
-std::optional<std::string> DirOption::Folder() const
-{
-    if (option_->count() > 1)
+    const std::string_view word = argv[i];
+    const std::size_t equals = word.find('=');
+    if (word.substr(0, equals) != "--dir")
+        return false;
+    std::string_view folder;
+    if (equals != std::string_view::npos)
+        folder = word.substr(equals + 1);
+    else if (i + 1 < argc && !(argv[i + 1][0] == '-' && argv[i + 1][1] != '\0'))
+        folder = argv[++i];
+    if (dir)
         throw UsageError("--dir is given twice");
-    if (option_->count() == 0)
-        return std::nullopt;
-    if (folder_.empty())
+    if (folder.empty())
         throw UsageError("--dir needs a folder");
-    return folder_;
+    dir = std::string(folder);
+    return true;
 }
 
 } // namespace optswitch

@@ -2,16 +2,12 @@
 #pragma once
 
 // What the command lines of the window and of optswitch-cli share: the usage error, and the
-// --dir FOLDER option that names the folder "config.ini" is read from.
+// --dir FOLDER option that names the folder "config.ini" is read from. Both programs read their
+// few words by hand: a general parser's set-up costs more than the rest of a short run.
 
 #include <optional>
 #include <stdexcept>
 #include <string>
-
-namespace CLI {
-class App;
-class Option;
-} // namespace CLI
 
 namespace optswitch {
 
@@ -21,25 +17,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// --dir FOLDER on a CLI11 parser, where it is the one option that takes a value.
-class DirOption {
-public:
-    // Adds --dir to `parser`. Every --dir is taken, so that a second one is told as such.
-    explicit DirOption(CLI::App& parser);
-    DirOption(const DirOption&) = delete;
-    DirOption& operator=(const DirOption&) = delete;
-
-    // Parses the command line with `parser`. Throws UsageError with CLI11's words, or "--dir needs
-    // a folder" for a --dir without its value.
-    void Parse(CLI::App& parser, int argc, char* argv[]) const;
-
-    // After Parse: the folder --dir named, or none. Throws UsageError when --dir is given twice or
-    // names an empty folder.
-    std::optional<std::string> Folder() const;
-
-private:
-    std::string folder_;
-    CLI::Option* option_;
-};
+// Reads --dir at argv[i], as "--dir FOLDER" (then `i` moves on to the folder) or "--dir=FOLDER";
+// returns false, and reads nothing, when argv[i] is another word. A folder that begins with "-"
+// is given as --dir=FOLDER, since "--dir --json" means a --dir without its folder. Throws
+// UsageError "--dir needs a folder" (none, or an empty one) and "--dir is given twice".
+bool TakeDirOption(int argc, char* argv[], int& i, std::optional<std::string>& dir);
 
 } // namespace optswitch

@@ -7,6 +7,7 @@
 #include "core/save/file_lock.h"
 #include "core/save/file_replacement.h"
 #include "core/save/rollback_journal.h"
+#include "core/save/save_notice.h"
 #include "core/system/folder_search.h"
 #include "core/lines/line_reader.h"
 #include "core/system/paths.h"
@@ -17,10 +18,15 @@ namespace optswitch {
 
 namespace {
 
+bool IsValidProfileName(const std::string& name)
+{
+    return !(name.empty() || name == "." || name == ".." || name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos
+        || IsDeviceOrStreamName(name));
+}
+
 void CheckProfileName(const std::string& name)
 {
-    if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos
-        || IsDeviceOrStreamName(name)) {
+    if (!IsValidProfileName(name)) {
         std::string shown;
         for (const char c : name)
             shown += c == '\0' ? std::string("\\0") : std::string(1, c);
@@ -32,7 +38,17 @@ void CheckProfileName(const std::string& name)
 
 std::vector<std::string> ListProfiles(const Configuration& config)
 {
-    return SearchFolders(NativePath(ProfileRoot(config) + "*"));
+    // A folder whose name no profile can have (a backslash in it, which a path reads as a separator
+    // on every system; a device name on Windows) could be listed but never opened: it is left out,
+    // and the user is told so.
+    std::vector<std::string> names = SearchFolders(NativePath(ProfileRoot(config) + "*"));
+    std::erase_if(names, [](const std::string& name) {
+        if (IsValidProfileName(name))
+            return false;
+        SaveNotice("The folder \"" + name + "\" is not listed: no profile can be opened under that name");
+        return true;
+    });
+    return names;
 }
 
 std::string ProfileFilePath(const Configuration& config, const std::string& name)

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "window/window_arguments.h"
 
-#include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <array>
 #include <iostream>
 #include <string_view>
+#include <vector>
 
 namespace optswitch {
 
@@ -78,16 +77,22 @@ Exit status: 0 when the window was closed; 1 when start-up failed; 2 a usage err
 WindowArguments ParseWindowArguments(int argc, char* argv[], bool passUnknown)
 {
     WindowArguments arguments;
-    CLI::App parser("optswitch", "optswitch");
-    parser.set_help_flag();
-    parser.allow_extras(passUnknown);
-    const DirOption dir(parser);
-    parser.add_flag("-h,--help", arguments.help);
-    parser.add_flag("--version", arguments.version);
-    dir.Parse(parser, argc, argv);
+    std::vector<std::string> left; // for Qt, in their order
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (TakeDirOption(argc, argv, i, arguments.dir))
+            continue;
+        if (word == "-h" || word == "--help")
+            arguments.help = true;
+        else if (word == "--version")
+            arguments.version = true;
+        else
+            left.emplace_back(word);
+    }
     if (passUnknown)
-        CheckLeftForQt(parser.remaining());
-    arguments.dir = dir.Folder();
+        CheckLeftForQt(left);
+    else if (!left.empty())
+        throw WindowUsageError("The following argument was not expected: " + left.front());
     return arguments;
 }
 
