@@ -33,13 +33,14 @@ std::string ReadAll(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The entries of a folder other than the profile and its second name: side files of a save.
+// The files in a folder and below it other than the profile and its second name: side files of a
+// save, beside the file or in the state folder, which the test puts inside this folder.
 std::vector<std::string> OtherEntries(const std::filesystem::path& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename() != "P.PLR" && entry.path().filename() != "other name.PLR")
-            names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().filename() != "P.PLR" && entry.path().filename() != "other name.PLR")
+            names.push_back(std::filesystem::relative(entry.path(), folder).string());
     return names;
 }
 
@@ -188,6 +189,9 @@ int main(int argc, char* argv[])
     GetTempPathW(MAX_PATH, temporary);
     const std::filesystem::path folder = std::filesystem::path(temporary) / ("optswitch-interrupt-" + std::to_string(GetCurrentProcessId()));
     std::filesystem::create_directories(folder);
+    // An in-place save keeps its side files in the user's state folder: here, inside the test's
+    // folder, so that the test sees them come and go. The saving processes inherit it.
+    SetEnvironmentVariableW(L"LOCALAPPDATA", folder.wstring().c_str());
     // Wine's console sends no Ctrl+Break (GenerateConsoleCtrlEvent fails); it takes the same way.
     const Case cases[] = {
         {"Ctrl+C", false, false, static_cast<DWORD>(STATUS_CONTROL_C_EXIT)},
