@@ -342,6 +342,44 @@ private slots:
         }
     }
 
+    // Only the rows in sight are built before the window's first drawing; the others follow right
+    // after it, with the states, the greying and the keyboard order that start-up gave them.
+    void rowsOutOfSightAreBuiltAfterTheFirstDrawing()
+    {
+        ProgramFolder folder;
+        std::string config = "ROOT=\"Profiles\\\"\n";
+        std::string profile;
+        QString states, enabled;
+        for (int i = 0; i < 40; ++i) {
+            config += "OPTION=\"K" + std::to_string(i) + ",Caption " + std::to_string(i) + "\"\n";
+            if (i % 3 != 2)
+                profile += "K" + std::to_string(i) + "=\"" + (i % 3 == 0 ? "1" : "0") + "\"\r\n";
+            states += i % 3 == 0 ? '1' : i % 3 == 1 ? '0' : '-';
+            enabled += i % 3 == 2 ? '0' : '1';
+        }
+        folder.Config(config);
+        folder.Profile("P", profile);
+        TfMain w(folder.appDir);
+        QVERIFY(!w.StartupFailed());
+        QVERIFY(SB(w)->widget()->findChildren<QGroupBox*>().size() < 40);
+        QVERIFY(ShownOnScreen(w));
+        QTRY_COMPARE(SB(w)->widget()->findChildren<QGroupBox*>().size(), 40);
+        QCOMPARE(States(w), states);
+        QCOMPARE(Enabled(w), enabled);
+        for (QGroupBox* row : SB(w)->widget()->findChildren<QGroupBox*>())
+            QVERIFY(row->isVisible());
+
+        QList<QWidget*> controls {Profiles(w)};
+        for (int i = 0; i < 40; ++i)
+            controls << w.OnButton(i) << w.OffButton(i);
+        controls << Button1(w) << Log(w);
+        QList<QWidget*> order;
+        for (QWidget* next = Profiles(w); order.size() < controls.size(); next = next->nextInFocusChain())
+            if (next->focusPolicy() & Qt::TabFocus && next != Profiles(w)->lineEdit())
+                order.append(next);
+        QCOMPARE(order, controls);
+    }
+
     void chooseSwitchAndSave()
     {
         ProgramFolder folder;
@@ -713,6 +751,24 @@ private slots:
         QCOMPARE(States(w), QString("111"));
     }
 
+    // The files are watched from the window's first drawing on; what another program changed
+    // while the window was being made is seen all the same.
+    void changesBeforeTheFirstDrawingAreSeen()
+    {
+        ProgramFolder folder;
+        folder.Make({{"A", "AutoSave=\"1\"\r\n"}});
+        TfMain w(folder.appDir);
+        QCOMPARE(States(w), QString("1--"));
+        WriteBytes(folder.ProfileFile("A"), "AutoSave=\"0\"\r\nSound=\"1\"\r\n");
+        MakeFolder(folder.appDir + "Profiles/B");
+        QVERIFY(ShownOnScreen(w));
+        QTRY_COMPARE_WITH_TIMEOUT(States(w), QString("01-"), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(Profiles(w)->count(), 2, 1000);
+        // And the watch is on: a later change is seen too.
+        MakeFolder(folder.appDir + "Profiles/C");
+        QTRY_COMPARE_WITH_TIMEOUT(Profiles(w)->count(), 3, 1000);
+    }
+
     // Profile folders created and removed while the window is open: the list follows, the shown
     // entry stays shown.
     void profileListFollowsTheRoot()
@@ -763,7 +819,10 @@ private slots:
         TfMain w(folder.appDir);
         QVERIFY(!w.StartupFailed());
         QCOMPARE(w.Config().Options.OptionCount, 101);
-        QCOMPARE(SB(w)->widget()->findChildren<QGroupBox*>().size(), 101);
+        // The rows out of sight are built once the window has drawn the first ones.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE(SB(w)->widget()->findChildren<QGroupBox*>().size(), 101);
         // Log Started, the root, the 101 options, and one warning for the lines past the table.
         QCOMPARE(Log(w)->count(), 2 + 101 + 1);
         QVERIFY(Log(w)->item(103)->text().endsWith(

@@ -18,7 +18,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace optswitch;
 
@@ -31,6 +34,10 @@ using design::RowWidth;
 // A save by another program comes as a burst of notices (a temporary file, a rename, writes): the
 // file is looked at once they stopped for this long.
 constexpr int ChangeDelayMs = 50;
+// How long the window waits for its first drawing before it finishes its start without it.
+constexpr int FinishStartMs = 250;
+// The rows the panel shows before it is scrolled.
+constexpr int FirstRows = (design::SB.height - RowTop + RowHeight - 1) / RowHeight;
 
 // A text of several lines, each decoded on its own: a fixed message in UTF-8 may stand above a
 // path written on Windows.
@@ -108,15 +115,15 @@ TfMain::TfMain(const std::string& appDir, const std::string& notFoundHelp, QWidg
     ui_->SB->widget()->resize(RowLeft + RowWidth, 0);
     startupFailed_ = !logic_.FormCreate(appDir, notFoundHelp);
 
-    // The keyboard starts in the profile box; Tab goes on through the rows, to "Mentés" and the log.
-    QWidget* previous = ui_->Profiles;
-    for (int slot = 0; slot < logic_.Config().Options.OptionCount; ++slot)
-        for (QRadioButton* button : OptionButtons[slot]) {
-            setTabOrder(previous, button);
-            previous = button;
-        }
-    setTabOrder(previous, ui_->Button1);
+    // The keyboard starts in the profile box; Tab goes on through the rows (each built row takes
+    // its place after the one before), to "Mentés" and the log.
+    setTabOrder(ui_->Profiles, ui_->Button1);
     setTabOrder(ui_->Button1, ui_->Log);
+    BuildRows(std::min(rowCount_, FirstRows));
+    // Scrolling shows the rows below: they are all there by then.
+    connect(ui_->SB->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { BuildRows(rowCount_); });
+    // A window that is not drawn soon (started hidden or minimised) finishes its start all the same.
+    QTimer::singleShot(FinishStartMs, this, [this] { FinishStart(); });
     ui_->Profiles->setFocus();
 }
 
@@ -124,13 +131,28 @@ TfMain::~TfMain() = default;
 
 void TfMain::CreateRow(int slot, const std::string& caption)
 {
+    rows_[slot] = Row {VisibleControls(ShownText(caption))};
+    rowCount_ = slot + 1;
+    ui_->SB->widget()->resize(RowLeft + RowWidth, RowTop + RowHeight * rowCount_);
+    if (started_)
+        BuildRows(rowCount_); // the window is up: no first drawing to wait for
+}
+
+void TfMain::BuildRows(int end)
+{
+    while (builtRows_ < end)
+        BuildRow(builtRows_++);
+}
+
+void TfMain::BuildRow(int slot)
+{
+    const Row& row = rows_[slot];
     // A caption is data: an "&" in it is shown, not taken as a keyboard shortcut.
-    const QString shown = VisibleControls(ShownText(caption));
-    auto* frame = new QGroupBox(QString(shown).replace('&', QStringLiteral("&&")), ui_->SB->widget());
+    auto* frame = new QGroupBox(QString(row.caption).replace('&', QStringLiteral("&&")), ui_->SB->widget());
     // A caption longer than its row is cut on screen; the whole of it is at hand as the row's tip.
-    if (frame->fontMetrics().horizontalAdvance(shown) > RowWidth - 20) {
-        frame->setToolTip(shown);
-        frame->setAccessibleDescription(shown);
+    if (frame->fontMetrics().horizontalAdvance(row.caption) > RowWidth - 20) {
+        frame->setToolTip(row.caption);
+        frame->setAccessibleDescription(row.caption);
     }
     frame->setGeometry(RowLeft, RowTop + RowHeight * slot, RowWidth, RowHeight);
     OptionGroups[slot] = frame;
@@ -139,6 +161,9 @@ void TfMain::CreateRow(int slot, const std::string& caption)
     auto* off = new QRadioButton(QString::fromUtf8(design::OffCaption), frame);
     off->setGeometry(Rect(design::OffButton));
     OptionButtons[slot] = {on, off};
+    if (row.state != 0)
+        OptionButtons[slot][row.state == 1 ? 0 : 1]->setChecked(true);
+    frame->setEnabled(row.enabled);
     // A click changes what the next save writes: a later pick of the same profile applies it again.
     // Only the user's clicks count: a state set by the logic sends no clicked signal.
     for (QRadioButton* button : OptionButtons[slot])
@@ -146,22 +171,73 @@ void TfMain::CreateRow(int slot, const std::string& caption)
             justApplied_ = false;
             logic_.OptionClick(slot);
         });
-    ui_->SB->widget()->resize(RowLeft + RowWidth, RowTop + RowHeight * (slot + 1));
-    // Rows are built before the window is first shown and appear with it.
+    setTabOrder(slot == 0 ? static_cast<QWidget*>(ui_->Profiles) : OptionButtons[slot - 1][1], on);
+    setTabOrder(on, off);
+    if (isVisible())
+        frame->show();
+}
+
+QGroupBox* TfMain::OptionGroup(int slot)
+{
+    BuildRows(slot + 1);
+    return OptionGroups[slot];
+}
+
+QRadioButton* TfMain::OnButton(int slot)
+{
+    BuildRows(slot + 1);
+    return OptionButtons[slot][0];
+}
+
+QRadioButton* TfMain::OffButton(int slot)
+{
+    BuildRows(slot + 1);
+    return OptionButtons[slot][1];
+}
+
+bool TfMain::event(QEvent* event)
+{
+    // The window's first drawing is on its way: the rest of the start waits until it is out.
+    if (event->type() == QEvent::Paint && !finishScheduled_) {
+        finishScheduled_ = true;
+        QTimer::singleShot(0, this, [this] { FinishStart(); });
+    }
+    return QWidget::event(event);
+}
+
+void TfMain::FinishStart()
+{
+    if (started_)
+        return;
+    started_ = true;
+    // The rows out of sight are built, and the files watched: watching a folder costs the system a
+    // walk over its entries, which ten thousand profiles make long. Whatever changed before the
+    // watch began is looked for right after it.
+    BuildRows(rowCount_);
+    Watch(logic_.WatchedPaths());
+    logic_.ShownFileMayHaveChanged();
+    logic_.ProfileRootMayHaveChanged();
 }
 
 void TfMain::SetOn(int slot)
 {
-    OptionButtons[slot][0]->setChecked(true);
+    rows_[slot].state = 1;
+    if (slot < builtRows_)
+        OptionButtons[slot][0]->setChecked(true);
 }
 
 void TfMain::SetOff(int slot)
 {
-    OptionButtons[slot][1]->setChecked(true);
+    rows_[slot].state = 2;
+    if (slot < builtRows_)
+        OptionButtons[slot][1]->setChecked(true);
 }
 
 void TfMain::SetNone(int slot)
 {
+    rows_[slot].state = 0;
+    if (slot >= builtRows_)
+        return;
     // Exclusive radio buttons cannot be unchecked one by one.
     for (QRadioButton* button : OptionButtons[slot]) {
         button->setAutoExclusive(false);
@@ -172,12 +248,14 @@ void TfMain::SetNone(int slot)
 
 bool TfMain::IsOn(int slot) const
 {
-    return OptionButtons[slot][0]->isChecked();
+    return slot < builtRows_ ? OptionButtons[slot][0]->isChecked() : rows_[slot].state == 1;
 }
 
 void TfMain::EnableRow(int slot, bool enabled)
 {
-    OptionGroups[slot]->setEnabled(enabled);
+    rows_[slot].enabled = enabled;
+    if (slot < builtRows_)
+        OptionGroups[slot]->setEnabled(enabled);
 }
 
 void TfMain::FillProfiles(const std::vector<std::string>& names)
@@ -195,6 +273,8 @@ void TfMain::ShowProfileEntry(int entry)
 
 void TfMain::Watch(const std::vector<std::string>& paths)
 {
+    if (!started_)
+        return; // the watch begins after the window's first drawing
     QStringList wanted;
     for (const auto& path : paths) {
         // A folder is watched by its name without the final separator.

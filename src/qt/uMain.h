@@ -41,9 +41,10 @@ public:
     bool StartupFailed() const { return startupFailed_; }
 
     const optswitch::Configuration& Config() const { return logic_.Config(); }
-    QGroupBox* OptionGroup(int slot) const { return OptionGroups[slot]; }
-    QRadioButton* OnButton(int slot) const { return OptionButtons[slot][0]; }
-    QRadioButton* OffButton(int slot) const { return OptionButtons[slot][1]; }
+    // A row's controls, built first if they are not yet.
+    QGroupBox* OptionGroup(int slot);
+    QRadioButton* OnButton(int slot);
+    QRadioButton* OffButton(int slot);
 
     // TfMainView: the rows, the profile box, the log and the error boxes.
     void CreateRow(int slot, const std::string& caption) override;
@@ -66,6 +67,7 @@ public:
     void WaitEnded() override;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Closing with clicks that no save has written asks first; the logic decides.
     void closeEvent(QCloseEvent* event) override;
@@ -88,6 +90,26 @@ private:
 
     std::unique_ptr<Ui::TfMain> ui_;
     ProfileListModel* profileNames_ = nullptr;
+    // Builds the controls of the rows up to `end` (not included) that have none yet.
+    void BuildRows(int end);
+    void BuildRow(int slot);
+
+    // A row as the logic left it, kept while its controls are not built: only the rows the panel
+    // shows at first are built before the window's first drawing, the others right after it (or
+    // as soon as anything needs them), so that a hundred rows cost the first drawing no more than
+    // five.
+    struct Row {
+        QString caption;
+        char state = 0; // 0 neither button checked, 1 "Be", 2 "Ki"
+        bool enabled = true;
+    };
+    std::array<Row, optswitch::OptionTable::Capacity> rows_ {};
+    int rowCount_ = 0;
+    int builtRows_ = 0;
+    // The start's second half: the rows out of sight, and the watch on the files.
+    void FinishStart();
+    bool finishScheduled_ = false;
+    bool started_ = false;
     std::array<QGroupBox*, optswitch::OptionTable::Capacity> OptionGroups {};
     std::array<std::array<QRadioButton*, 2>, optswitch::OptionTable::Capacity> OptionButtons {};
     bool startupFailed_ = false;

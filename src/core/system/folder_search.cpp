@@ -4,7 +4,6 @@
 #include "core/system/file_system.h"
 
 #include <algorithm>
-#include <cctype>
 #include <system_error>
 
 #ifdef _WIN32
@@ -12,28 +11,38 @@
 
 #include <windows.h>
 #else
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #endif
 
 namespace optswitch {
 
 namespace {
 
+// ASCII letters only, whatever the program's locale (the window's toolkit sets the user's): the
+// order is the same in both programs and under every locale.
 unsigned char Lower(unsigned char c)
 {
-    return static_cast<unsigned char>(std::tolower(c));
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
 
 bool LessIgnoringCase(const std::string& a, const std::string& b)
 {
-    const auto mismatch = std::mismatch(a.begin(), a.end(), b.begin(), b.end(),
-        [&](char x, char y) { return Lower(x) == Lower(y); });
-    if (mismatch.first == a.end() || mismatch.second == b.end()) {
-        if (a.size() != b.size())
-            return a.size() < b.size();
-        return a < b;
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char x = Lower(static_cast<unsigned char>(a[i]));
+        const unsigned char y = Lower(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y;
     }
-    return Lower(*mismatch.first) < Lower(*mismatch.second);
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b; // the same but for letter case: byte for byte
 }
 
 #ifdef _WIN32
@@ -81,19 +90,30 @@ std::vector<std::string> FoldersIn(const std::string& folder, const std::string&
 std::vector<std::string> FoldersIn(const std::string& folder, const std::string& prefix)
 {
     std::vector<std::string> names;
-    std::error_code error;
-    std::filesystem::directory_iterator entries(folder, error);
-    if (error)
+    DIR* const listing = opendir(folder.c_str());
+    if (!listing)
         return names;
-    for (const auto& entry : entries) {
-        std::string name = entry.path().filename().string();
-        if (name.empty() || name.front() == '.' || name.compare(0, prefix.size(), prefix) != 0)
+    for (;;) {
+        errno = 0;
+        const dirent* const entry = readdir(listing);
+        if (!entry)
+            break;
+        const char* const name = entry->d_name;
+        if (name[0] == '.' || std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
             continue;
-        // The entry knows its type from the listing; only a symlink costs a look at its target.
-        std::error_code typeError;
-        if (entry.is_directory(typeError))
-            names.push_back(std::move(name));
+        // The listing tells an entry's type; only a link (or a file system that does not say)
+        // costs a look at what it names.
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat status;
+            isFolder = fstatat(dirfd(listing), name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+        }
+        if (isFolder)
+            names.emplace_back(name);
     }
+    if (errno != 0)
+        names.clear(); // the listing broke off: a folder that cannot be read yields no names
+    closedir(listing);
     return names;
 }
 
