@@ -695,6 +695,7 @@ std::vector<WindowStart> BenchWindowStart(const std::string& data, int rounds)
     EnsureProfiles(data + "/many", ManyProfiles);
     std::vector<WindowStart> kinds {
         {"bare Qt window", {Tool("bench_bare_window")}, {}, {}, {}},
+        {"Qt window with one label", {Tool("bench_bare_window"), "label"}, {}, {}, {}},
         {"optswitch, 1 profile", {Tool("../optswitch"), "--dir", one}, {}, {}, {}},
         {"optswitch, 10,000 profiles", {Tool("../optswitch"), "--dir", data + "/many"}, {}, {}, {}},
     };
@@ -906,12 +907,13 @@ int main(int argc, char* argv[])
     const auto windows = BenchWindowStart(data, windowRounds);
     std::printf("\nWindow start-up seen from outside (DAMAGE on an Xvfb that never resets), medians of %d interleaved rounds in "
                 "rotating order, milliseconds from the fork:\n\n| program | window mapped | first drawing | whole window drawn | "
-                "drawn / bare |\n|---|---:|---:|---:|---:|\n",
+                "drawn / bare | drawn / with one label |\n|---|---:|---:|---:|---:|---:|\n",
         windowRounds);
-    const double bare = Median(windows.front().full);
+    const double bare = Median(windows[0].full);
+    const double labelled = Median(windows[1].full);
     for (const auto& w : windows)
-        std::printf("| %s | %.1f | %.1f | %.1f | %.2f |\n", w.name.c_str(), Median(w.mapped), Median(w.first), Median(w.full),
-            Median(w.full) / bare);
+        std::printf("| %s | %.1f | %.1f | %.1f | %.2f | %.2f |\n", w.name.c_str(), Median(w.mapped), Median(w.first), Median(w.full),
+            Median(w.full) / bare, Median(w.full) / labelled);
     std::printf("\nLoad average at the end: %.1f.\n", LoadAverage());
     return 0;
 }

@@ -2,17 +2,16 @@
 // optswitch-cli: the profiles of an optswitch folder from scripts: list them, show their options,
 // switch options in one profile or in all of them, with a dry run that shows the change as a diff.
 #include "cli/cli_arguments.h"
-#include "cli/code_page_output.h"
 #include "core/config_location.h"
 #include "cli/json_text.h"
 #include "cli/shown_text.h"
+#include "cli/text_output.h"
 #include "cli/unified_diff.h"
 #include "core/config.h"
 #include "core/system/errors.h"
 #include "core/system/file_system.h"
 #include "core/system/paths.h"
 #include "core/system/program_arguments.h"
-#include "core/system/console_text.h"
 #include "core/profile_set.h"
 #include "core/profiles.h"
 #include "core/save/save_notice.h"
@@ -23,12 +22,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
 using namespace optswitch;
 using cli::Arguments;
+using cli::Err;
+using cli::Out;
 using cli::JsonString;
 using cli::ShownError;
 using cli::ShownName;
@@ -125,14 +125,10 @@ struct OutputError : Error {
 // failed write or close is an error, not a success.
 void FinishOutput()
 {
-    if (!std::cout)
+    if (!Out().Good())
         throw OutputError(); // errno still tells why the write failed
     errno = 0;
-    std::cout.flush();
-    if (!std::cout)
-        throw OutputError();
-    errno = 0;
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    if (!Out().Flush())
         throw OutputError();
     errno = 0;
     if (std::fclose(stdout) != 0)
@@ -148,18 +144,18 @@ Configuration LoadFrom(const std::optional<std::string>& dir)
 {
     const ConfigLocation location = LocateConfig(DefaultConfigSearch(dir));
     if (const std::string notFound = NotFoundText(location); !notFound.empty())
-        std::cerr << ShownText(notFound) << "\n";
+        Err() << ShownText(notFound) << "\n";
     Configuration config;
     LoadConfiguration(config, location.folder);
     NoRows rows;
     for (const auto& warning : ScanConfiguration(config, rows))
-        std::cerr << "optswitch-cli: warning: " << ShownText(warning) << "\n";
+        Err() << "optswitch-cli: warning: " << ShownText(warning) << "\n";
     return config;
 }
 
 void ReportError(const std::exception& error)
 {
-    std::cerr << ShownError(Describe(error)) << "\n";
+    Err() << ShownError(Describe(error)) << "\n";
 }
 
 // The profiles under the profile root. A root that does not exist is an error, as in the window,
@@ -208,10 +204,10 @@ int List(const Configuration& config, const Arguments& arguments)
         std::string json = "[";
         for (std::size_t i = 0; i < names.size(); ++i)
             json += std::string(i ? "," : "") + JsonString(names[i]);
-        std::cout << json << "]\n";
+        Out() << json << "]\n";
     } else {
         for (const auto& name : names)
-            std::cout << ShownName(name) << "\n";
+            Out() << ShownName(name) << "\n";
     }
     return 0;
 }
@@ -225,10 +221,10 @@ int ShowOne(const Configuration& config, const Arguments& arguments, const std::
         for (int i = 0; i < table.OptionCount; ++i)
             json += std::string(i ? "," : "") + "{\"key\":" + JsonString(table.OptionKeys[i]) + ",\"state\":" + StateJson(states, i)
                 + ",\"caption\":" + JsonString(table.OptionCaptions[i]) + "}";
-        std::cout << json << "]}\n";
+        Out() << json << "]}\n";
     } else {
         for (int i = 0; i < table.OptionCount; ++i)
-            std::cout << ShownName(table.OptionKeys[i]) << "\t" << StateText(states, i) << "\t" << ShownName(table.OptionCaptions[i])
+            Out() << ShownName(table.OptionKeys[i]) << "\t" << StateText(states, i) << "\t" << ShownName(table.OptionCaptions[i])
                       << "\n";
     }
     return 0;
@@ -264,17 +260,17 @@ int ShowAll(const Configuration& config, const Arguments& arguments)
                 json += std::string(p ? "," : "") + (read[p] ? StateJson(states[p], i) : "null");
             json += "]}";
         }
-        std::cout << json << "]}\n";
+        Out() << json << "]}\n";
     } else {
-        std::cout << "KEY";
+        Out() << "KEY";
         for (const auto& name : names)
-            std::cout << "\t" << ShownName(name);
-        std::cout << "\tCAPTION\n";
+            Out() << "\t" << ShownName(name);
+        Out() << "\tCAPTION\n";
         for (int i = 0; i < table.OptionCount; ++i) {
-            std::cout << ShownName(table.OptionKeys[i]);
+            Out() << ShownName(table.OptionKeys[i]);
             for (std::size_t p = 0; p < names.size(); ++p)
-                std::cout << "\t" << (read[p] ? StateText(states[p], i) : "?");
-            std::cout << "\t" << ShownName(table.OptionCaptions[i]) << "\n";
+                Out() << "\t" << (read[p] ? StateText(states[p], i) : "?");
+            Out() << "\t" << ShownName(table.OptionCaptions[i]) << "\n";
         }
     }
     return status;
@@ -339,7 +335,7 @@ void SetOne(const Configuration& config, const std::string& profile, const std::
     // and the diff shows exactly the bytes set would write.
     cli::UnifiedDiffSink diff(path);
     refuseMissing(PreviewProfileFileKeys(path, table, changes, diff));
-    if (!diff.WriteTo(std::cout))
+    if (!diff.WriteTo(Out()))
         throw OutputError();
 }
 
@@ -371,11 +367,11 @@ int Set(const Configuration& config, const Arguments& arguments)
 int Run(const Arguments& arguments)
 {
     if (arguments.help) {
-        std::cout << Usage << Help;
+        Out() << Usage << Help;
         return 0;
     }
     if (arguments.version) {
-        std::cout << "optswitch-cli " << OPTSWITCH_VERSION << "\n";
+        Out() << "optswitch-cli " << OPTSWITCH_VERSION << "\n";
         return 0;
     }
     if (arguments.words.empty())
@@ -398,12 +394,11 @@ int Run(const Arguments& arguments)
                                                                            : ShowOne(config, arguments, arguments.words[1]);
     // Text for people, in the code page a script on Windows reads it in; a name that the code
     // page cannot hold makes the exit status 1, once everything was written.
-    cli::CodePageOutput output(std::cout);
+    Out().BeginTextForPeople();
     const int status = command == "list" ? List(config, arguments)
         : arguments.all                  ? ShowAll(config, arguments)
                                          : ShowOne(config, arguments, arguments.words[1]);
-    std::cout.flush();
-    return output.Failed() ? 1 : status;
+    return Out().EndTextForPeople() ? status : 1;
 }
 
 } // namespace
@@ -412,16 +407,18 @@ int main(int argc, char* argv[])
 {
     optswitch::files::KeepRunningPastFileSizeLimit(); // a write past the limit fails instead of ending us
     ProgramArguments utf8Arguments(argc, argv);
-    ShowUtf8OnConsole();
     // What a save has to tell (an interrupted save put back, a wait for another save) goes to
     // standard error as every other message does.
-    SetSaveNoticeHandler([](const std::string& text) { std::cerr << ShownText(text) << std::endl; });
+    SetSaveNoticeHandler([](const std::string& text) {
+        Err() << ShownText(text) << "\n";
+        Err().Flush();
+    });
     try {
         const int status = Run(cli::ParseArguments(utf8Arguments.Count(), utf8Arguments.Values()));
         FinishOutput();
         return status;
     } catch (const UsageError& error) {
-        std::cerr << "optswitch-cli: " << ShownError(error.what()) << "\n"
+        Err() << "optswitch-cli: " << ShownError(error.what()) << "\n"
                   << Usage;
         return 2;
     } catch (const std::exception& error) {

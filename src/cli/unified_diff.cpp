@@ -111,15 +111,13 @@ void Spool::AppendSpool(Spool& other)
     });
 }
 
-bool Spool::WriteTo(std::ostream& out)
+bool Spool::WriteTo(TextOutput& out)
 {
-    bool good = true;
     ForEachPiece([&](std::string_view piece) {
-        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-        good = static_cast<bool>(out);
-        return good;
+        out << piece;
+        return out.Good();
     });
-    return good;
+    return out.Good();
 }
 
 void UnifiedDiffSink::Restart()
@@ -198,7 +196,7 @@ void UnifiedDiffSink::CloseHunk(std::size_t trailing)
     hunkOpen_ = false;
 }
 
-bool UnifiedDiffSink::WriteTo(std::ostream& out)
+bool UnifiedDiffSink::WriteTo(TextOutput& out)
 {
     if (!pieceBefore_.empty() || pieceAfterLines_ > 0)
         EndPiece(); // the last line, without LF

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "cli/text_output.h"
 #include "core/profile_set.h"
 
 #include <cstdio>
 #include <deque>
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -22,7 +22,7 @@ public:
     void Append(std::string_view text);
     void AppendSpool(Spool& other);
     // Writes everything out; false when the stream fails.
-    bool WriteTo(std::ostream& out);
+    bool WriteTo(TextOutput& out);
     bool Empty() const { return memory_.empty() && spilled_ == 0; }
     void Clear();
 
@@ -49,7 +49,7 @@ public:
     void Line(std::string_view before, std::string_view after) override;
     void Restart() override;
     // Writes the diff once every line has come; false when the stream fails.
-    bool WriteTo(std::ostream& out);
+    bool WriteTo(TextOutput& out);
 
 private:
     static constexpr std::size_t Context = 3;

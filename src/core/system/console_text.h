@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace optswitch {
 
-// Makes std::cout and std::cerr show their UTF-8 text as it is meant on a Windows console: the
-// console is written in UTF-16 (WriteConsoleW), whatever its code page. Output that goes to a file
-// or a pipe is the bytes the program writes, exactly (binary mode: no CR added before LF). Does nothing on other systems, whose terminals
-// take UTF-8 as it is. Call once, at the start of main().
-void ShowUtf8OnConsole();
+// Makes standard output or standard error (`file`) ready for UTF-8 text, and tells whether it is
+// a Windows console, whose text then goes through WriteConsoleText. Output that goes to a file or
+// a pipe is the bytes the program writes, exactly (binary mode: no CR added before LF). On other
+// systems, whose terminals take UTF-8 as it is, nothing changes and the answer is false.
+bool PrepareStandardStream(std::FILE* file);
+
+// Shows UTF-8 text (whole characters) on the Windows console that `file` is, as it is meant: the
+// console is written in UTF-16 (WriteConsoleW), whatever its code page. False when it fails.
+bool WriteConsoleText(std::FILE* file, std::string_view text);
 
 // The code page that text for people goes out in when standard output is a file or a pipe, as
 // Windows' own tools write it there: the console's output code page, or, when the program has no
