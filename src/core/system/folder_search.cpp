@@ -4,6 +4,7 @@
 #include "core/system/file_system.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 
 #ifdef _WIN32
@@ -43,6 +44,33 @@ bool LessIgnoringCase(const std::string& a, const std::string& b)
     if (a.size() != b.size())
         return a.size() < b.size();
     return a < b; // the same but for letter case: byte for byte
+}
+
+// Sorts by LessIgnoringCase. Each name is first given a key of its first eight letters folded,
+// so that nearly every comparison of ten thousand names is one compare of two integers, with no
+// string moved; only names that agree in those eight letters are compared whole.
+void SortIgnoringCase(std::vector<std::string>& names)
+{
+    struct Entry {
+        std::uint64_t head;
+        std::uint32_t index;
+    };
+    std::vector<Entry> entries(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::uint64_t head = 0;
+        for (std::size_t k = 0; k < 8; ++k)
+            head = head << 8 | (k < names[i].size() ? Lower(static_cast<unsigned char>(names[i][k])) : 0u);
+        entries[i] = {head, static_cast<std::uint32_t>(i)};
+    }
+    // A name holds no NUL byte, so the 0 past its end sorts it before every longer name it begins.
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        return a.head != b.head ? a.head < b.head : LessIgnoringCase(names[a.index], names[b.index]);
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const Entry& entry : entries)
+        sorted.push_back(std::move(names[entry.index]));
+    names = std::move(sorted);
 }
 
 #ifdef _WIN32
@@ -144,7 +172,7 @@ std::vector<std::string> SearchFolders(const std::string& pattern)
     const std::string prefix = separator == std::string::npos ? base : base.substr(separator + 1);
 
     std::vector<std::string> names = FoldersIn(folder, prefix);
-    std::sort(names.begin(), names.end(), LessIgnoringCase);
+    SortIgnoringCase(names);
     return names;
 }
 
