@@ -128,3 +128,21 @@ TEST_CASE("many similar keys against every line shape")
         }
     CHECK(matches > 200); // the sweep reaches both outcomes
 }
+
+// Keys declared more than once, keys no line can carry and long keys among them: each distinct key
+// gets one number, in the order it first appears, with its slots in slot order.
+TEST_CASE("the slots of each key")
+{
+    const std::string longKey(40, 'k');
+    const std::vector<std::string> keys {"A", "B", "A", "", "K=V", "", "K=V", longKey, longKey, "A", " A"};
+    const KeyIndex index(TableOf(keys));
+    const std::vector<std::pair<std::string, std::vector<int>>> expected {
+        {"A", {0, 2, 9}}, {"B", {1}}, {"", {3, 5}}, {"K=V", {4, 6}}, {longKey, {7, 8}}, {" A", {10}}};
+    REQUIRE(index.KeyCount() == expected.size());
+    for (std::size_t number = 0; number < expected.size(); ++number) {
+        INFO(expected[number].first);
+        CHECK(index.NumberOf(expected[number].first) == static_cast<int>(number));
+        const auto slots = index.Slots(static_cast<int>(number));
+        CHECK(std::vector<int>(slots.begin(), slots.end()) == expected[number].second);
+    }
+}

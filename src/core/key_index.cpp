@@ -16,23 +16,39 @@ bool CanBeLineKey(std::string_view key)
 
 KeyIndex::KeyIndex(const OptionTable& table)
 {
+    // Each slot's key number; a key met again is found through the table (or, for the few keys no
+    // line can carry, among those), so that a hundred keys cost a hundred lookups, not five thousand
+    // comparisons: a command over ten thousand profiles builds this once per profile.
+    std::array<int, OptionTable::Capacity> keyOfSlot {};
+    std::vector<int> oddKeys; // the numbers of keys that no line can carry
     for (int slot = 0; slot < table.OptionCount; ++slot) {
         const std::string_view key = table.OptionKeys[slot];
-        int number = 0;
-        while (number < static_cast<int>(keys_.size()) && keys_[number] != key)
-            ++number;
-        if (number < static_cast<int>(keys_.size())) {
-            slotsOfKey_[number].push_back(slot);
+        const bool lineKey = !key.empty() && CanBeLineKey(key);
+        Entry entry;
+        std::size_t hash = 0;
+        int number = -1;
+        if (lineKey) {
+            Words(key, key.size(), entry.head, entry.tail);
+            hash = Hash(entry.head, entry.tail, key.size());
+            number = Lookup(entry.head, entry.tail, key);
+        } else {
+            for (const int odd : oddKeys)
+                if (keys_[static_cast<std::size_t>(odd)] == key)
+                    number = odd;
+        }
+        if (number >= 0) {
+            keyOfSlot[static_cast<std::size_t>(slot)] = number;
             continue;
         }
+        number = static_cast<int>(keys_.size());
+        keyOfSlot[static_cast<std::size_t>(slot)] = number;
         keys_.emplace_back(key);
-        slotsOfKey_.push_back({slot});
-        if (key.empty()) {
-            emptyKey_ = number;
-            continue;
+        if (!lineKey) {
+            oddKeys.push_back(number);
+            if (key.empty())
+                emptyKey_ = number;
+            continue; // any other: never found, no line has such a key
         }
-        if (!CanBeLineKey(key))
-            continue; // never found: no line has such a key
         mayStartKey_[static_cast<unsigned char>(key.front())] = true;
         lineStarts_.Add(static_cast<unsigned char>(key.front()));
         lineStarts_.Add(0xEF); // the first byte of a UTF-8 byte-order mark, which may come before any key
@@ -42,17 +58,24 @@ KeyIndex::KeyIndex(const OptionTable& table)
             hasLongKeys_ = true;
         for (const char c : key)
             wordKeys_ = wordKeys_ && static_cast<unsigned char>(c) > 32;
-        Entry entry;
-        Words(key, key.size(), entry.head, entry.tail);
         entry.length = static_cast<std::uint32_t>(key.size());
         entry.key = number;
-        const std::size_t hash = Hash(entry.head, entry.tail, key.size());
         filter_[hash / 64] |= std::uint64_t(1) << (hash % 64);
         std::size_t at = Place(hash);
         while (table_[at].key >= 0)
             at = (at + 1) % TableSize;
         table_[at] = entry;
     }
+    // The slots of each key, in slot order, side by side.
+    slotStart_.assign(keys_.size() + 1, 0);
+    for (int slot = 0; slot < table.OptionCount; ++slot)
+        ++slotStart_[static_cast<std::size_t>(keyOfSlot[static_cast<std::size_t>(slot)]) + 1];
+    for (std::size_t key = 0; key < keys_.size(); ++key)
+        slotStart_[key + 1] += slotStart_[key];
+    slots_.resize(static_cast<std::size_t>(table.OptionCount));
+    std::vector<int> filled(slotStart_.begin(), slotStart_.end() - 1);
+    for (int slot = 0; slot < table.OptionCount; ++slot)
+        slots_[static_cast<std::size_t>(filled[static_cast<std::size_t>(keyOfSlot[static_cast<std::size_t>(slot)])]++)] = slot;
 }
 
 } // namespace optswitch

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,8 +81,14 @@ public:
     // an option key is empty, which blank lines carry.
     const KeyStartBytes* LineStarts() const { return emptyKey_ < 0 ? &lineStarts_ : nullptr; }
 
-    std::size_t KeyCount() const { return slotsOfKey_.size(); }
-    const std::vector<int>& Slots(int key) const { return slotsOfKey_[key]; }
+    std::size_t KeyCount() const { return keys_.size(); }
+    // The slots that carry key number `key`, in slot order.
+    std::span<const int> Slots(int key) const
+    {
+        const auto start = static_cast<std::size_t>(slotStart_[static_cast<std::size_t>(key)]);
+        const auto end = static_cast<std::size_t>(slotStart_[static_cast<std::size_t>(key) + 1]);
+        return std::span<const int>(slots_).subspan(start, end - start);
+    }
 
 private:
     static constexpr std::size_t TableSize = 256; // a power of two, well above 101 keys
@@ -160,7 +167,8 @@ private:
     std::array<std::uint64_t, (1 << FilterBits) / 64> filter_ {};
     std::array<Entry, TableSize> table_ {};
     std::vector<std::string> keys_; // the distinct option keys, by number
-    std::vector<std::vector<int>> slotsOfKey_;
+    std::vector<int> slots_;        // the slots of key 0, then those of key 1 ...
+    std::vector<int> slotStart_;    // where each key's slots begin in slots_, and their end
 };
 
 } // namespace optswitch

@@ -27,6 +27,8 @@ LineReader::~LineReader()
 
 std::size_t LineReader::ReadChunk()
 {
+    if (std::feof(file_))
+        return 0; // the end was met by the last read: no need to ask the system again
     const std::size_t count = std::fread(buffer_.get(), 1, BufferSize, file_);
     if (count == 0 && std::ferror(file_))
         ThrowReadError(path_, errno != 0 ? errno : EIO);

@@ -26,8 +26,9 @@ std::FILE* OpenForReading(const std::string& path, std::string& reason)
         ::close(descriptor);
         return nullptr;
     }
-    // A regular file never blocks; reads go back to the ordinary mode all the same.
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    // A regular file never blocks; reads go back to the ordinary mode all the same. O_NONBLOCK is
+    // the one status flag it was opened with.
+    ::fcntl(descriptor, F_SETFL, 0);
     std::FILE* file = ::fdopen(descriptor, "rb");
     if (!file) {
         reason = std::strerror(errno);
