@@ -15,6 +15,8 @@ TextOutput::~TextOutput()
 {
     if (console_)
         WriteConsolePending(true);
+    else
+        WriteBuffered();
 }
 
 void TextOutput::Put(std::string_view text)
@@ -36,8 +38,11 @@ void TextOutput::Put(std::string_view text)
 void TextOutput::PutBytes(std::string_view bytes)
 {
     if (!console_) {
-        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-            failed_ = true;
+        // Standard output gathers its many small pieces (a table of ten thousand profiles is a
+        // million of them) and hands them on in large ones; standard error goes out at once.
+        buffered_.append(bytes);
+        if (file_ != stdout || buffered_.size() >= BufferedBytes)
+            WriteBuffered();
         return;
     }
     pending_.append(bytes);
@@ -63,11 +68,18 @@ void TextOutput::WriteConsolePending(bool all)
     pending_.erase(0, complete);
 }
 
+void TextOutput::WriteBuffered()
+{
+    if (!buffered_.empty() && std::fwrite(buffered_.data(), 1, buffered_.size(), file_) != buffered_.size())
+        failed_ = true;
+    buffered_.clear();
+}
+
 bool TextOutput::Flush()
 {
     if (console_)
         WriteConsolePending(true);
-    else if (std::fflush(file_) != 0 || std::ferror(file_))
+    else if (WriteBuffered(), std::fflush(file_) != 0 || std::ferror(file_))
         failed_ = true;
     return !failed_;
 }

@@ -51,11 +51,14 @@ private:
     void PutBytes(std::string_view bytes);
     void WriteCodePageLine(bool withBreak);
     void WriteConsolePending(bool all);
+    void WriteBuffered();
+    static constexpr std::size_t BufferedBytes = 64 * 1024;
 
     std::FILE* file_;
     bool console_ = false;
     bool failed_ = false;
-    std::string pending_; // console: UTF-8 waiting for its line's end
+    std::string buffered_; // a file or a pipe: what is not yet handed to the C library
+    std::string pending_;  // console: UTF-8 waiting for its line's end
     unsigned codePage_ = 0;
     std::string line_; // code page: the line being written
     bool codePageFailed_ = false;
