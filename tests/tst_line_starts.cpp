@@ -141,51 +141,73 @@ TEST_CASE("the reader hands on blocks and lines")
         {"key lines most", "KKKKKKKKKKKKKKKKKKK=\"01 \t\r\n\r\n\n\r"},
         {"long lines, lone breaks", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz K\n\r"},
     };
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& [kind, alphabet] : kinds)
+        for (const std::size_t size : {std::size_t(0), std::size_t(5), LineReader::BufferSize - 1, 20 * LineReader::BufferSize + 17})
+            files.emplace_back(kind + (", " + std::to_string(size) + " bytes"), Random(static_cast<std::uint32_t>(size) + 3, size, alphabet));
+    // A large file read in large pieces where lines pass in blocks and in small ones where they are
+    // looked at one by one: stretches of each kind, of sizes that put the switches and the line
+    // breaks at every kind of offset from the pieces' edges.
+    std::string mixed;
+    for (std::uint32_t stretch = 0; mixed.size() < 3 * LineReader::LargeFile; ++stretch) {
+        const std::size_t size = (stretch % 2 ? 1 : 5) * LineReader::BufferSize + stretch * 4099;
+        if (stretch % 2) {
+            mixed += Random(stretch + 11, size, kinds[1].second);
+            continue;
+        }
+        // Whole CR LF lines, one in about two hundred that may hold a key.
+        std::uint32_t seed = stretch + 17;
+        for (const std::size_t end = mixed.size() + size; mixed.size() < end;) {
+            const std::uint32_t draw = findertest::NextRandom(seed) >> 8;
+            mixed += draw % 200 == 0 ? "K=\"1\"" : std::string(draw % 61, static_cast<char>('a' + draw % 26));
+            mixed += "\r\n";
+        }
+    }
+    files.emplace_back("stretches of rare and of most key lines", mixed);
+
     TempFolder folder;
     const std::string path = folder.File("P.PLR");
     const KeyStartBytes starts = StartsOf("K");
-    for (const auto& [kind, alphabet] : kinds)
-        for (const std::size_t size : {std::size_t(0), std::size_t(5), LineReader::BufferSize - 1, 20 * LineReader::BufferSize + 17}) {
-            INFO(kind << ", " << size << " bytes");
-            const std::string bytes = Random(static_cast<std::uint32_t>(size) + 3, size, alphabet);
-            testfiles::WriteBytes(path, bytes);
-            std::vector<std::string> expectedLines;
-            LineReader(path).ForEachLine([&](std::string_view line) { expectedLines.emplace_back(line); });
+    for (const auto& [name, bytes] : files) {
+        INFO(name);
+        testfiles::WriteBytes(path, bytes);
+        std::vector<std::string> expectedLines;
+        LineReader(path).ForEachLine([&](std::string_view line) { expectedLines.emplace_back(line); });
 
-            std::vector<std::string> lines;
-            std::string rebuilt; // every line with CR LF, as a rewrite writes it
-            bool blocksWhole = true; // whole CR LF lines only, none that may hold a key
-            LineReader reader(path);
-            reader.ForEachLineOrBlock(
-                &starts,
-                [&](std::string_view line, std::string_view) {
-                    lines.emplace_back(line);
-                    rebuilt.append(line).append("\r\n");
-                },
-                [&](std::string_view block) {
-                    std::size_t at = 0;
-                    while (at < block.size()) {
-                        const std::size_t end = block.find_first_of("\r\n", at);
-                        if (end == std::string_view::npos || block.substr(end, 2) != "\r\n") {
-                            blocksWhole = false;
-                            break;
-                        }
-                        const std::string_view line = block.substr(at, end - at);
-                        std::size_t first = 0;
-                        while (first < line.size() && static_cast<unsigned char>(line[first]) <= 32)
-                            ++first;
-                        blocksWhole = blocksWhole && (first == line.size() || !starts.Has(static_cast<unsigned char>(line[first])));
-                        lines.emplace_back(line);
-                        at = end + 2;
+        std::vector<std::string> lines;
+        std::string rebuilt;     // every line with CR LF, as a rewrite writes it
+        bool blocksWhole = true; // whole CR LF lines only, none that may hold a key
+        LineReader reader(path);
+        reader.ForEachLineOrBlock(
+            &starts,
+            [&](std::string_view line, std::string_view) {
+                lines.emplace_back(line);
+                rebuilt.append(line).append("\r\n");
+            },
+            [&](std::string_view block) {
+                std::size_t at = 0;
+                while (at < block.size()) {
+                    const std::size_t end = block.find_first_of("\r\n", at);
+                    if (end == std::string_view::npos || block.substr(end, 2) != "\r\n") {
+                        blocksWhole = false;
+                        break;
                     }
-                    rebuilt.append(block);
-                },
-                [] {});
-            CHECK(blocksWhole);
-            CHECK(lines == expectedLines);
-            std::string expected;
-            for (const auto& line : expectedLines)
-                expected.append(line).append("\r\n");
-            CHECK(rebuilt == expected);
-        }
+                    const std::string_view line = block.substr(at, end - at);
+                    std::size_t first = 0;
+                    while (first < line.size() && static_cast<unsigned char>(line[first]) <= 32)
+                        ++first;
+                    blocksWhole = blocksWhole && (first == line.size() || !starts.Has(static_cast<unsigned char>(line[first])));
+                    lines.emplace_back(line);
+                    at = end + 2;
+                }
+                rebuilt.append(block);
+            },
+            [] {});
+        CHECK(blocksWhole);
+        CHECK(lines == expectedLines);
+        std::string expected;
+        for (const auto& line : expectedLines)
+            expected.append(line).append("\r\n");
+        CHECK(rebuilt == expected);
+    }
 }

@@ -10,13 +10,16 @@ namespace optswitch {
 
 LineReader::LineReader(const std::string& path)
     : path_(path)
-    , buffer_(std::make_unique_for_overwrite<char[]>(BufferSize))
-    , breaks_(std::make_unique_for_overwrite<std::uint32_t[]>(BufferSize))
 {
     std::string reason;
-    file_ = files::OpenForReading(path, reason);
+    unsigned long long size = 0;
+    file_ = files::OpenForReading(path, reason, &size);
     if (!file_)
         ThrowOpenError(path, reason);
+    if (size >= LargeFile)
+        bulkChunk_ = LargeChunk;
+    buffer_ = std::make_unique_for_overwrite<char[]>(bulkChunk_);
+    breaks_ = std::make_unique_for_overwrite<std::uint32_t[]>(bulkChunk_);
 }
 
 LineReader::~LineReader()
@@ -25,11 +28,11 @@ LineReader::~LineReader()
         std::fclose(file_);
 }
 
-std::size_t LineReader::ReadChunk()
+std::size_t LineReader::ReadChunk(std::size_t size)
 {
     if (std::feof(file_))
         return 0; // the end was met by the last read: no need to ask the system again
-    const std::size_t count = std::fread(buffer_.get(), 1, BufferSize, file_);
+    const std::size_t count = std::fread(buffer_.get(), 1, size, file_);
     if (count == 0 && std::ferror(file_))
         ThrowReadError(path_, errno != 0 ? errno : EIO);
     if (atStart_) {

@@ -22,6 +22,11 @@ namespace optswitch {
 class LineReader {
 public:
     static constexpr std::size_t BufferSize = 64 * 1024;
+    // A file of LargeFile bytes or more is read LargeChunk bytes at a time once a chunk showed that
+    // its lines pass in blocks: a quarter of the calls to the system. Lines looked at one by one
+    // are read in BufferSize pieces, whose line offsets stay in the processor's nearest caches.
+    static constexpr std::size_t LargeFile = 1024 * 1024;
+    static constexpr std::size_t LargeChunk = 256 * 1024;
 
     // Opens the file; throws the open error ("Cannot open file ...") when it cannot be read. A file
     // in UTF-16 (it starts with a UTF-16 byte-order mark) has no lines of bytes to read or rewrite:
@@ -52,7 +57,7 @@ public:
     void ForEachLineOrBlock(const KeyStartBytes* starts, OnLine&& onLine, OnBlock&& onBlock, OnChunkDone&& onChunkDone);
 
 private:
-    std::size_t ReadChunk();
+    std::size_t ReadChunk(std::size_t size = BufferSize);
     // A chunk with a place to look at every DenseBytes bytes or more often is mostly such lines: the
     // next DenseChunks chunks are read line by line, which then costs less.
     static constexpr std::size_t DenseBytes = 48;
@@ -61,6 +66,7 @@ private:
 
     std::string path_;
     std::FILE* file_ = nullptr;
+    std::size_t bulkChunk_ = BufferSize; // how much to read where lines pass in blocks
     // Left uninitialised: only what a read fills is ever looked at, and a small file touches little.
     std::unique_ptr<char[]> buffer_;
     std::unique_ptr<std::uint32_t[]> breaks_; // the offsets of the CR and LF bytes in the buffer
@@ -150,8 +156,10 @@ void LineReader::ForEachLineOrBlock(const KeyStartBytes* starts, OnLine&& onLine
     };
     bool afterCR = false; // the previous chunk ended in CR: a leading LF belongs to that break
     int lookAtAll = 0;    // chunks left to read line by line
+    bool sparse = false;  // the last chunk was mostly blocks: the next one may be large
     for (;;) {
-        const std::size_t count = ReadChunk();
+        const std::size_t count = ReadChunk(sparse ? bulkChunk_ : BufferSize);
+        sparse = false;
         if (count == 0)
             break;
         const char* const data = buffer_.get();
@@ -198,7 +206,9 @@ void LineReader::ForEachLineOrBlock(const KeyStartBytes* starts, OnLine&& onLine
         const std::uint32_t* const places = breaks_.get();
         const std::size_t placeCount = FindLinesToLookAt(data + cursor, count - cursor, *starts, breaks_.get());
         if (placeCount * DenseBytes > count - cursor)
-            lookAtAll = DenseChunks;     // the next chunks likely alike: looked at again after them
+            lookAtAll = DenseChunks; // the next chunks likely alike: looked at again after them
+        else
+            sparse = true;
         std::size_t blockStart = cursor; // what lies before it is handed on
         for (std::size_t k = 0; k < placeCount; ++k) {
             const std::size_t at = cursor + places[k];

@@ -34,8 +34,9 @@ struct FileFacts {
 
 // Opens a regular file for reading without ever waiting: a FIFO, a device or a folder under the
 // name is refused instead of blocking the caller. Returns the unbuffered stream, or nullptr with
-// the reason in `reason` ("Is a directory", "Not a regular file", or the system's).
-std::FILE* OpenForReading(const std::string& path, std::string& reason);
+// the reason in `reason` ("Is a directory", "Not a regular file", or the system's). `size`, when
+// given, receives the file's size at the open.
+std::FILE* OpenForReading(const std::string& path, std::string& reason, unsigned long long* size = nullptr);
 
 // The file that a chain of symlinks finally names, which need not exist yet.
 std::string FollowLinks(const std::string& path);

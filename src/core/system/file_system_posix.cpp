@@ -12,7 +12,7 @@
 
 namespace optswitch::files {
 
-std::FILE* OpenForReading(const std::string& path, std::string& reason)
+std::FILE* OpenForReading(const std::string& path, std::string& reason, unsigned long long* size)
 {
     // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever if none comes.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -26,6 +26,8 @@ std::FILE* OpenForReading(const std::string& path, std::string& reason)
         ::close(descriptor);
         return nullptr;
     }
+    if (size)
+        *size = static_cast<unsigned long long>(info.st_size);
     // A regular file never blocks; reads go back to the ordinary mode all the same. O_NONBLOCK is
     // the one status flag it was opened with.
     ::fcntl(descriptor, F_SETFL, 0);

@@ -163,7 +163,7 @@ bool Move(const std::wstring& from, const std::wstring& to)
 
 } // namespace
 
-std::FILE* OpenForReading(const std::string& path, std::string& reason)
+std::FILE* OpenForReading(const std::string& path, std::string& reason, unsigned long long* size)
 {
     const std::wstring name = WidePath(path);
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -186,13 +186,16 @@ std::FILE* OpenForReading(const std::string& path, std::string& reason)
         return nullptr;
     }
     // Only a disk file is a profile file: a device or a pipe under the name is refused.
-    BY_HANDLE_FILE_INFORMATION information;
-    if (GetFileType(handle) != FILE_TYPE_DISK
-        || (GetFileInformationByHandle(handle, &information) && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))) {
+    BY_HANDLE_FILE_INFORMATION information {};
+    const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+    const bool known = disk && GetFileInformationByHandle(handle, &information);
+    if (!disk || (known && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))) {
         CloseHandle(handle);
         reason = "Not a regular file";
         return nullptr;
     }
+    if (size)
+        *size = known ? (static_cast<unsigned long long>(information.nFileSizeHigh) << 32 | information.nFileSizeLow) : 0;
     const int descriptor = DescriptorOf(handle, _O_RDONLY);
     std::FILE* file = descriptor < 0 ? nullptr : _fdopen(descriptor, "rb");
     if (!file) {
