@@ -12,12 +12,13 @@ using namespace optswitch;
 
 namespace {
 
-// The offsets of CR and LF, found the plainest way there is.
+// The offsets of every CR and of every LF that no CR comes right before, found the plainest way
+// there is.
 std::vector<std::uint32_t> Expected(const std::string& bytes)
 {
     std::vector<std::uint32_t> offsets;
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == '\r' || bytes[i] == '\n')
+        if (bytes[i] == '\r' || (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')))
             offsets.push_back(static_cast<std::uint32_t>(i));
     return offsets;
 }
@@ -35,8 +36,8 @@ const std::string Filler = std::string("x\x0c\x0e\x8a\x8d\x0b\x09 ", 8);
 // failed, or nothing.
 std::string Disagreement(const std::string& bytes, const std::string& what)
 {
-    // Breaks just past the end must not be found.
-    const findertest::Placement placement {32, 7, '\n', std::string(40, '\r')};
+    // Breaks just past the end must not be found, and a CR just before the start hides no LF there.
+    const findertest::Placement placement {32, 7, '\r', std::string(40, '\r')};
     const auto scan = [](line_breaks::Finder find, const char* data, std::size_t size, std::uint32_t* offsets) {
         return find(data, size, offsets);
     };

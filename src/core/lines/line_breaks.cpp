@@ -7,11 +7,14 @@ namespace optswitch {
 
 namespace {
 
-std::size_t FindFrom(const char* data, std::size_t from, std::size_t size, std::uint32_t* offsets, std::size_t found)
+// `afterCr`: the byte before data[from] is a CR of the data.
+std::size_t FindFrom(const char* data, std::size_t from, std::size_t size, std::uint32_t* offsets, std::size_t found, bool afterCr)
 {
-    for (std::size_t i = from; i < size; ++i)
-        if (data[i] == '\r' || data[i] == '\n')
+    for (std::size_t i = from; i < size; ++i) {
+        if (data[i] == '\r' || (data[i] == '\n' && !afterCr))
             offsets[found++] = static_cast<std::uint32_t>(i);
+        afterCr = data[i] == '\r';
+    }
     return found;
 }
 
@@ -31,14 +34,16 @@ __attribute__((target("avx2"))) std::size_t FindAvx2(const char* data, std::size
     const __m256i cr = _mm256_set1_epi8('\r');
     const __m256i lf = _mm256_set1_epi8('\n');
     std::size_t found = 0;
+    std::uint32_t crBefore = 0;
     std::size_t i = 0;
     for (; i + 32 <= size; i += 32) {
         const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-        const auto mask = static_cast<std::uint32_t>(
-            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(block, cr), _mm256_cmpeq_epi8(block, lf))));
-        found = AddMarked(mask, i, offsets, found);
+        const auto crs = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, cr)));
+        const auto lfs = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, lf)));
+        found = AddMarked(crs | (lfs & ~((crs << 1) | crBefore)), i, offsets, found);
+        crBefore = crs >> 31;
     }
-    return FindFrom(data, i, size, offsets, found);
+    return FindFrom(data, i, size, offsets, found, crBefore != 0);
 }
 
 std::size_t FindSse2(const char* data, std::size_t size, std::uint32_t* offsets)
@@ -46,13 +51,16 @@ std::size_t FindSse2(const char* data, std::size_t size, std::uint32_t* offsets)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     std::size_t found = 0;
+    std::uint32_t crBefore = 0;
     std::size_t i = 0;
     for (; i + 16 <= size; i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
-        found = AddMarked(mask, i, offsets, found);
+        const auto crs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
+        const auto lfs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+        found = AddMarked(crs | (lfs & ~((crs << 1) | crBefore)), i, offsets, found);
+        crBefore = crs >> 15;
     }
-    return FindFrom(data, i, size, offsets, found);
+    return FindFrom(data, i, size, offsets, found, crBefore != 0);
 }
 
 #else
@@ -69,7 +77,7 @@ namespace line_breaks {
 
 std::size_t Bytewise(const char* data, std::size_t size, std::uint32_t* offsets)
 {
-    return FindFrom(data, 0, size, offsets, 0);
+    return FindFrom(data, 0, size, offsets, 0, false);
 }
 
 Finder Sse2()

@@ -6,8 +6,10 @@
 
 namespace optswitch {
 
-// Writes the offset of every CR and LF byte in data[0, size) to `offsets`, in order, and returns
-// how many there are. Lines are short and files long, so the bytes are looked at thirty-two or
+// Writes the offset of every line break in data[0, size) to `offsets`, in order, and returns how
+// many there are: every CR, and every LF but one right after a CR of the data (the second half of
+// a CR LF, which its CR stands for). An LF at data[0] is always written: what comes before the
+// data is not looked at. Lines are short and files long, so the bytes are looked at thirty-two or
 // sixteen at a time where the processor allows.
 std::size_t FindLineBreaks(const char* data, std::size_t size, std::uint32_t* offsets);
 
