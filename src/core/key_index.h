@@ -26,46 +26,26 @@ public:
     // The number of the line's key (GetKey's rule) among the distinct option keys, or -1.
     int FindKeyOf(std::string_view line) const
     {
+        // Most lines begin with their key, which ends within their first eight bytes: those are
+        // settled here, with no registers to save; the others go the long way.
         const char* const data = line.data();
-        const std::size_t size = line.size();
-        if (size >= 3 && data[0] == '\xEF' && data[1] == '\xBB' && data[2] == '\xBF')
-            return FindKeyOf(line.substr(3)); // a byte-order mark is no part of the key
-        std::size_t first = 0;
-        while (first < size && static_cast<unsigned char>(data[first]) <= 32)
-            ++first;
-        if (first == size || data[first] == '=')
-            return emptyKey_; // the key of a blank line, and of a line that begins with "="
-        if (!mayStartKey_[static_cast<unsigned char>(data[first])])
-            return -1;
-        if (wordKeys_ && size - first >= 8) {
-            // No option key holds a blank, so a key of up to eight bytes ends at the first blank
-            // or "=" among the next eight bytes, all found at once.
+        if (wordKeys_ && line.size() >= 8) {
             std::uint64_t word;
-            std::memcpy(&word, data + first, 8);
+            std::memcpy(&word, data, 8);
+            const auto first = static_cast<unsigned char>(word);
             const std::uint64_t stops = BytesBelow(word, 33) | BytesBelow(word ^ Repeated('='), 1);
-            if (stops != 0) {
-                const std::size_t length = static_cast<std::size_t>(__builtin_ctzll(stops)) / 8;
-                if (!HasLength(length))
+            if (first > 32 && first != '=' && first != 0xEF && stops != 0) {
+                if (!mayStartKey_[first])
                     return -1;
-                std::size_t after = first + length;
-                while (after < size && static_cast<unsigned char>(data[after]) <= 32)
-                    ++after;
-                if (after < size && data[after] != '=')
-                    return -1; // a key with a blank inside: no option key
-                return Lookup(word & LowBytes(length), 0, std::string_view(data + first, length));
+                const std::size_t length = static_cast<std::size_t>(__builtin_ctzll(stops)) / 8;
+                const std::uint64_t head = word & LowBytes(length);
+                // The filter tells most keys that are no option key before the rest of the line
+                // is looked at: whatever follows, the line's key is then none.
+                if (!HasLength(length) || !MayBeKey(head, 0, length))
+                    return -1;
             }
         }
-        const void* const equals = std::memchr(data + first, '=', size - first);
-        std::size_t end = equals ? static_cast<std::size_t>(static_cast<const char*>(equals) - data) : size;
-        while (static_cast<unsigned char>(data[end - 1]) <= 32)
-            --end; // stops at `first` at the latest, which is no blank
-        const std::string_view key(data + first, end - first);
-        if (!HasLength(key.size()))
-            return -1;
-        std::uint64_t head = 0;
-        std::uint64_t tail = 0;
-        Words(key, size - first, head, tail);
-        return Lookup(head, tail, key);
+        return FindKeyOfAnyLine(line);
     }
 
     // The number of an option key, or -1 when it is none.
@@ -110,6 +90,59 @@ private:
         return (word - Repeated(limit)) & ~word & Repeated(0x80);
     }
     static constexpr std::uint64_t LowBytes(std::size_t count) { return count >= 8 ? ~0ULL : (1ULL << (8 * count)) - 1; }
+
+    // FindKeyOf for every other line: leading blanks, a byte-order mark, a key longer than eight
+    // bytes, a line shorter than eight.
+    [[gnu::noinline]] int FindKeyOfAnyLine(std::string_view line) const
+    {
+        const char* const data = line.data();
+        const std::size_t size = line.size();
+        if (size >= 3 && data[0] == '\xEF' && data[1] == '\xBB' && data[2] == '\xBF')
+            return FindKeyOf(line.substr(3)); // a byte-order mark is no part of the key
+        std::size_t first = 0;
+        while (first < size && static_cast<unsigned char>(data[first]) <= 32)
+            ++first;
+        if (first == size || data[first] == '=')
+            return emptyKey_; // the key of a blank line, and of a line that begins with "="
+        if (!mayStartKey_[static_cast<unsigned char>(data[first])])
+            return -1;
+        if (wordKeys_ && size - first >= 8) {
+            // No option key holds a blank, so a key of up to eight bytes ends at the first blank
+            // or "=" among the next eight bytes, all found at once.
+            std::uint64_t word;
+            std::memcpy(&word, data + first, 8);
+            const std::uint64_t stops = BytesBelow(word, 33) | BytesBelow(word ^ Repeated('='), 1);
+            if (stops != 0) {
+                const std::size_t length = static_cast<std::size_t>(__builtin_ctzll(stops)) / 8;
+                if (!HasLength(length))
+                    return -1;
+                std::size_t after = first + length;
+                while (after < size && static_cast<unsigned char>(data[after]) <= 32)
+                    ++after;
+                if (after < size && data[after] != '=')
+                    return -1; // a key with a blank inside: no option key
+                return Lookup(word & LowBytes(length), 0, std::string_view(data + first, length));
+            }
+        }
+        const void* const equals = std::memchr(data + first, '=', size - first);
+        std::size_t end = equals ? static_cast<std::size_t>(static_cast<const char*>(equals) - data) : size;
+        while (static_cast<unsigned char>(data[end - 1]) <= 32)
+            --end; // stops at `first` at the latest, which is no blank
+        const std::string_view key(data + first, end - first);
+        if (!HasLength(key.size()))
+            return -1;
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        Words(key, size - first, head, tail);
+        return Lookup(head, tail, key);
+    }
+
+    // False when no option key has these words and length; true for every option key.
+    bool MayBeKey(std::uint64_t head, std::uint64_t tail, std::size_t length) const
+    {
+        const std::size_t hash = Hash(head, tail, length);
+        return (filter_[hash / 64] >> (hash % 64) & 1) != 0;
+    }
 
     bool HasLength(std::size_t length) const
     {
