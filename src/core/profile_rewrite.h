@@ -57,8 +57,16 @@ public:
     }
     void WriteLine(std::string_view line)
     {
-        Flush();
-        out_.WriteLine(line);
+        if (runStart_ != nullptr && line.data() == runEnd_) {
+            // The line's bytes follow the run in the buffer (a line whose break is not CR LF):
+            // they go out with it, and only the break is written apart.
+            runEnd_ += line.size();
+            Flush();
+        } else {
+            Flush();
+            out_.Write(line);
+        }
+        out_.Write("\r\n");
     }
     void Flush()
     {
