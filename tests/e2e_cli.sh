@@ -211,6 +211,14 @@ check "set --all --dry-run prints every diff" 1 "$alpha_diff
 check_that "  writes no file" test "$(fingerprint)" = "$before"
 check_that "  and reports the broken profile" stderr_is "Cannot open file \"$(shown Profiles/Gamma/Gamma.PLR)\". $no_file"
 
+# On a terminal the diffs and the messages come in the order of the profiles: nothing is held back.
+setup
+mv "$app/Profiles/beta/beta.PLR" "$app/Profiles/Gamma/Gamma.PLR"
+printf 'Sound="1"\r\n' > "$app/Profiles/Gamma/Gamma.PLR"
+transcript=$(script -qec "$(printf '%q ' "$cli" set --all --dry-run Sound=off)" /dev/null | sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' | tr -d '\r')
+order=$(grep -n -e "^--- " -e "^Cannot open file" <<<"$transcript" | cut -d: -f2- | cut -c1-3 | tr '\n' ' ')
+check_that "on a terminal, the broken profile's message comes between the diffs around it" test "$order" = "--- Can --- "
+
 setup
 before=$(fingerprint)
 check "an unknown option is refused" 1 "" "$cli" set --all Sound=off Volume=on

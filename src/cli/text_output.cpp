@@ -8,6 +8,10 @@ namespace optswitch::cli {
 TextOutput::TextOutput(std::FILE* file)
     : file_(file)
     , console_(PrepareStandardStream(file))
+    // Standard output into a file or a pipe gathers its many small pieces (a table of ten thousand
+    // profiles is a million of them) and hands them on in large ones; on a terminal, and on
+    // standard error, text goes out as it comes, in order with the messages.
+    , gather_(file == stdout && !console_ && !IsTerminal(file))
 {
 }
 
@@ -38,10 +42,8 @@ void TextOutput::Put(std::string_view text)
 void TextOutput::PutBytes(std::string_view bytes)
 {
     if (!console_) {
-        // Standard output gathers its many small pieces (a table of ten thousand profiles is a
-        // million of them) and hands them on in large ones; standard error goes out at once.
         buffered_.append(bytes);
-        if (file_ != stdout || buffered_.size() >= BufferedBytes)
+        if (!gather_ || buffered_.size() >= BufferedBytes)
             WriteBuffered();
         return;
     }

@@ -56,6 +56,7 @@ private:
 
     std::FILE* file_;
     bool console_ = false;
+    bool gather_ = false;
     bool failed_ = false;
     std::string buffered_; // a file or a pipe: what is not yet handed to the C library
     std::string pending_;  // console: UTF-8 waiting for its line's end

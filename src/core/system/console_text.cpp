@@ -12,6 +12,8 @@
 #include <windows.h>
 #else
 #include <cstdio>
+
+#include <unistd.h>
 #endif
 
 namespace optswitch {
@@ -38,6 +40,11 @@ bool PrepareStandardStream(std::FILE* file)
     std::fflush(file);
     _setmode(_fileno(file), _O_BINARY);
     return false;
+}
+
+bool IsTerminal(std::FILE*)
+{
+    return false; // a console is written by WriteConsoleText; anything else is a file or a pipe
 }
 
 bool WriteConsoleText(std::FILE* file, std::string_view text)
@@ -88,6 +95,11 @@ bool EncodeInCodePage(std::string_view text, unsigned codePage, std::string& byt
 bool PrepareStandardStream(std::FILE*)
 {
     return false;
+}
+
+bool IsTerminal(std::FILE* file)
+{
+    return ::isatty(::fileno(file)) != 0;
 }
 
 bool WriteConsoleText(std::FILE* file, std::string_view text)

@@ -13,6 +13,10 @@ namespace optswitch {
 // systems, whose terminals take UTF-8 as it is, nothing changes and the answer is false.
 bool PrepareStandardStream(std::FILE* file);
 
+// Whether `file` is a terminal that a person reads as the text comes (not a Windows console, which
+// PrepareStandardStream tells): output for it is not held back.
+bool IsTerminal(std::FILE* file);
+
 // Shows UTF-8 text (whole characters) on the Windows console that `file` is, as it is meant: the
 // console is written in UTF-16 (WriteConsoleW), whatever its code page. False when it fails.
 bool WriteConsoleText(std::FILE* file, std::string_view text);
