@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/config_location.h"
-#include "core/system/file_system.h"
+#include "core/paths.h"
 #include "qt/uMain.h"
 #include "window/window_arguments.h"
 

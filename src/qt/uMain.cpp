@@ -2,7 +2,7 @@
 #include "qt/uMain.h"
 
 #include "qt/error_display.h"
-#include "core/system/errors.h"
+#include "core/errors.h"
 #include "qt/profile_list_model.h"
 #include "qt/shown_text.h"
 #include "qt/visible_controls.h"

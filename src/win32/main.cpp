@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/config_location.h"
-#include "core/system/program_arguments.h"
+#include "core/program_arguments.h"
 #include "win32/uMain.h"
 #include "window/window_arguments.h"
 

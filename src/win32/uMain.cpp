@@ -5,8 +5,8 @@
 #include "win32/folder_changes.h"
 #include "win32/scroll_box.h"
 #include "win32/shown_text.h"
-#include "core/system/file_system.h"
-#include "core/system/wide_text.h"
+#include "core/paths.h"
+#include "core/wide_text.h"
 #include "window/window_design.h"
 
 #include <commctrl.h>

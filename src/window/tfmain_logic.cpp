@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "window/tfmain_logic.h"
 
-#include "core/profile_set.h"
-#include "core/profiles.h"
-#include "core/save/save_notice.h"
-#include "core/system/date_time_text.h"
-#include "core/system/errors.h"
-#include "core/system/file_system.h"
-#include "core/system/paths.h"
-#include "core/text/screen_text.h"
+#include "core/profile_store.h"
+#include "core/date_time_text.h"
+#include "core/errors.h"
+#include "core/paths.h"
+#include "core/screen_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +21,20 @@ constexpr long long StampGranularity = 100'000'000; // nanoseconds
 
 } // namespace
 
+void TfMainLogic::CoreObserver::Notice(const std::string& text)
+{
+    std::cerr << "optswitch: " << text << std::endl;
+    logic_.Log(" : " + text);
+}
+
+void TfMainLogic::CoreObserver::Waiting(std::chrono::milliseconds)
+{
+    if (!logic_.saving_)
+        return;
+    waitedDuringSave = true;
+    logic_.view_.KeepAnsweringWhileWaiting();
+}
+
 class TfMainLogic::Busy {
 public:
     explicit Busy(TfMainLogic& logic)
@@ -31,19 +42,10 @@ public:
         , outer_(logic.busy_)
     {
         logic_.busy_ = true;
-        // What a save or a read tells besides its result (it waits for another program, it put
-        // back a half-written file) goes to the log and to standard error.
-        if (!outer_)
-            SetSaveNoticeHandler([&logic](const std::string& text) {
-                std::cerr << "optswitch: " << text << std::endl;
-                logic.Log(" : " + text);
-            });
     }
     ~Busy()
     {
         logic_.busy_ = outer_;
-        if (!outer_)
-            SetSaveNoticeHandler({});
         if (!outer_ && logic_.checkPending_) {
             logic_.checkPending_ = false;
             logic_.ShownFileMayHaveChanged();
@@ -110,15 +112,12 @@ void TfMainLogic::InitOptions()
     rootFolder_ = files::FolderOf(NativePath(ProfileRoot(config_) + "*"));
     rootSeen_ = FingerprintOf(rootFolder_);
     rootReadAt_ = FingerprintClockNow();
-    profileNames_ = ListProfiles(config_);
+    profileNames_ = ListProfiles(config_, observer_);
     if (profileNames_.empty()) {
         // Without a profile there is nothing to show: a missing root is told as such, an empty
         // one as holding no profile.
-        const std::string root = NativePath(ProfileRoot(config_));
-        const files::FileFacts facts = files::Inspect(root.empty() ? std::string("./") : root);
-        if (!facts.exists || !facts.isFolder)
-            ThrowOpenError(root, facts.exists ? ENOTDIR : ENOENT);
-        throw Error("No profile folder in \"" + root + "\"");
+        CheckProfileRootExists(config_);
+        throw Error("No profile folder in \"" + NativePath(ProfileRoot(config_)) + "\"");
     }
     view_.FillProfiles(profileNames_);
     // The first profile is applied as a pick would be: a profile that cannot be read is reported
@@ -251,7 +250,7 @@ TfMainLogic::FileStates TfMainLogic::ReadShownFile()
     const FileFingerprint before = FingerprintOf(shown_.path);
     const long long readAt = FingerprintClockNow();
     OptionStateList read(config_.Options.OptionCount);
-    const SlotsWithLine withLine = ApplyProfileFile(shown_.path, config_.Options, read);
+    const SlotsWithLine withLine = ApplyProfileFile(shown_.path, config_.Options, read, observer_);
     FileStates states(static_cast<std::size_t>(config_.Options.OptionCount), FileState::NoLine);
     for (int slot = 0; slot < config_.Options.OptionCount; ++slot)
         if (withLine[static_cast<std::size_t>(slot)])
@@ -298,41 +297,39 @@ void TfMainLogic::ClearRows()
 
 namespace {
 
-// For the length of a save: the flag that keeps clicks out of it, and the lock wait hook that has
-// the view keep answering while the save waits for another program's.
+// For the length of a save: the flag that keeps clicks out of it and lets the core's waiting keep
+// the view answering; once the save is over, the view is told the wait ended.
 class SaveUnderWay {
 public:
-    SaveUnderWay(bool& saving, TfMainView& view)
+    SaveUnderWay(bool& saving, bool& waited, TfMainView& view)
         : saving_(saving)
+        , waited_(waited)
         , view_(view)
     {
         saving_ = true;
-        SetLockWaitHook([this](std::chrono::milliseconds) {
-            waited_ = true;
-            view_.KeepAnsweringWhileWaiting();
-        });
+        waited_ = false;
     }
     ~SaveUnderWay()
     {
-        SetLockWaitHook({});
         saving_ = false;
         if (waited_)
             view_.WaitEnded();
+        waited_ = false;
     }
     SaveUnderWay(const SaveUnderWay&) = delete;
     SaveUnderWay& operator=(const SaveUnderWay&) = delete;
 
 private:
     bool& saving_;
+    bool& waited_;
     TfMainView& view_;
-    bool waited_ = false;
 };
 
 } // namespace
 
 void TfMainLogic::Save(const std::string& name)
 {
-    const SaveUnderWay underWay(saving_, view_);
+    const SaveUnderWay underWay(saving_, observer_.waitedDuringSave, view_);
     const std::string path = ProfileFilePath(config_, name);
     // Only clicks made on this profile's own rows are written; after a failed apply there are none.
     std::vector<KeyChange> changes;
@@ -341,7 +338,7 @@ void TfMainLogic::Save(const std::string& name)
             if (clicked_[static_cast<std::size_t>(slot)])
                 changes.push_back({config_.Options.OptionKeys[static_cast<std::size_t>(slot)], view_.IsOn(slot)});
 
-    std::vector<std::string> missing = SetProfileFileKeys(path, config_.Options, changes);
+    std::vector<std::string> missing = SetProfileFileKeys(path, config_.Options, changes, observer_);
     if (!missing.empty()) {
         // Another program removed a clicked key's line since the rows last followed the file: the
         // file gets the other clicks, and the log tells which was left out.
@@ -350,7 +347,7 @@ void TfMainLogic::Save(const std::string& name)
         std::erase_if(changes, [&](const KeyChange& change) {
             return std::find(missing.begin(), missing.end(), change.key) != missing.end();
         });
-        missing = SetProfileFileKeys(path, config_.Options, changes);
+        missing = SetProfileFileKeys(path, config_.Options, changes, observer_);
         if (!missing.empty())
             throw Error("Cannot save profile \"" + name + "\": its option lines keep changing");
     }
@@ -455,7 +452,7 @@ void TfMainLogic::Relist(bool force)
         return;
     rootSeen_ = now;
     rootReadAt_ = FingerprintClockNow();
-    std::vector<std::string> names = ListProfiles(config_);
+    std::vector<std::string> names = ListProfiles(config_, observer_);
 
     // The entry the box shows stays in the list, also when its folder went away: a pick of it
     // then gives the usual open error. It keeps its place among the others.

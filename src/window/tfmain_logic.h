@@ -3,10 +3,12 @@
 
 #include "core/config.h"
 #include "core/option_table.h"
-#include "core/system/file_fingerprint.h"
+#include "core/file_fingerprint.h"
+#include "core/save_observer.h"
 #include "window/default_error_text.h"
 #include "window/tfmain_view.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,23 @@ private:
     // its own) is looked at once the handler is done, not in the middle of it.
     class Busy;
     friend class Busy;
+
+    // What the core tells during a read or a save: its notices go to the log and to standard
+    // error; while a save waits for another program's save, the view keeps answering.
+    class CoreObserver final : public SaveObserver {
+    public:
+        explicit CoreObserver(TfMainLogic& logic)
+            : logic_(logic)
+        {
+        }
+        void Notice(const std::string& text) override;
+        void Waiting(std::chrono::milliseconds waited) override;
+        bool waitedDuringSave = false;
+
+    private:
+        TfMainLogic& logic_;
+    };
+    CoreObserver observer_ {*this};
     void CheckShownFile();
 
     void InitOptions();
