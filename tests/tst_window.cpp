@@ -791,6 +791,39 @@ private slots:
         QVERIFY(shown_.empty());
     }
 
+    // Opening the list reads it afresh: a profile that appeared where no change notice reaches
+    // the window (here a link in the root whose target folder came into being; the root itself
+    // does not change) is offered once the list opens, and the entry shown stays shown.
+    void openingTheListReadsItAfresh()
+    {
+        ProgramFolder folder;
+        folder.Make({{"A", "AutoSave=\"1\"\r\n"}});
+        MakeFolder(folder.appDir + "elsewhere");
+        std::filesystem::create_directory_symlink(folder.appDir + "elsewhere/Z", folder.appDir + "Profiles/Z");
+        MainWindow w(folder.appDir);
+        QVERIFY(ShownOnScreen(w));
+        QTest::qWait(300); // the start is finished and the watch is on
+        QCOMPARE(ProfileBox(w)->count(), 1);
+
+        MakeFolder(folder.appDir + "elsewhere/Z");
+        WriteBytes(folder.appDir + "elsewhere/Z/Z.PLR", "AutoSave=\"0\"\r\n");
+        QTest::qWait(300);
+        QVERIFY2(ProfileBox(w)->count() == 1, "the new target reached a watch: the fixture shows nothing");
+
+        ProfileBox(w)->setFocus();
+        QTest::keyClick(ProfileBox(w), Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(ProfileBox(w)->view()->isVisible());
+        QCOMPARE(ProfileBox(w)->count(), 2);
+        QCOMPARE(ProfileBox(w)->itemText(1), QString("Z"));
+        QCOMPARE(ProfileBox(w)->currentText(), QString("A"));
+        QCOMPARE(States(w), QString("1--"));
+        // The new entry is picked like any other.
+        QTest::keyClick(ProfileBox(w)->view(), Qt::Key_Down);
+        QTest::keyClick(ProfileBox(w)->view(), Qt::Key_Return);
+        QTRY_COMPARE(States(w), QString("0--"));
+        QVERIFY(shown_.empty());
+    }
+
     // A folder name that is not valid in the locale's encoding still opens and saves: the box
     // keeps the name's bytes with the entry it shows.
     void profileNameNotInTheLocale()

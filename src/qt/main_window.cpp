@@ -105,6 +105,9 @@ MainWindow::MainWindow(const std::string& appDir, const std::string& notFoundHel
     connect(ui_->profileBox, &QComboBox::editTextChanged, this, [this] { ProfileBoxSignal(); });
     connect(ui_->profileBox, &QComboBox::currentIndexChanged, this, [this] { ProfileBoxSignal(); });
     connect(ui_->profileBox, &QComboBox::activated, this, [this] { ProfileBoxSignal(); });
+    // The list is read afresh each time it opens: a folder that appeared where no change notice
+    // reaches us (a network share, a link whose target came into being) is offered all the same.
+    ui_->profileBox->OnOpening([this] { controller_.ProfileListOpened(); });
     connect(ui_->saveButton, &QPushButton::clicked, this, [this] { controller_.SaveClicked(); });
 
     // Another program's changes to the shown file and to the profile root reach the logic through

@@ -359,12 +359,18 @@ void MainWindow::FillProfiles(const std::vector<std::string>& names)
     for (const auto& name : names)
         SendMessageW(profileBox_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ShownName(name).c_str()));
     SendMessageW(profileBox_, CB_SETCURSEL, names.empty() ? static_cast<WPARAM>(-1) : 0, 0);
+    if (shownBeforeDrop_ >= 0)
+        shownBeforeDrop_ = names.empty() ? -1 : 0;
     SendMessageW(profileBox_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(profileBox_, nullptr, TRUE);
 }
 
 void MainWindow::ShowProfileEntry(int entry)
 {
+    // While the list is dropped, this is the entry that Esc goes back to: a re-list meanwhile may
+    // have moved the shown profile to another place.
+    if (shownBeforeDrop_ >= 0)
+        shownBeforeDrop_ = entry;
     SendMessageW(profileBox_, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
 }
 
@@ -387,6 +393,10 @@ void MainWindow::Watch(const std::vector<std::string>& paths)
 
 int MainWindow::PickedProfile() const
 {
+    // While the list is dropped, its selection is only the entry highlighted: the box still shows
+    // the entry it showed when the list dropped (or where a re-list moved it since).
+    if (shownBeforeDrop_ >= 0)
+        return shownBeforeDrop_;
     const LRESULT picked = SendMessageW(profileBox_, CB_GETCURSEL, 0, 0);
     return picked == CB_ERR ? -1 : static_cast<int>(picked);
 }
@@ -497,7 +507,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (LOWORD(wParam) == ProfileBoxId) {
             switch (HIWORD(wParam)) {
             case CBN_DROPDOWN:
+                // The list is read afresh before it shows; the entry shown is kept through the
+                // re-list (ShowProfileEntry moves it with its name).
                 shownBeforeDrop_ = PickedProfile();
+                controller_.ProfileListOpened();
                 return 0;
             case CBN_SELCHANGE:
                 // Moving through the dropped list only highlights: the pick comes with CBN_SELENDOK.
@@ -519,10 +532,6 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             default:
                 break;
             }
-        }
-        if (LOWORD(wParam) == ProfileBoxId && HIWORD(wParam) == CBN_DROPDOWN) {
-            controller_.ProfileListOpened();
-            return 0;
         }
         if (LOWORD(wParam) == SaveButtonId && HIWORD(wParam) == BN_CLICKED) {
             controller_.SaveClicked();

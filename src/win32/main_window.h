@@ -91,7 +91,8 @@ private:
     UINT dpi_ = 96;
     HFONT font_ = nullptr;
     bool pickPending_ = false;
-    int shownBeforeDrop_ = -1; // the entry the box showed when its list was dropped
+    // While the list is dropped: the entry the box shows, which Esc goes back to; -1 otherwise.
+    int shownBeforeDrop_ = -1;
     HWND lastFocus_ = nullptr;
     bool waiting_ = false; // a save waits for another program's: the busy cursor is shown
     // Tells the window when a watched folder changed (the shown file's, the profile root).
