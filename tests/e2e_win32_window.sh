@@ -284,6 +284,30 @@ check "  and the first entry is Alpha again" wait_for_bytes "$app/Profiles/Alpha
 box=$(xdotool search --onlyvisible --name '^optswitch$' 2>/dev/null | head -n 1)
 [ -n "$box" ] && dismiss "$box"
 
+# Opening the list reads it afresh: a profile that appeared where no change notice reaches the
+# window (a link in the root whose target folder came into being; the root itself does not change)
+# is offered once the list opens, and is picked like any other.
+mkdir -p "$work/elsewhere"
+ln -s "$work/elsewhere/Zed" "$app/Profiles/Zed"
+sleep 1                                 # the root changed: a link to nothing, which is no profile
+mkdir -p "$work/elsewhere/Zed"
+printf 'AutoSave="0"\r\n' > "$work/elsewhere/Zed/Zed.PLR"
+sleep 1
+click "$window" $box_x $box_y
+xdotool key alt+Down
+sleep 0.5
+xdotool key Down Down Down Return       # from Alpha, past Beta and Broken
+sleep 0.5
+click "$window" $be_x $row0_y
+click "$window" $save_x $save_y
+check "opening the list lists a profile that came without a notice" wait_for_bytes "$work/elsewhere/Zed/Zed.PLR" 'AutoSave="1"\r\n'
+check "  and shows no error" no_window optswitch
+check "  (Broken is untouched)" wait_for_bytes "$broken" 'AutoSave="0"\r\nSound="0"\r\nMusic="1"\r\n# editor\r\n'
+rm "$app/Profiles/Zed"
+click "$window" $box_x $box_y
+xdotool key Up Up Up                    # back to Alpha
+sleep 0.5
+
 if [ -n "$screenshot" ]; then
   click "$window" $box_x $box_y
   xdotool key Up Up

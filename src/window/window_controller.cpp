@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "window/tfmain_logic.h"
+#include "window/window_controller.h"
 
 #include "core/profile_store.h"
 #include "core/date_time_text.h"
@@ -21,13 +21,13 @@ constexpr long long StampGranularity = 100'000'000; // nanoseconds
 
 } // namespace
 
-void TfMainLogic::CoreObserver::Notice(const std::string& text)
+void WindowController::CoreObserver::Notice(const std::string& text)
 {
     std::cerr << "optswitch: " << text << std::endl;
     logic_.Log(" : " + text);
 }
 
-void TfMainLogic::CoreObserver::Waiting(std::chrono::milliseconds)
+void WindowController::CoreObserver::Waiting(std::chrono::milliseconds)
 {
     if (!logic_.saving_)
         return;
@@ -35,9 +35,9 @@ void TfMainLogic::CoreObserver::Waiting(std::chrono::milliseconds)
     logic_.view_.KeepAnsweringWhileWaiting();
 }
 
-class TfMainLogic::Busy {
+class WindowController::Busy {
 public:
-    explicit Busy(TfMainLogic& logic)
+    explicit Busy(WindowController& logic)
         : logic_(logic)
         , outer_(logic.busy_)
     {
@@ -56,19 +56,19 @@ public:
     Busy& operator=(const Busy&) = delete;
 
 private:
-    TfMainLogic& logic_;
+    WindowController& logic_;
     bool outer_;
 };
 
-const char* const TfMainLogic::StartupErrorCaption = "Hiba";
-const char* const TfMainLogic::StartupErrorText = "A config.ini f\xc3\xa1jl hi\xc3\xa1nyzik, vagy nem olvashat\xc3\xb3!";
+const char* const WindowController::StartupErrorCaption = "Hiba";
+const char* const WindowController::StartupErrorText = "A config.ini f\xc3\xa1jl hi\xc3\xa1nyzik, vagy nem olvashat\xc3\xb3!";
 
-TfMainLogic::TfMainLogic(TfMainView& view)
+WindowController::WindowController(WindowView& view)
     : view_(view)
 {
 }
 
-bool TfMainLogic::FormCreate(const std::string& appDir, const std::string& notFoundHelp)
+bool WindowController::Start(const std::string& appDir, const std::string& notFoundHelp)
 {
     const Busy busy(*this);
     try {
@@ -86,7 +86,7 @@ bool TfMainLogic::FormCreate(const std::string& appDir, const std::string& notFo
     }
 }
 
-void TfMainLogic::StartupFailed(const std::exception& error, const std::string& help)
+void WindowController::StartupFailed(const std::exception& error, const std::string& help)
 {
     // The fixed text says which kind of thing is wrong; beneath it, what exactly failed.
     std::cerr << "optswitch: " << Describe(error) << std::endl;
@@ -96,7 +96,7 @@ void TfMainLogic::StartupFailed(const std::exception& error, const std::string& 
     view_.ShowStartupError(StartupErrorCaption, text);
 }
 
-void TfMainLogic::InitOptions()
+void WindowController::InitOptions()
 {
     const std::vector<std::string> warnings = ScanConfiguration(config_, *this);
     clicked_.assign(static_cast<std::size_t>(config_.Options.OptionCount), false);
@@ -129,7 +129,7 @@ void TfMainLogic::InitOptions()
     }
 }
 
-void TfMainLogic::ProfilesChange()
+void WindowController::ProfilePicked()
 {
     const Busy busy(*this);
     if (unsaved_) {
@@ -152,7 +152,7 @@ void TfMainLogic::ProfilesChange()
     }
 }
 
-bool TfMainLogic::CloseRequested()
+bool WindowController::CloseRequested()
 {
     // A question or a save already under way (its lock wait keeps the window painting) is
     // answered first.
@@ -162,7 +162,7 @@ bool TfMainLogic::CloseRequested()
     return !unsaved_ || SettleUnsaved("closing");
 }
 
-bool TfMainLogic::SettleUnsaved(const std::string& goingOn)
+bool WindowController::SettleUnsaved(const std::string& goingOn)
 {
     const std::string text = "Profile \"" + shown_.name + "\" has changes that are not saved. Save them before " + goingOn + "?";
     switch (view_.AskAboutUnsaved(text)) {
@@ -183,26 +183,26 @@ bool TfMainLogic::SettleUnsaved(const std::string& goingOn)
     return false;
 }
 
-void TfMainLogic::ShowShownEntry()
+void WindowController::ShowShownEntry()
 {
     const auto entry = std::find(profileNames_.begin(), profileNames_.end(), shown_.name);
     if (entry != profileNames_.end())
         view_.ShowProfileEntry(static_cast<int>(entry - profileNames_.begin()));
 }
 
-void TfMainLogic::ProfilesKeyPress(char32_t& Key)
+void WindowController::FilterTypedKey(char32_t& key)
 {
-    Key = 0;
+    key = 0;
 }
 
-void TfMainLogic::OptionClick(int slot)
+void WindowController::OptionClicked(int slot)
 {
     if (slot >= 0 && slot < static_cast<int>(clicked_.size()))
         clicked_[static_cast<std::size_t>(slot)] = true;
     ShowUnsavedState();
 }
 
-void TfMainLogic::ShowUnsavedState()
+void WindowController::ShowUnsavedState()
 {
     const bool unsaved = std::find(clicked_.begin(), clicked_.end(), true) != clicked_.end();
     if (unsaved == unsaved_)
@@ -211,7 +211,7 @@ void TfMainLogic::ShowUnsavedState()
     view_.ShowUnsaved(unsaved);
 }
 
-void TfMainLogic::Button1Click()
+void WindowController::SaveClicked()
 {
     if (saving_)
         return; // a click that came in during the save's wait is no second save
@@ -223,7 +223,7 @@ void TfMainLogic::Button1Click()
     }
 }
 
-void TfMainLogic::Apply()
+void WindowController::Apply()
 {
     // From here on the rows stand for the profile the box shows, whether or not its file can be read.
     shown_ = ShownFile {};
@@ -244,7 +244,7 @@ void TfMainLogic::Apply()
     view_.Watch(WatchedPaths());
 }
 
-TfMainLogic::FileStates TfMainLogic::ReadShownFile()
+WindowController::FileStates WindowController::ReadShownFile()
 {
     // The fingerprint is taken before the read: a change that comes during the read moves it.
     const FileFingerprint before = FingerprintOf(shown_.path);
@@ -260,7 +260,7 @@ TfMainLogic::FileStates TfMainLogic::ReadShownFile()
     return states;
 }
 
-void TfMainLogic::ShowFileStates(const FileStates& states, bool keepClicks)
+void WindowController::ShowFileStates(const FileStates& states, bool keepClicks)
 {
     for (int slot = 0; slot < config_.Options.OptionCount; ++slot) {
         const auto index = static_cast<std::size_t>(slot);
@@ -284,7 +284,7 @@ void TfMainLogic::ShowFileStates(const FileStates& states, bool keepClicks)
     ShowUnsavedState();
 }
 
-void TfMainLogic::ClearRows()
+void WindowController::ClearRows()
 {
     for (int slot = 0; slot < config_.Options.OptionCount; ++slot) {
         view_.SetNone(slot);
@@ -301,7 +301,7 @@ namespace {
 // the view answering; once the save is over, the view is told the wait ended.
 class SaveUnderWay {
 public:
-    SaveUnderWay(bool& saving, bool& waited, TfMainView& view)
+    SaveUnderWay(bool& saving, bool& waited, WindowView& view)
         : saving_(saving)
         , waited_(waited)
         , view_(view)
@@ -322,12 +322,12 @@ public:
 private:
     bool& saving_;
     bool& waited_;
-    TfMainView& view_;
+    WindowView& view_;
 };
 
 } // namespace
 
-void TfMainLogic::Save(const std::string& name)
+void WindowController::Save(const std::string& name)
 {
     const SaveUnderWay underWay(saving_, observer_.waitedDuringSave, view_);
     const std::string path = ProfileFilePath(config_, name);
@@ -369,12 +369,12 @@ void TfMainLogic::Save(const std::string& name)
     view_.Watch(WatchedPaths());
 }
 
-bool TfMainLogic::MayBeStale(const FileFingerprint& seen, long long readAt) const
+bool WindowController::MayBeStale(const FileFingerprint& seen, long long readAt) const
 {
     return seen.exists && seen.writeTime + StampGranularity >= readAt;
 }
 
-void TfMainLogic::ShownFileMayHaveChanged()
+void WindowController::ShownFileMayHaveChanged()
 {
     if (busy_) {
         checkPending_ = true;
@@ -384,7 +384,7 @@ void TfMainLogic::ShownFileMayHaveChanged()
     CheckShownFile();
 }
 
-void TfMainLogic::CheckShownFile()
+void WindowController::CheckShownFile()
 {
     if (shown_.path.empty())
         return; // a refused name names no file
@@ -418,7 +418,7 @@ void TfMainLogic::CheckShownFile()
     Log(" : Profile \"" + shown_.name + "\" reloaded: " + (cameBack ? "its file can be read again" : "changed by another program"));
 }
 
-void TfMainLogic::ProfileRootMayHaveChanged()
+void WindowController::ProfileRootMayHaveChanged()
 {
     if (busy_) {
         checkPending_ = true;
@@ -427,13 +427,13 @@ void TfMainLogic::ProfileRootMayHaveChanged()
     RelistOrSayWhyNot(false);
 }
 
-void TfMainLogic::ProfileListOpened()
+void WindowController::ProfileListOpened()
 {
     if (!busy_)
         RelistOrSayWhyNot(true);
 }
 
-void TfMainLogic::RelistOrSayWhyNot(bool force)
+void WindowController::RelistOrSayWhyNot(bool force)
 {
     const Busy busy(*this);
     try {
@@ -443,7 +443,7 @@ void TfMainLogic::RelistOrSayWhyNot(bool force)
     }
 }
 
-void TfMainLogic::Relist(bool force)
+void WindowController::Relist(bool force)
 {
     if (rootFolder_.empty())
         return; // before start-up
@@ -487,7 +487,7 @@ void TfMainLogic::Relist(bool force)
         view_.ShowProfileEntry(entry);
 }
 
-std::vector<std::string> TfMainLogic::WatchedPaths() const
+std::vector<std::string> WindowController::WatchedPaths() const
 {
     std::vector<std::string> paths;
     if (!shown_.path.empty()) {
@@ -499,7 +499,7 @@ std::vector<std::string> TfMainLogic::WatchedPaths() const
     return paths;
 }
 
-std::string TfMainLogic::CurrentProfileName() const
+std::string WindowController::CurrentProfileName() const
 {
     // The picked entry maps to its folder's exact bytes: two names may look alike on screen.
     const int picked = view_.PickedProfile();
@@ -526,7 +526,7 @@ std::string TfMainLogic::CurrentProfileName() const
     return text;
 }
 
-void TfMainLogic::ReportError(const std::exception& error)
+void WindowController::ReportError(const std::exception& error)
 {
     std::cerr << "optswitch: " << Describe(error) << std::endl;
     // The error's cause (the file and the system's reason) is shown too: a short text such as
@@ -534,12 +534,12 @@ void TfMainLogic::ReportError(const std::exception& error)
     view_.ShowDefaultError(DefaultErrorText(Describe(error)));
 }
 
-void TfMainLogic::Log(const std::string& text)
+void WindowController::Log(const std::string& text)
 {
     view_.AddLogLine(NowText(), text);
 }
 
-void TfMainLogic::CreateRow(int slot, const std::string& caption)
+void WindowController::CreateRow(int slot, const std::string& caption)
 {
     view_.CreateRow(slot, caption);
 }
