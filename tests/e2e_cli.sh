@@ -117,10 +117,10 @@ check_that "  (the same error)" stderr_is 'Profile "beta" has no line for option
 
 setup
 before=$(fingerprint)
-cr=$'\r'
+cr=$'\r' tab=$'\t'
 # Alpha's diff when Sound goes off (Music stays off): every line gains its CR, the last one its break.
-alpha_diff="--- $(shown Profiles/Alpha/Alpha.PLR)
-+++ $(shown Profiles/Alpha/Alpha.PLR)
+alpha_diff="--- $(shown Profiles/Alpha/Alpha.PLR)$tab
++++ $(shown Profiles/Alpha/Alpha.PLR)$tab
 @@ -1,5 +1,5 @@
 -; Alpha
 +; Alpha$cr
@@ -136,8 +136,8 @@ alpha_diff="--- $(shown Profiles/Alpha/Alpha.PLR)
 check "dry run prints the diff, line breaks included" 0 "$alpha_diff" "$cli" set --dry-run Alpha Sound=off
 check_that "  and writes nothing" test "$(fingerprint)" = "$before"
 check "dry run of a file that keeps its bytes" 0 "" "$cli" set --dry-run beta Sound=off
-check "dry run of a CR LF file shows only the changed lines" 0 "--- $(shown Profiles/beta/beta.PLR)
-+++ $(shown Profiles/beta/beta.PLR)
+check "dry run of a CR LF file shows only the changed lines" 0 "--- $(shown Profiles/beta/beta.PLR)$tab
++++ $(shown Profiles/beta/beta.PLR)$tab
 @@ -1,2 +1,2 @@
  Sound=\"0\"$cr
 -Music=\"1\"$cr
@@ -177,12 +177,39 @@ if ! $windows; then
   cp "$app/Profiles/$odd/$odd.PLR" "$work/patched/odd"
   "$cli" set --dry-run -- "$odd" Sound=off > "$work/diff"
   check_that "a name with a line break keeps the diff's header on two lines" \
-    test "$(head -n 2 "$work/diff")" = "--- \"$app/Profiles/new\\nline/new\\nline.PLR\"
-+++ \"$app/Profiles/new\\nline/new\\nline.PLR\""
+    test "$(head -n 2 "$work/diff")" = "--- \"$app/Profiles/new\\nline/new\\nline.PLR\"$tab
++++ \"$app/Profiles/new\\nline/new\\nline.PLR\"$tab"
   check_that "  git apply reads that header" git apply --numstat "$work/diff"
   patch --quiet "$work/patched/odd" < "$work/diff" > "$work/patch-output" 2>&1
   "$cli" set -- "$odd" Sound=off
   check_that "  and patch turns a copy into what set writes" cmp "$work/patched/odd" "$app/Profiles/$odd/$odd.PLR"
+fi
+
+# Hostile names (POSIX only): patch -p1 and git apply, each in a folder that holds a copy of the
+# profile at its path, find the file by the diff's header alone and turn it into what set writes;
+# a name that looks like a shell command is never run.
+if ! $windows; then
+  for odd in 'sp ace' '$(touch pwned)' '`touch pwned`; touch pwned' 'tab\tin' 'new\nline' 'q"uote' '"lead' "it's" \
+    'N\xe9v' 'trail ' ' lead' 'ctl\001\033' 'x\r' 'a "b" c\td'; do
+    setup
+    odd=$(printf -- "$odd~"); odd=${odd%'~'}
+    mkdir "$app/Profiles/$odd"
+    printf 'Sound="1"\r\nMusic="1"\r\n' > "$app/Profiles/$odd/$odd.PLR"
+    profile_file="$app/Profiles/$odd/$odd.PLR"
+    "$cli" set --dry-run -- "$odd" Sound=off > "$work/diff"
+    for tool in patch git; do
+      rm -rf "$work/copy-$tool"
+      mkdir -p "$work/copy-$tool$app/Profiles/$odd"
+      cp "$profile_file" "$work/copy-$tool$profile_file"
+    done
+    (cd "$work/copy-patch" && patch -p1 < "$work/diff") > "$work/patch-output" 2>&1
+    (cd "$work/copy-git" && git apply < "$work/diff") > "$work/git-output" 2>&1
+    "$cli" set -- "$odd" Sound=off
+    check_that "patch -p1 finds and patches the file named $(printf %q "$odd")" cmp "$work/copy-patch$profile_file" "$profile_file"
+    check_that "  and so does git apply" cmp "$work/copy-git$profile_file" "$profile_file"
+    check_that "  and nothing in the name was run" test -z "$(find "$work" / -maxdepth 1 -name pwned 2>/dev/null)$(find "$work" -name pwned)"
+  done
+  rm -rf "$work/copy-patch" "$work/copy-git"
 fi
 
 setup
@@ -202,8 +229,8 @@ Cannot open file \"$(shown Profiles/Gamma/Gamma.PLR)\". $no_file"
 setup
 before=$(fingerprint)
 check "set --all --dry-run prints every diff" 1 "$alpha_diff
---- $(shown Profiles/beta/beta.PLR)
-+++ $(shown Profiles/beta/beta.PLR)
+--- $(shown Profiles/beta/beta.PLR)$tab
++++ $(shown Profiles/beta/beta.PLR)$tab
 @@ -1,2 +1,2 @@
  Sound=\"0\"$cr
 -Music=\"1\"$cr
