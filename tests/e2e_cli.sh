@@ -512,6 +512,12 @@ setup
 printf '\xef\xbb\xbfROOT="Profiles"\r\nOPTION=",x"\r\nOPTION="Sound,Hang"\r\nOPTION="Sound,again"\r\n' > "$app/config.ini"
 check "a config.ini with a byte-order mark and a ROOT without its separator" 0 $'Alpha\nbeta\nGamma' "$cli" list
 check_that "  warns about its typos on standard error" stderr_is $'optswitch-cli: warning: config.ini line 2: an OPTION with an empty key is left out\noptswitch-cli: warning: config.ini line 4: the option key "Sound" is declared again (first on line 3)'
+printf 'ROOT="Profiles\\"\r\noption="Sound,Hang"\r\nOPTION=" Music,Zene"\r\n' > "$app/config.ini"
+check "a key in another letter case and a key with a space" 0 $'Alpha\nbeta\nGamma' "$cli" list
+check_that "  are warned about, each with its line" stderr_is $'optswitch-cli: warning: config.ini line 2: "option" is not read: write OPTION in capitals\noptswitch-cli: warning: config.ini line 3: the option key " Music" has a space before it, so it never matches a profile line (a line\'s key is read without the spaces around it)'
+printf 'ROOT="Profiles\\"\r\nOPTION="Sound,Hang"\r\n' | iconv -f UTF-8 -t UTF-16LE > "$app/config.ini"
+"$cli" list > /dev/null 2> "$work/stderr"
+check_that "config.ini in UTF-16 without its byte-order mark is said, before what it leads to" grep -q '^optswitch-cli: warning: config.ini line 1: config.ini looks like UTF-16 without a byte-order mark' "$work/stderr"
 printf '\xff\xfeR\0O\0O\0T\0=\0"\0P\0r\0o\0f\0i\0l\0e\0s\0\\\0"\0\r\0\n\0O\0P\0T\0I\0O\0N\0=\0"\0M\0u\0s\0i\0c\0,\0Z\0e\0n\0e\0"\0' > "$app/config.ini"
 check "a config.ini in UTF-16 is read as text" 0 $'Music\ton\tZene' "$cli" show beta
 : > "$app/config.ini"
