@@ -226,9 +226,12 @@ TEST_CASE_FIXTURE(Window, "empty root and no options")
     WriteBytes(folder.appDir + "P/P.PLR", "X=\"1\"\r\n");
     Start({}, "ROOT=\"\"\r\nOption=\"X,Y\"\r\n");
     CHECK_MESSAGE(view.rows.empty(), "no rows");
-    CHECK_MESSAGE(view.log.size() == std::size_t(2), "two log lines");
-    if (view.log.size() == 2)
+    // Started, the root, and the warning that "Option" in another letter case declares nothing.
+    CHECK_MESSAGE(view.log.size() == std::size_t(3), "three log lines");
+    if (view.log.size() == 3) {
         CHECK_MESSAGE(EndsWith(view.log[1], " : Root = \"\""), "the root is empty" << ": " << view.log[1]);
+        CHECK_MESSAGE(view.log[2].find("config.ini line 2: ") != std::string::npos, "the typo is named: " << view.log[2]);
+    }
     CHECK_MESSAGE(view.entries == (std::vector<std::string> {"P"}), "the program's own folder is the root");
 }
 
