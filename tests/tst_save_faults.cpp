@@ -7,6 +7,7 @@
 #include "core/profile_store.h"
 #include "core/save/save_transaction.h"
 #include "core/whole_file_save.h"
+#include "profile_fixture.h"
 #include "recording_system.h"
 #include "system_differences.h"
 #include "temp_folder.h"
@@ -34,11 +35,7 @@ public:
 
 OptionTable Table()
 {
-    OptionTable table;
-    table.OptionKeys[0] = "A";
-    table.OptionKeys[1] = "B";
-    table.OptionCount = 2;
-    return table;
+    return profilefixture::TableOf({"A", "B"});
 }
 
 OptionStateList WantedStates()
