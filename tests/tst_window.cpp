@@ -936,6 +936,46 @@ private slots:
         QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"0\"\r\n"));
     }
 
+    // Every way of changing a row counts as a click: the mouse, the keyboard (an arrow key moves the
+    // check within the row) and a screen reader's Toggle action, which checks the button without a
+    // click. The title shows the unsaved change and the save writes it.
+    void everyWayOfChangingARowIsAClick_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("mouse") << "mouse";
+        QTest::newRow("keyboard") << "keyboard";
+        QTest::newRow("screen reader's Toggle") << "toggle";
+    }
+
+    void everyWayOfChangingARowIsAClick()
+    {
+        QFETCH(QString, way);
+        ProgramFolder folder;
+        folder.Make({{"A", "AutoSave=\"0\"\r\nSound=\"1\"\r\n"}});
+        MainWindow w(folder.appDir);
+        QVERIFY(ShownOnScreen(w));
+        QCOMPARE(States(w), QString("01-"));
+        if (way == "mouse") {
+            Click(w.OnButton(0));
+        } else if (way == "keyboard") {
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            w.OffButton(0)->setFocus();
+            QTest::keyClick(w.OffButton(0), Qt::Key_Left);
+        } else {
+            QAccessibleInterface* on = QAccessible::queryAccessibleInterface(w.OnButton(0));
+            QVERIFY(on && on->actionInterface());
+            QVERIFY(on->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+            on->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        }
+        QCOMPARE(States(w), QString("11-"));
+        QCOMPARE(w.windowTitle(), QString("Config *"));
+        Click(SaveButton(w));
+        QCOMPARE(w.windowTitle(), QString("Config"));
+        QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"1\"\r\nSound=\"1\"\r\n"));
+        QVERIFY(shown_.empty());
+    }
+
     // Another profile picked from the list with an unsaved click: the window asks first, in a box
     // of its own showing the name as written. Save writes the click into the profile shown so far
     // and goes on; Discard goes on; Cancel (or Esc) shows the earlier entry again with its click.

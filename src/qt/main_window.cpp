@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -174,9 +175,12 @@ void MainWindow::BuildRow(int slot)
         optionButtons_[slot][row.state == 1 ? 0 : 1]->setChecked(true);
     frame->setEnabled(row.enabled);
     // A click changes what the next save writes: a later pick of the same profile applies it again.
-    // Only the user's clicks count: a state set by the logic sends no clicked signal.
+    // Every way the user checks a button counts: the mouse, the keyboard and a screen reader's
+    // Toggle action (which checks it without a click signal). A state the controller sets does not.
     for (QRadioButton* button : optionButtons_[slot])
-        connect(button, &QRadioButton::clicked, this, [this, slot] {
+        connect(button, &QRadioButton::toggled, this, [this, slot](bool checked) {
+            if (!checked || settingRows_)
+                return;
             justApplied_ = false;
             controller_.OptionClicked(slot);
         });
@@ -231,15 +235,19 @@ void MainWindow::FinishStart()
 void MainWindow::SetOn(int slot)
 {
     rows_[slot].state = 1;
-    if (slot < builtRows_)
+    if (slot < builtRows_) {
+        const QScopedValueRollback quiet(settingRows_, true);
         optionButtons_[slot][0]->setChecked(true);
+    }
 }
 
 void MainWindow::SetOff(int slot)
 {
     rows_[slot].state = 2;
-    if (slot < builtRows_)
+    if (slot < builtRows_) {
+        const QScopedValueRollback quiet(settingRows_, true);
         optionButtons_[slot][1]->setChecked(true);
+    }
 }
 
 void MainWindow::SetNone(int slot)
@@ -248,6 +256,7 @@ void MainWindow::SetNone(int slot)
     if (slot >= builtRows_)
         return;
     // Exclusive radio buttons cannot be unchecked one by one.
+    const QScopedValueRollback quiet(settingRows_, true);
     for (QRadioButton* button : optionButtons_[slot]) {
         button->setAutoExclusive(false);
         button->setChecked(false);

@@ -117,7 +117,8 @@ private:
     // entry, the pick): the choice applied last, and whether nothing has happened since.
     ProfileChoice applied_;
     bool justApplied_ = false;
-    bool waitCursor_ = false; // the busy cursor is shown while a save waits for another program's
+    bool settingRows_ = false; // the controller sets a row's state: no click of the user's
+    bool waitCursor_ = false;  // the busy cursor is shown while a save waits for another program's
     QFileSystemWatcher* watcher_ = nullptr;
     QTimer* changeDelay_ = nullptr;
     optswitch::WindowController controller_ {*this};

@@ -525,9 +525,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
                 // Esc, a click elsewhere or the arrow: the dropped list closes without a pick, and
                 // the box shows again the entry whose rows are shown. (The box may tell a cancel
                 // after a pick as well, or without a dropped list: then there is nothing to undo.)
+                // Which entry that is, is looked up when the message comes: a re-list until then
+                // moves it with the shown profile.
                 if (shownBeforeDrop_ >= 0)
-                    PostMessageW(window_, ListClosedUnpickedMessage, static_cast<WPARAM>(shownBeforeDrop_), 0);
-                shownBeforeDrop_ = -1;
+                    PostMessageW(window_, ListClosedUnpickedMessage, 0, 0);
                 return 0;
             default:
                 break;
@@ -555,10 +556,13 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         pickPending_ = false;
         controller_.ProfilePicked();
         return 0;
-    case ListClosedUnpickedMessage:
-        if (!pickPending_ && PickedProfile() != static_cast<int>(wParam))
-            SendMessageW(profileBox_, CB_SETCURSEL, wParam, 0);
+    case ListClosedUnpickedMessage: {
+        const int shown = shownBeforeDrop_;
+        shownBeforeDrop_ = -1;
+        if (shown >= 0 && !pickPending_ && PickedProfile() != shown)
+            SendMessageW(profileBox_, CB_SETCURSEL, static_cast<WPARAM>(shown), 0);
         return 0;
+    }
     case WM_DPICHANGED: {
         UseDpi(HIWORD(wParam));
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);

@@ -91,7 +91,8 @@ private:
     UINT dpi_ = 96;
     HFONT font_ = nullptr;
     bool pickPending_ = false;
-    // While the list is dropped: the entry the box shows, which Esc goes back to; -1 otherwise.
+    // While the list is dropped (and until its closing without a pick is handled): the entry the
+    // box shows, which Esc goes back to; -1 otherwise.
     int shownBeforeDrop_ = -1;
     HWND lastFocus_ = nullptr;
     bool waiting_ = false; // a save waits for another program's: the busy cursor is shown
