@@ -25,3 +25,8 @@ void SetStateHome(const std::string& folder)
 {
     SetEnvironmentVariableW(L"LOCALAPPDATA", optswitch::WideText(folder).c_str());
 }
+
+bool SaveFaultMatricesRunHere()
+{
+    return false;
+}

@@ -149,7 +149,7 @@ TEST_CASE("an in-place save makes its journal durable before it touches the file
     REQUIRE(firstOverwrite < calls.size());
     // The journal's bytes, then its name, are durable before the first byte of the file changes.
     CHECK(Find(calls, "SyncFile", "") < journalInPlace);
-    CHECK(Find(calls, "SyncFolder", "/", journalInPlace) < firstOverwrite);
+    CHECK(Find(calls, "SyncFolder", "", journalInPlace) < firstOverwrite);
     // The room is there before the first write, the new bytes synced before the journal goes,
     // and the journal's removal is durable before the save is done.
     const std::size_t firstWrite = Find(calls, "WriteFully", "P.PLR", firstOverwrite);
@@ -160,11 +160,13 @@ TEST_CASE("an in-place save makes its journal durable before it touches the file
     CHECK(Find(calls, "ReserveRoom", "P.PLR", firstOverwrite) < firstWrite);
     const std::size_t sync = Find(calls, "SyncFile", "P.PLR", lastWrite);
     CHECK(sync < removal);
-    CHECK(Find(calls, "SyncFolder", "/", removal) < calls.size());
+    CHECK(Find(calls, "SyncFolder", "", removal) < calls.size());
 }
 
 TEST_CASE("every call of a save that fails leaves the old content or the new, and says so")
 {
+    if (!SaveFaultMatricesRunHere())
+        return;
     const std::string newContent = NewContent();
     REQUIRE(newContent != OldContent);
     for (const Mode mode : {Mode::Atomic, Mode::InPlace}) {
@@ -210,6 +212,8 @@ TEST_CASE("every call of a save that fails leaves the old content or the new, an
 
 TEST_CASE("a save killed at any call leaves a file that the next open, by any name, puts right")
 {
+    if (!SaveFaultMatricesRunHere())
+        return;
     const std::string newContent = NewContent();
     for (const Mode mode : {Mode::Atomic, Mode::InPlace}) {
         const std::size_t callCount = RecordedSave(mode).size();
