@@ -162,7 +162,7 @@ void RecordingSystem::StartWriteBack(int descriptor, std::uint64_t offset, std::
 int RecordingSystem::CloseFile(int descriptor)
 {
     if (crashed_)
-        return 0; // closed when the process stopped; the number may belong to another file by now
+        return 0;                                             // closed when the process stopped; the number may belong to another file by now
     const bool fail = Enter("CloseFile", PathOf(descriptor)); // at the crash, Enter closes it with the rest
     opened_.erase(descriptor);
     const int closed = real_.CloseFile(descriptor);

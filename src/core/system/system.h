@@ -45,7 +45,7 @@ public:
     [[nodiscard]] virtual bool WriteFully(int descriptor, const char* data, std::size_t size) = 0;
     [[nodiscard]] virtual bool SyncFile(int descriptor) = 0;
     virtual void StartWriteBack(int descriptor, std::uint64_t offset, std::uint64_t length) = 0; // a hint: cannot fail
-    virtual int CloseFile(int descriptor) = 0; // 0, or -1 with errno: a late write error shows here
+    virtual int CloseFile(int descriptor) = 0;                                                   // 0, or -1 with errno: a late write error shows here
 
     // Names in folders.
     [[nodiscard]] virtual bool PutInPlace(const std::string& temporary, const std::string& target, std::string& reason) = 0;
