@@ -411,7 +411,7 @@ else
     printf 'Sound="1"\nMusic="0"\n' > "$app/Profiles/$name/$name.PLR"
   done
   check "names outside the ANSI code page are listed" 0 '["Alpha","beta","Gamma","Név","Ωμέγα","東京"]' "$cli" list --json
-  check "  shown" 1 '{"profiles":["Alpha","beta","Gamma","Név","Ωμέγα","東京"],"options":[{"key":"Sound","caption":"Hang","states":["on","off",null,"on","on","on"]},{"key":"Music","caption":" Zene","states":["off","on",null,"off","off","off"]},{"key":"Extra","caption":"Csak Alphában","states":["off",null,null,null,null,null]}]}' "$cli" show --all --json
+  check "  shown" 1 '{"profiles":["Alpha","beta","Gamma","Név","Ωμέγα","東京"],"options":[{"key":"Sound","caption":"Hang","states":["on","off","unreadable","on","on","on"]},{"key":"Music","caption":" Zene","states":["off","on","unreadable","off","off","off"]},{"key":"Extra","caption":"Csak Alphában","states":["off",null,"unreadable",null,null,null]}]}' "$cli" show --all --json
   # Redirected, the names the code page cannot hold are said so on standard error, and the exit
   # status is 1 once the others are written.
   check "  redirected text for people stands in for them" 1 $'Alpha\nbeta\nGamma\nNév\n?????\n??' "$cli" list
