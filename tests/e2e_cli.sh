@@ -32,7 +32,9 @@ cli=$(install_cli "$1" "$app")
 shown() {
   if $windows; then local path="Z:$app/$1"; printf '%s' "${path//\//\\}"; else printf '%s' "$app/$1"; fi
 }
-# The system's words for a missing file and for a missing folder on the way to it.
+# The system's words for a missing file and for a missing folder on the way to it, and the separator
+# a folder given with --dir is joined with.
+separator=/; $windows && separator='\'
 if $windows; then no_file="File not found"; no_path="Path not found"; else no_file="No such file or directory"; no_path=$no_file; fi
 setup() { # a fresh program folder: three profiles, one of them without its file
   rm -rf "$app/Profiles" "$app/config.ini"
@@ -261,7 +263,7 @@ check_that "  and no file was touched" test "$(fingerprint)" = "$before"
 check "a missing profile is the open error" 1 "" "$cli" show Nobody
 check_that "  naming the file" stderr_is "optswitch-cli: Cannot open file \"$(shown Profiles/Nobody/Nobody.PLR)\". $no_path"
 check "a missing config.ini is the open error" 1 "" "$cli" --dir "$work" list
-check_that "  naming the file" stderr_is "optswitch-cli: Cannot open file \"$work/config.ini\". $no_file"
+check_that "  naming the file" stderr_is "optswitch-cli: Cannot open file \"$work${separator}config.ini\". $no_file"
 
 for usage in "" "frob" "show" "show a b" "set Alpha" "set --all" "set Alpha Sound" "list --all" "set --json Alpha Sound=on" "--bogus list" "show -- --bogus x"; do
   # shellcheck disable=SC2086
@@ -294,6 +296,22 @@ frob|unknown command "frob": give list, show or set
 |no command: give list, show or set
 END
 check_that "  no file was touched" test "$(fingerprint)" = "$before"
+# The help names the places of the system the program runs on; after --dir, paths are joined with
+# the system's separator; on Windows a folder holding a double quote is cmd's \" at work.
+help=$("$cli" --help)
+if $windows; then
+  check_that "the help names %APPDATA%\\optswitch\\" grep -qF '%APPDATA%\optswitch\' <<<"$help"
+  check_that "  and Windows' absolute paths" grep -qF '(C:\... or \\server\share\...)' <<<"$help"
+  check_that "  and no Linux place" test -z "$(grep -e XDG_CONFIG_HOME -e '~/.config' -e '(/...)' <<<"$help")"
+  check "--dir \"Z:\\x\\\" list: cmd's escaped quote" 2 "" "$cli" --dir 'Z:\x" list'
+  check_that "  is explained" grep -qF 'optswitch-cli: the folder given with --dir is "Z:\x" list": a backslash just before a closing quote escapes that quote' "$work/stderr"
+else
+  check_that "the help names \$XDG_CONFIG_HOME/optswitch/" grep -qF '$XDG_CONFIG_HOME/optswitch/' <<<"$help"
+  check_that "  and no Windows place" test -z "$(grep -e APPDATA -e 'C:\\' <<<"$help")"
+fi
+app_folder=$(shown ''); app_folder=${app_folder%[/\\]}
+check "after --dir FOLDER (no separator at its end) a path is joined with the system's separator" 1 "" "$cli" --dir "$app_folder" show Nobody
+check_that "  (the path)" stderr_is "optswitch-cli: Cannot open file \"$(shown Profiles/Nobody/Nobody.PLR)\". $no_path"
 usage=$("$cli" 2>&1)
 check_that "the usage names -h" grep -qF -- "optswitch-cli -h | --help | --version" <<<"$usage"
 check_that "  and how a folder beginning with - is given" grep -qF -- "--dir=FOLDER (--dir=-x)" <<<"$usage"
@@ -338,7 +356,7 @@ check "--dir=FOLDER is --dir FOLDER" 0 $'Alpha\nbeta\nGamma' "$cli" --dir="$app"
 check "--dir followed by an option has no folder" 2 "" "$cli" --dir --json list
 check_that "  says so" grep -q "^optswitch-cli: --dir needs a folder" "$work/stderr"
 check "a folder that begins with - is given as --dir=FOLDER" 1 "" "$cli" --dir=-x list
-check_that "  (and looked for there)" grep -qF -- '-x/config.ini' "$work/stderr"
+check_that "  (and looked for there)" grep -qF -- "-x${separator}config.ini" "$work/stderr"
 for usage in "--json=yes list" "-hx" "--all= set Sound=on"; do
   # shellcheck disable=SC2086
   check "a flag takes no value, short flags do not combine: '$usage'" 2 "" "$cli" $usage
@@ -411,7 +429,7 @@ else
     printf 'Sound="1"\nMusic="0"\n' > "$app/Profiles/$name/$name.PLR"
   done
   check "names outside the ANSI code page are listed" 0 '["Alpha","beta","Gamma","Név","Ωμέγα","東京"]' "$cli" list --json
-  check "  shown" 1 '{"profiles":["Alpha","beta","Gamma","Név","Ωμέγα","東京"],"options":[{"key":"Sound","caption":"Hang","states":["on","off",null,"on","on","on"]},{"key":"Music","caption":" Zene","states":["off","on",null,"off","off","off"]},{"key":"Extra","caption":"Csak Alphában","states":["off",null,null,null,null,null]}]}' "$cli" show --all --json
+  check "  shown" 1 '{"profiles":["Alpha","beta","Gamma","Név","Ωμέγα","東京"],"options":[{"key":"Sound","caption":"Hang","states":["on","off","unreadable","on","on","on"]},{"key":"Music","caption":" Zene","states":["off","on","unreadable","off","off","off"]},{"key":"Extra","caption":"Csak Alphában","states":["off",null,"unreadable",null,null,null]}]}' "$cli" show --all --json
   # Redirected, the names the code page cannot hold are said so on standard error, and the exit
   # status is 1 once the others are written.
   check "  redirected text for people stands in for them" 1 $'Alpha\nbeta\nGamma\nNév\n?????\n??' "$cli" list

@@ -52,14 +52,26 @@ show -- --all shows the profile named "--all"). Options begin with "-" on every 
 such as /all is a profile name, never an option.
 )";
 
-const char* const Help = R"(
+// Where config.ini is looked for, in the words and places of the system the program runs on.
+const char* const HelpPlaces = cli::WindowsSystem ? R"(
+optswitch-cli reads "config.ini" as the optswitch window does (which takes --dir FOLDER too), and
+works on the profiles under the profile root that it names: from --dir FOLDER alone when it is
+given; else from its own folder when that holds a "config.ini" (a portable copy); else from
+%APPDATA%\optswitch\. When no folder holds one, standard error names every folder looked in. A
+ROOT that is an absolute path (C:\... or \\server\share\...) is used as it stands; anything
+else is taken below the folder that holds "config.ini". In cmd, a backslash just before a closing
+quote escapes it: write --dir "C:\My folder" or --dir "C:\My folder\\", not --dir "C:\My folder\".
+)"
+                                                  : R"(
 optswitch-cli reads "config.ini" as the optswitch window does, and works on the profiles under
 the profile root that it names: from --dir FOLDER alone when it is given; else from its own
 folder when that holds a "config.ini" (a portable copy); else from $XDG_CONFIG_HOME/optswitch/
 (by default ~/.config/optswitch/). When no folder holds one, standard error names every folder
 looked in. A ROOT that is an absolute path (/...) is used as it stands; anything else is taken
 below the folder that holds "config.ini".
+)";
 
+const char* const Help = R"(
   list              the profile names, one a line, in the window's order.
                       optswitch-cli list
   show PROFILE      one line per declared option: key, state and caption, separated by tabs.
@@ -384,7 +396,7 @@ int Set(const Configuration& config, const Arguments& arguments)
 int Run(const Arguments& arguments)
 {
     if (arguments.help) {
-        Out() << Usage << Help;
+        Out() << Usage << HelpPlaces << Help;
         return 0;
     }
     if (arguments.version) {
