@@ -525,6 +525,17 @@ optswitch-cli: Cannot write \"東京\" in code page $ansi_code_page; --json give
   check_that "  and every change is kept" test $lost_changes -eq 0
 fi
 
+# Windows: a profile typed in another letter case is the folder on disk, and a save keeps the
+# file's name as it is there (a case-sensitive place would otherwise no longer find it).
+if $windows; then
+  setup
+  check "a profile typed in another letter case is set" 0 "" "$cli" set ALPHA Sound=off
+  check_that "  and its file keeps its name" test "$(ls "$app/Profiles/Alpha")" = "Alpha.PLR"
+  check_that "  (its content)" grep -q 'Sound="0"' "$app/Profiles/Alpha/Alpha.PLR"
+  check "  the dry run names the file as on disk" 0 "$(shown Profiles/Alpha/Alpha.PLR)$tab" sh -c '"$1" set --dry-run aLPHA Sound=on | head -n 1 | cut -c5-' - "$cli"
+  check "  and show reads it" 0 $'Sound\toff\tHang\nMusic\toff\t Zene\nExtra\toff\tCsak Alphában' "$cli" show alpha
+fi
+
 # config.ini and profiles as Windows editors save them, and config.ini's typos.
 setup
 printf '\xef\xbb\xbfROOT="Profiles"\r\nOPTION=",x"\r\nOPTION="Sound,Hang"\r\nOPTION="Sound,again"\r\n' > "$app/config.ini"

@@ -200,6 +200,30 @@ std::vector<std::string> ListExistingProfiles(const Configuration& config)
     return ListProfiles(config);
 }
 
+// The profile as its folder is named on disk. On Windows a name typed in another letter case opens
+// the same folder, but a save would give the replacement file the name as typed ("ANNA.PLR" where
+// "Anna.PLR" was), and a case-sensitive place would then no longer find it: a name that is not
+// listed as typed is looked up among the listed ones that are the same folder. Elsewhere, and
+// when nothing is the same folder, the name stays as typed (its errors say what is wrong).
+std::string ProfileOnDisk(const Configuration& config, const std::string& typed)
+{
+    ProfileFilePath(config, typed); // refuses a name that is not one folder name ("..\\Other", "NUL")
+    if (!cli::WindowsSystem)
+        return typed;
+    const std::string root = ProfileRoot(config);
+    std::error_code error;
+    const std::filesystem::path typedFolder = FileSystemPath(NativePath(root + typed));
+    if (typed.empty() || !std::filesystem::is_directory(typedFolder, error))
+        return typed;
+    const auto names = ListProfiles(config);
+    if (std::find(names.begin(), names.end(), typed) != names.end())
+        return typed;
+    for (const auto& name : names)
+        if (std::filesystem::equivalent(typedFolder, FileSystemPath(NativePath(root + name)), error))
+            return name;
+    return typed;
+}
+
 const char* StateText(const OptionStateList& states, int slot)
 {
     switch (states.StateOf(slot)) {
@@ -376,7 +400,7 @@ int Set(const Configuration& config, const Arguments& arguments)
     const auto assignments = ParseAssignments(
         config, std::vector<std::string>(arguments.words.begin() + static_cast<long>(firstAssignment), arguments.words.end()));
     if (!arguments.all) {
-        const std::string& profile = arguments.words[1];
+        const std::string profile = ProfileOnDisk(config, arguments.words[1]);
         ProfileFilePath(config, profile); // refuses a bad name before anything is read
         SetOne(config, profile, assignments, arguments.dryRun);
         return 0;
@@ -411,13 +435,13 @@ int Run(const Arguments& arguments)
         return Set(config, arguments);
     if (arguments.json)
         return command == "list" ? List(config, arguments) : arguments.all ? ShowAll(config, arguments)
-                                                                           : ShowOne(config, arguments, arguments.words[1]);
+                                                                           : ShowOne(config, arguments, ProfileOnDisk(config, arguments.words[1]));
     // Text for people, in the code page a script on Windows reads it in; a name that the code
     // page cannot hold makes the exit status 1, once everything was written.
     Out().BeginTextForPeople();
     const int status = command == "list" ? List(config, arguments)
         : arguments.all                  ? ShowAll(config, arguments)
-                                         : ShowOne(config, arguments, arguments.words[1]);
+                                         : ShowOne(config, arguments, ProfileOnDisk(config, arguments.words[1]));
     return Out().EndTextForPeople() ? status : 1;
 }
 
