@@ -420,6 +420,23 @@ if ! $windows; then
   check "such a profile can be set" 0 "" "$cli" set "$(printf 'N\xe9v')" Sound=off
   check_that "  (its file)" bytes_are "$app/Profiles/$(printf 'N\xe9v')/$(printf 'N\xe9v').PLR" 'Sound="0"\r\n'
 
+  # A folder name and a key in the legacy code page (Windows-1250 "Őrző" and "Őr", whose bytes read
+  # as "Õrzõ" in Windows-1252), typed as the text that list and show print for them.
+  setup
+  printf 'ROOT="Profiles\\"\r\nOPTION="\xd5r,\xd5rz\xf5 m\xf3d"\r\nOPTION="Sound,Hang"\r\n' > "$app/config.ini"
+  legacy=$(printf '\xd5rz\xf5')
+  mkdir "$app/Profiles/$legacy"
+  printf '\xd5r="1"\r\nSound="1"\r\n' > "$app/Profiles/$legacy/$legacy.PLR"
+  shown_name=$(LC_ALL=hu_HU.UTF-8 "$cli" list | grep rz)
+  check_that "list prints the legacy name as text" test "$shown_name" = "Őrző"
+  check "  and show takes that name back" 0 $'Őr\ton\tŐrző mód\nSound\ton\tHang' env LC_ALL=hu_HU.UTF-8 "$cli" show "$shown_name"
+  check "  and set, with the key as show prints it" 0 "" env LC_ALL=hu_HU.UTF-8 "$cli" set "$shown_name" Őr=off
+  check_that "  (the file keeps its bytes, the key's line switched)" bytes_are "$app/Profiles/$legacy/$legacy.PLR" '\xd5r="0"\r\nSound="1"\r\n'
+  check "  the key as text and as bytes is one key given twice" 2 "" env LC_ALL=hu_HU.UTF-8 "$cli" set "$shown_name" Őr=off "$(printf '\xd5r')=on"
+  for odd in 'a\x81' 'a\x83'; do mkdir "$app/Profiles/$(printf "$odd")"; done # no character in Windows-1250
+  check "  names that text cannot tell apart are refused" 1 "" env LC_ALL=hu_HU.UTF-8 "$cli" show "a�"
+  check_that "  (saying so)" stderr_is 'optswitch-cli: "a�" shows as 2 profiles that look alike; --json gives their exact bytes'
+
 else
   # Names outside the ANSI code page: listed, shown and set from the command line, as the system's
   # wide functions and the wide command line give them.

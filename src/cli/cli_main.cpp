@@ -7,6 +7,7 @@
 #include "cli/messages.h"
 #include "cli/shown_text.h"
 #include "cli/text_output.h"
+#include "cli/typed_names.h"
 #include "cli/unified_diff.h"
 #include "core/config.h"
 #include "core/system/errors.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace optswitch;
@@ -200,22 +202,44 @@ std::vector<std::string> ListExistingProfiles(const Configuration& config)
     return ListProfiles(config);
 }
 
-// The profile as its folder is named on disk. On Windows a name typed in another letter case opens
-// the same folder, but a save would give the replacement file the name as typed ("ANNA.PLR" where
-// "Anna.PLR" was), and a case-sensitive place would then no longer find it: a name that is not
-// listed as typed is looked up among the listed ones that are the same folder. Elsewhere, and
-// when nothing is the same folder, the name stays as typed (its errors say what is wrong).
+// The names of the folders in `root`, as bytes (on Windows in UTF-8); none when it cannot be read.
+std::vector<std::string> FolderNames(const std::string& root)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(FileSystemPath(NativePath(root)), error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (!entry->is_directory(error))
+            continue;
+        const std::filesystem::path name = entry->path().filename();
+        if constexpr (std::is_same_v<std::filesystem::path::string_type, std::string>) {
+            names.push_back(name.native());
+        } else {
+            const auto utf8 = name.u8string();
+            names.emplace_back(utf8.begin(), utf8.end());
+        }
+    }
+    return names;
+}
+
+// The profile as its folder is named on disk. A name whose folder does not exist may be one that
+// list printed for people: a folder name in the legacy code page typed as the text it shows as
+// (see MatchTyped). On Windows a name typed in another letter case opens the same folder, but a
+// save would give the replacement file the name as typed ("ANNA.PLR" where "Anna.PLR" was), and a
+// case-sensitive place would then no longer find it: a name that is not listed as typed is looked
+// up among the listed ones that are the same folder. When nothing matches, the name stays as
+// typed (its errors say what is wrong).
 std::string ProfileOnDisk(const Configuration& config, const std::string& typed)
 {
     ProfileFilePath(config, typed); // refuses a name that is not one folder name ("..\\Other", "NUL")
-    if (!cli::WindowsSystem)
-        return typed;
     const std::string root = ProfileRoot(config);
     std::error_code error;
     const std::filesystem::path typedFolder = FileSystemPath(NativePath(root + typed));
-    if (typed.empty() || !std::filesystem::is_directory(typedFolder, error))
+    if (!std::filesystem::is_directory(typedFolder, error))
+        return cli::MatchTyped(typed, FolderNames(root), "profile").value_or(typed);
+    if (!cli::WindowsSystem)
         return typed;
-    const auto names = ListProfiles(config);
+    const auto names = FolderNames(root);
     if (std::find(names.begin(), names.end(), typed) != names.end())
         return typed;
     for (const auto& name : names)
@@ -338,18 +362,20 @@ std::vector<Assignment> ParseAssignments(const Configuration& config, const std:
         const auto equals = word.rfind('=');
         if (equals == std::string::npos)
             throw UsageError("expected KEY=on or KEY=off, not \"" + word + "\"");
-        const std::string key = word.substr(0, equals);
+        const std::string typedKey = word.substr(0, equals);
         // on and off in any letter case: ON, On and OFF as well.
         const std::string given = word.substr(equals + 1);
         std::string value = given;
         for (char& c : value)
             if (c >= 'A' && c <= 'Z')
                 c = static_cast<char>(c - 'A' + 'a');
-        bool declared = false;
-        for (int i = 0; i < config.Options.OptionCount; ++i)
-            declared = declared || config.Options.OptionKeys[i] == key;
+        // A key as typed, or as show prints it (a key of an ANSI config.ini typed as text).
+        const auto declared = cli::MatchTyped(typedKey,
+            std::vector<std::string>(config.Options.OptionKeys.begin(), config.Options.OptionKeys.begin() + config.Options.OptionCount),
+            "option");
         if (!declared)
-            throw Error(UnknownOptionText(config, key));
+            throw Error(UnknownOptionText(config, typedKey));
+        const std::string& key = *declared;
         if (value != "on" && value != "off")
             throw Error("Bad value \"" + given + "\" for option \"" + key + "\": use on or off");
         // The same key twice is a slip whichever value was meant: refused, not settled by order.
