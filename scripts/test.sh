@@ -26,7 +26,7 @@ expect_all_tests() { # BUILD_DIR [NAME...]: the suites of a Linux build, or the 
   local name missing=0 dir=$1
   shift
   [ $# -gt 0 ] || set -- tst_fields tst_line_list tst_line_breaks tst_line_starts tst_key_index tst_config tst_config_location \
-                         tst_profiles tst_profile_set tst_rollback_journal core_driver tst_window_logic tst_window tst_window_xvfb \
+                         tst_profiles tst_profile_set tst_rollback_journal tst_save_faults core_driver tst_window_logic tst_window tst_window_xvfb view_wiring \
                          e2e_window e2e_cli e2e_completion e2e_accessibility fault_injection e2e_saves tst_window_concurrency \
                          tst_text tst_config_input tst_date_time
   for name in "$@"; do
@@ -69,7 +69,7 @@ wineserver -p
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 wine wineboot --init >/dev/null 2>&1
 expect_all_tests build-windows tst_fields tst_line_list tst_line_breaks tst_line_starts tst_key_index tst_config \
-                 tst_config_location tst_profiles tst_profile_set tst_rollback_journal tst_window_logic core_driver e2e_cli \
+                 tst_config_location tst_profiles tst_profile_set tst_rollback_journal tst_save_faults tst_window_logic core_driver e2e_cli \
                  tst_text tst_config_input tst_date_time tst_win32_text_1250 tst_win32_text_1252 e2e_win32_window e2e_win32_text \
                  e2e_windows_zip save_interrupt_windows
 ctest --test-dir build-windows --output-on-failure

@@ -25,3 +25,8 @@ void SetStateHome(const std::string& folder)
 {
     ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
 }
+
+bool SaveFaultMatricesRunHere()
+{
+    return true;
+}

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "system_differences.h"
 
-#include "core/system/errors.h"
-#include "core/system/wide_text.h"
+#include "core/errors.h"
+#include "core/wide_text.h"
 
 #include <windows.h>
 
@@ -24,4 +24,9 @@ std::string SystemForm(std::string path)
 void SetStateHome(const std::string& folder)
 {
     SetEnvironmentVariableW(L"LOCALAPPDATA", optswitch::WideText(folder).c_str());
+}
+
+bool SaveFaultMatricesRunHere()
+{
+    return false;
 }

@@ -8,8 +8,8 @@
 
 #include "core/config.h"
 #include "core/config_file.h"
-#include "core/profile_set.h"
-#include "core/profiles.h"
+#include "core/profile_store.h"
+#include "core/whole_file_save.h"
 
 #include <string>
 #include <vector>

@@ -10,13 +10,10 @@
 #include "cli/typed_names.h"
 #include "cli/unified_diff.h"
 #include "core/config.h"
-#include "core/system/errors.h"
-#include "core/system/file_system.h"
-#include "core/system/paths.h"
-#include "core/system/program_arguments.h"
-#include "core/profile_set.h"
-#include "core/profiles.h"
-#include "core/save/save_notice.h"
+#include "core/errors.h"
+#include "core/paths.h"
+#include "core/program_arguments.h"
+#include "core/profile_store.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -38,6 +35,19 @@ using cli::ShownText;
 using cli::UsageError;
 
 namespace {
+
+// What a read or a save has to tell (an interrupted save put back, a wait for another save) goes
+// to standard error as every other message does.
+class NoticesToErr final : public SaveObserver {
+public:
+    void Notice(const std::string& text) override { cli::ReportNotice(text); }
+};
+
+SaveObserver& Notices()
+{
+    static NoticesToErr notices;
+    return notices;
+}
 
 const char* const Usage = R"(usage:
   optswitch-cli [--dir FOLDER] list [--json]
@@ -199,7 +209,7 @@ std::vector<std::string> ListExistingProfiles(const Configuration& config)
     std::filesystem::directory_iterator entries(FileSystemPath(folder), error);
     if (error)
         throw Error("Cannot open file \"" + folder + "\". " + error.message());
-    return ListProfiles(config);
+    return ListProfiles(config, Notices());
 }
 
 // The names of the folders in `root`, as bytes (on Windows in UTF-8); none when it cannot be read.
@@ -266,7 +276,7 @@ std::string StateJson(const OptionStateList& states, int slot)
 OptionStateList ReadStates(const Configuration& config, const std::string& profile)
 {
     OptionStateList states(config.Options.OptionCount);
-    ApplyProfile(config, profile, states);
+    ApplyProfile(config, profile, states, Notices());
     return states;
 }
 
@@ -407,13 +417,13 @@ void SetOne(const Configuration& config, const std::string& profile, const std::
     if (!dryRun) {
         // One read and one write of the file, under its save lock; nothing is written when a key
         // has no line.
-        refuseMissing(SetProfileFileKeys(path, table, changes));
+        refuseMissing(SetProfileFileKeys(path, table, changes, Notices()));
         return;
     }
     // The same pass over the file as set, into a diff instead of a new file: the same errors,
     // and the diff shows exactly the bytes set would write.
     cli::UnifiedDiffSink diff(path);
-    refuseMissing(PreviewProfileFileKeys(path, table, changes, diff));
+    refuseMissing(PreviewProfileFileKeys(path, table, changes, diff, Notices()));
     if (!diff.WriteTo(Out()))
         throw OutputError();
 }
@@ -477,11 +487,6 @@ int main(int argc, char* argv[])
 {
     optswitch::files::KeepRunningPastFileSizeLimit(); // a write past the limit fails instead of ending us
     ProgramArguments utf8Arguments(argc, argv);
-    // What a save has to tell (an interrupted save put back, a wait for another save) goes to
-    // standard error as every other message does.
-    SetSaveNoticeHandler([](const std::string& text) {
-        cli::ReportNotice(text);
-    });
     try {
         const int status = Run(cli::ParseArguments(utf8Arguments.Count(), utf8Arguments.Values()));
         FinishOutput();

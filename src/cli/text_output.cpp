@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/text_output.h"
 
-#include "core/system/console_text.h"
+#include "core/console_text.h"
 
 namespace optswitch::cli {
 

@@ -2,7 +2,7 @@
 #include "cli/typed_names.h"
 
 #include "cli/shown_text.h"
-#include "core/system/errors.h"
+#include "core/errors.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/unified_diff.h"
 
-#include "core/system/errors.h"
+#include "core/errors.h"
 
 #include <algorithm>
 #include <memory>

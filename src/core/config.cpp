@@ -3,7 +3,7 @@
 
 #include "core/config_file.h"
 #include "core/fields.h"
-#include "core/system/paths.h"
+#include "core/paths.h"
 
 #include <algorithm>
 

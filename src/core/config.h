@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/option_table.h"
-#include "core/lines/line_list.h"
+#include "core/line_list.h"
 
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 #include "core/config_location.h"
 
 #include "core/system/file_system.h"
-#include "core/system/paths.h"
+#include "core/paths.h"
 #include "core/system/user_folder.h"
 
 #include <filesystem>
