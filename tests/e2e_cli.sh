@@ -32,7 +32,9 @@ cli=$(install_cli "$1" "$app")
 shown() {
   if $windows; then local path="Z:$app/$1"; printf '%s' "${path//\//\\}"; else printf '%s' "$app/$1"; fi
 }
-# The system's words for a missing file and for a missing folder on the way to it.
+# The system's words for a missing file and for a missing folder on the way to it, and the separator
+# a folder given with --dir is joined with.
+separator=/; $windows && separator='\'
 if $windows; then no_file="File not found"; no_path="Path not found"; else no_file="No such file or directory"; no_path=$no_file; fi
 setup() { # a fresh program folder: three profiles, one of them without its file
   rm -rf "$app/Profiles" "$app/config.ini"
@@ -261,7 +263,7 @@ check_that "  and no file was touched" test "$(fingerprint)" = "$before"
 check "a missing profile is the open error" 1 "" "$cli" show Nobody
 check_that "  naming the file" stderr_is "optswitch-cli: Cannot open file \"$(shown Profiles/Nobody/Nobody.PLR)\". $no_path"
 check "a missing config.ini is the open error" 1 "" "$cli" --dir "$work" list
-check_that "  naming the file" stderr_is "optswitch-cli: Cannot open file \"$work/config.ini\". $no_file"
+check_that "  naming the file" stderr_is "optswitch-cli: Cannot open file \"$work${separator}config.ini\". $no_file"
 
 for usage in "" "frob" "show" "show a b" "set Alpha" "set --all" "set Alpha Sound" "list --all" "set --json Alpha Sound=on" "--bogus list" "show -- --bogus x"; do
   # shellcheck disable=SC2086
@@ -294,6 +296,22 @@ frob|unknown command "frob": give list, show or set
 |no command: give list, show or set
 END
 check_that "  no file was touched" test "$(fingerprint)" = "$before"
+# The help names the places of the system the program runs on; after --dir, paths are joined with
+# the system's separator; on Windows a folder holding a double quote is cmd's \" at work.
+help=$("$cli" --help)
+if $windows; then
+  check_that "the help names %APPDATA%\\optswitch\\" grep -qF '%APPDATA%\optswitch\' <<<"$help"
+  check_that "  and Windows' absolute paths" grep -qF '(C:\... or \\server\share\...)' <<<"$help"
+  check_that "  and no Linux place" test -z "$(grep -e XDG_CONFIG_HOME -e '~/.config' -e '(/...)' <<<"$help")"
+  check "--dir \"Z:\\x\\\" list: cmd's escaped quote" 2 "" "$cli" --dir 'Z:\x" list'
+  check_that "  is explained" grep -qF 'optswitch-cli: the folder given with --dir is "Z:\x" list": a backslash just before a closing quote escapes that quote' "$work/stderr"
+else
+  check_that "the help names \$XDG_CONFIG_HOME/optswitch/" grep -qF '$XDG_CONFIG_HOME/optswitch/' <<<"$help"
+  check_that "  and no Windows place" test -z "$(grep -e APPDATA -e 'C:\\' <<<"$help")"
+fi
+app_folder=$(shown ''); app_folder=${app_folder%[/\\]}
+check "after --dir FOLDER (no separator at its end) a path is joined with the system's separator" 1 "" "$cli" --dir "$app_folder" show Nobody
+check_that "  (the path)" stderr_is "optswitch-cli: Cannot open file \"$(shown Profiles/Nobody/Nobody.PLR)\". $no_path"
 usage=$("$cli" 2>&1)
 check_that "the usage names -h" grep -qF -- "optswitch-cli -h | --help | --version" <<<"$usage"
 check_that "  and how a folder beginning with - is given" grep -qF -- "--dir=FOLDER (--dir=-x)" <<<"$usage"
@@ -338,7 +356,7 @@ check "--dir=FOLDER is --dir FOLDER" 0 $'Alpha\nbeta\nGamma' "$cli" --dir="$app"
 check "--dir followed by an option has no folder" 2 "" "$cli" --dir --json list
 check_that "  says so" grep -q "^optswitch-cli: --dir needs a folder" "$work/stderr"
 check "a folder that begins with - is given as --dir=FOLDER" 1 "" "$cli" --dir=-x list
-check_that "  (and looked for there)" grep -qF -- '-x/config.ini' "$work/stderr"
+check_that "  (and looked for there)" grep -qF -- "-x${separator}config.ini" "$work/stderr"
 for usage in "--json=yes list" "-hx" "--all= set Sound=on"; do
   # shellcheck disable=SC2086
   check "a flag takes no value, short flags do not combine: '$usage'" 2 "" "$cli" $usage
@@ -401,6 +419,23 @@ if ! $windows; then
   rm -r "$app/Profiles/$(printf 'Two\nlines')" "$app/Profiles/$(printf 'Esc\033')" "$app/Profiles/Back\slash" "$app/Profiles/"{NEL,LS,C1}*
   check "such a profile can be set" 0 "" "$cli" set "$(printf 'N\xe9v')" Sound=off
   check_that "  (its file)" bytes_are "$app/Profiles/$(printf 'N\xe9v')/$(printf 'N\xe9v').PLR" 'Sound="0"\r\n'
+
+  # A folder name and a key in the legacy code page (Windows-1250 "Őrző" and "Őr", whose bytes read
+  # as "Õrzõ" in Windows-1252), typed as the text that list and show print for them.
+  setup
+  printf 'ROOT="Profiles\\"\r\nOPTION="\xd5r,\xd5rz\xf5 m\xf3d"\r\nOPTION="Sound,Hang"\r\n' > "$app/config.ini"
+  legacy=$(printf '\xd5rz\xf5')
+  mkdir "$app/Profiles/$legacy"
+  printf '\xd5r="1"\r\nSound="1"\r\n' > "$app/Profiles/$legacy/$legacy.PLR"
+  shown_name=$(LC_ALL=hu_HU.UTF-8 "$cli" list | grep rz)
+  check_that "list prints the legacy name as text" test "$shown_name" = "Őrző"
+  check "  and show takes that name back" 0 $'Őr\ton\tŐrző mód\nSound\ton\tHang' env LC_ALL=hu_HU.UTF-8 "$cli" show "$shown_name"
+  check "  and set, with the key as show prints it" 0 "" env LC_ALL=hu_HU.UTF-8 "$cli" set "$shown_name" Őr=off
+  check_that "  (the file keeps its bytes, the key's line switched)" bytes_are "$app/Profiles/$legacy/$legacy.PLR" '\xd5r="0"\r\nSound="1"\r\n'
+  check "  the key as text and as bytes is one key given twice" 2 "" env LC_ALL=hu_HU.UTF-8 "$cli" set "$shown_name" Őr=off "$(printf '\xd5r')=on"
+  for odd in 'a\x81' 'a\x83'; do mkdir "$app/Profiles/$(printf "$odd")"; done # no character in Windows-1250
+  check "  names that text cannot tell apart are refused" 1 "" env LC_ALL=hu_HU.UTF-8 "$cli" show "a�"
+  check_that "  (saying so)" stderr_is 'optswitch-cli: "a�" shows as 2 profiles that look alike; --json gives their exact bytes'
 
 else
   # Names outside the ANSI code page: listed, shown and set from the command line, as the system's
@@ -505,6 +540,17 @@ optswitch-cli: Cannot write \"東京\" in code page $ansi_code_page; --json give
   check_that "three writers at once, 40 rounds: none fails" test $failed_writers -eq 0
   [ $failed_writers -eq 0 ] || sed 's/^/    /' "$work/writers" | sort | uniq -c
   check_that "  and every change is kept" test $lost_changes -eq 0
+fi
+
+# Windows: a profile typed in another letter case is the folder on disk, and a save keeps the
+# file's name as it is there (a case-sensitive place would otherwise no longer find it).
+if $windows; then
+  setup
+  check "a profile typed in another letter case is set" 0 "" "$cli" set ALPHA Sound=off
+  check_that "  and its file keeps its name" test "$(ls "$app/Profiles/Alpha")" = "Alpha.PLR"
+  check_that "  (its content)" grep -q 'Sound="0"' "$app/Profiles/Alpha/Alpha.PLR"
+  check "  the dry run names the file as on disk" 0 "$(shown Profiles/Alpha/Alpha.PLR)$tab" sh -c '"$1" set --dry-run aLPHA Sound=on | head -n 1 | cut -c5-' - "$cli"
+  check "  and show reads it" 0 $'Sound\toff\tHang\nMusic\toff\t Zene\nExtra\toff\tCsak Alphában' "$cli" show alpha
 fi
 
 # config.ini and profiles as Windows editors save them, and config.ini's typos.

@@ -10,6 +10,7 @@
 
 #include <doctest/doctest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,10 +26,14 @@ struct NoRows : OptionRowFactory {
     void CreateRow(int, const std::string&) override {}
 };
 
-// Folders named in a test row by a short word, made real under `base`.
+// Folders named in a test row by a short word, made real under `base`. The --dir folder ("given",
+// written without a separator at its end) ends in the system's own separator, as the paths made
+// from it are joined.
 std::string FolderFor(const std::string& base, const std::string& word)
 {
-    return word.empty() ? std::string() : base + "/" + word + "/";
+    if (word.empty())
+        return {};
+    return base + "/" + word + (word == "given" ? static_cast<char>(std::filesystem::path::preferred_separator) : '/');
 }
 
 Texts FoldersFor(const std::string& base, const Texts& words)
@@ -115,7 +120,7 @@ TEST_CASE("an absolute ROOT holds the profiles")
         LoadConfiguration(config, app);
         NoRows rows;
         ScanConfiguration(config, rows);
-        CHECK(ListProfiles(config) == Texts{profile});
+        CHECK(ListProfiles(config) == Texts {profile});
         OptionStateList states(1);
         ApplyProfile(config, profile, states);
         CHECK(states.StateOf(0) == (profile == "Far" ? OptionStateList::State::On : OptionStateList::State::Off));

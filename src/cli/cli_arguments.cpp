@@ -82,6 +82,12 @@ Arguments ParseArguments(int argc, char* argv[])
 
 void CheckWords(const Arguments& arguments)
 {
+    // No Windows path holds a double quote: one in the folder is cmd's quoting at work, where
+    // --dir "Z:\x\" list passes Z:\x" list as the folder, and no command.
+    if (WindowsSystem && arguments.dir && arguments.dir->find('"') != std::string::npos)
+        throw UsageError("the folder given with --dir is \"" + *arguments.dir
+            + "\": a backslash just before a closing quote escapes that quote; write the folder without its last "
+              "backslash (--dir \"Z:\\x\") or with two (--dir \"Z:\\x\\\\\")");
     const auto& words = arguments.words;
     if (words.empty())
         throw UsageError("no command: give list, show or set");

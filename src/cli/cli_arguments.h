@@ -3,6 +3,7 @@
 
 #include "core/dir_option.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,10 @@
 namespace optswitch::cli {
 
 using optswitch::UsageError;
+
+// Whether the program runs on Windows (paths with "\\", %APPDATA%, cmd's quoting), for the words
+// of the help and the hints of usage errors.
+inline constexpr bool WindowsSystem = std::filesystem::path::preferred_separator == '\\';
 
 // optswitch-cli's command line. The options may stand before or after the command; a "--" ends
 // them, so every word after it is a command, a profile or KEY=on|off, even one that begins with "-".

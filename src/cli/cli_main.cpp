@@ -7,6 +7,7 @@
 #include "cli/messages.h"
 #include "cli/shown_text.h"
 #include "cli/text_output.h"
+#include "cli/typed_names.h"
 #include "cli/unified_diff.h"
 #include "core/config.h"
 #include "core/errors.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace optswitch;
@@ -62,14 +64,26 @@ show -- --all shows the profile named "--all"). Options begin with "-" on every 
 such as /all is a profile name, never an option.
 )";
 
-const char* const Help = R"(
+// Where config.ini is looked for, in the words and places of the system the program runs on.
+const char* const HelpPlaces = cli::WindowsSystem ? R"(
+optswitch-cli reads "config.ini" as the optswitch window does (which takes --dir FOLDER too), and
+works on the profiles under the profile root that it names: from --dir FOLDER alone when it is
+given; else from its own folder when that holds a "config.ini" (a portable copy); else from
+%APPDATA%\optswitch\. When no folder holds one, standard error names every folder looked in. A
+ROOT that is an absolute path (C:\... or \\server\share\...) is used as it stands; anything
+else is taken below the folder that holds "config.ini". In cmd, a backslash just before a closing
+quote escapes it: write --dir "C:\My folder" or --dir "C:\My folder\\", not --dir "C:\My folder\".
+)"
+                                                  : R"(
 optswitch-cli reads "config.ini" as the optswitch window does, and works on the profiles under
 the profile root that it names: from --dir FOLDER alone when it is given; else from its own
 folder when that holds a "config.ini" (a portable copy); else from $XDG_CONFIG_HOME/optswitch/
 (by default ~/.config/optswitch/). When no folder holds one, standard error names every folder
 looked in. A ROOT that is an absolute path (/...) is used as it stands; anything else is taken
 below the folder that holds "config.ini".
+)";
 
+const char* const Help = R"(
   list              the profile names, one a line, in the window's order.
                       optswitch-cli list
   show PROFILE      one line per declared option: key, state and caption, separated by tabs.
@@ -198,6 +212,52 @@ std::vector<std::string> ListExistingProfiles(const Configuration& config)
     return ListProfiles(config, Notices());
 }
 
+// The names of the folders in `root`, as bytes (on Windows in UTF-8); none when it cannot be read.
+std::vector<std::string> FolderNames(const std::string& root)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(FileSystemPath(NativePath(root)), error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (!entry->is_directory(error))
+            continue;
+        const std::filesystem::path name = entry->path().filename();
+        if constexpr (std::is_same_v<std::filesystem::path::string_type, std::string>) {
+            names.push_back(name.native());
+        } else {
+            const auto utf8 = name.u8string();
+            names.emplace_back(utf8.begin(), utf8.end());
+        }
+    }
+    return names;
+}
+
+// The profile as its folder is named on disk. A name whose folder does not exist may be one that
+// list printed for people: a folder name in the legacy code page typed as the text it shows as
+// (see MatchTyped). On Windows a name typed in another letter case opens the same folder, but a
+// save would give the replacement file the name as typed ("ANNA.PLR" where "Anna.PLR" was), and a
+// case-sensitive place would then no longer find it: a name that is not listed as typed is looked
+// up among the listed ones that are the same folder. When nothing matches, the name stays as
+// typed (its errors say what is wrong).
+std::string ProfileOnDisk(const Configuration& config, const std::string& typed)
+{
+    ProfileFilePath(config, typed); // refuses a name that is not one folder name ("..\\Other", "NUL")
+    const std::string root = ProfileRoot(config);
+    std::error_code error;
+    const std::filesystem::path typedFolder = FileSystemPath(NativePath(root + typed));
+    if (!std::filesystem::is_directory(typedFolder, error))
+        return cli::MatchTyped(typed, FolderNames(root), "profile").value_or(typed);
+    if (!cli::WindowsSystem)
+        return typed;
+    const auto names = FolderNames(root);
+    if (std::find(names.begin(), names.end(), typed) != names.end())
+        return typed;
+    for (const auto& name : names)
+        if (std::filesystem::equivalent(typedFolder, FileSystemPath(NativePath(root + name)), error))
+            return name;
+    return typed;
+}
+
 const char* StateText(const OptionStateList& states, int slot)
 {
     switch (states.StateOf(slot)) {
@@ -312,18 +372,20 @@ std::vector<Assignment> ParseAssignments(const Configuration& config, const std:
         const auto equals = word.rfind('=');
         if (equals == std::string::npos)
             throw UsageError("expected KEY=on or KEY=off, not \"" + word + "\"");
-        const std::string key = word.substr(0, equals);
+        const std::string typedKey = word.substr(0, equals);
         // on and off in any letter case: ON, On and OFF as well.
         const std::string given = word.substr(equals + 1);
         std::string value = given;
         for (char& c : value)
             if (c >= 'A' && c <= 'Z')
                 c = static_cast<char>(c - 'A' + 'a');
-        bool declared = false;
-        for (int i = 0; i < config.Options.OptionCount; ++i)
-            declared = declared || config.Options.OptionKeys[i] == key;
+        // A key as typed, or as show prints it (a key of an ANSI config.ini typed as text).
+        const auto declared = cli::MatchTyped(typedKey,
+            std::vector<std::string>(config.Options.OptionKeys.begin(), config.Options.OptionKeys.begin() + config.Options.OptionCount),
+            "option");
         if (!declared)
-            throw Error(UnknownOptionText(config, key));
+            throw Error(UnknownOptionText(config, typedKey));
+        const std::string& key = *declared;
         if (value != "on" && value != "off")
             throw Error("Bad value \"" + given + "\" for option \"" + key + "\": use on or off");
         // The same key twice is a slip whichever value was meant: refused, not settled by order.
@@ -374,7 +436,7 @@ int Set(const Configuration& config, const Arguments& arguments)
     const auto assignments = ParseAssignments(
         config, std::vector<std::string>(arguments.words.begin() + static_cast<long>(firstAssignment), arguments.words.end()));
     if (!arguments.all) {
-        const std::string& profile = arguments.words[1];
+        const std::string profile = ProfileOnDisk(config, arguments.words[1]);
         ProfileFilePath(config, profile); // refuses a bad name before anything is read
         SetOne(config, profile, assignments, arguments.dryRun);
         return 0;
@@ -394,7 +456,7 @@ int Set(const Configuration& config, const Arguments& arguments)
 int Run(const Arguments& arguments)
 {
     if (arguments.help) {
-        Out() << Usage << Help;
+        Out() << Usage << HelpPlaces << Help;
         return 0;
     }
     if (arguments.version) {
@@ -409,13 +471,13 @@ int Run(const Arguments& arguments)
         return Set(config, arguments);
     if (arguments.json)
         return command == "list" ? List(config, arguments) : arguments.all ? ShowAll(config, arguments)
-                                                                           : ShowOne(config, arguments, arguments.words[1]);
+                                                                           : ShowOne(config, arguments, ProfileOnDisk(config, arguments.words[1]));
     // Text for people, in the code page a script on Windows reads it in; a name that the code
     // page cannot hold makes the exit status 1, once everything was written.
     Out().BeginTextForPeople();
     const int status = command == "list" ? List(config, arguments)
         : arguments.all                  ? ShowAll(config, arguments)
-                                         : ShowOne(config, arguments, arguments.words[1]);
+                                         : ShowOne(config, arguments, ProfileOnDisk(config, arguments.words[1]));
     return Out().EndTextForPeople() ? status : 1;
 }
 

@@ -5,16 +5,19 @@
 #include "core/paths.h"
 #include "core/system/user_folder.h"
 
+#include <filesystem>
 #include <string_view>
 
 namespace optswitch {
 
 namespace {
 
+// The folder with the system's own separator at its end when it has none, so that the paths
+// made from it read as one on Windows ("Z:\\x\\config.ini", not "Z:\\x/config.ini").
 std::string WithSeparator(std::string folder)
 {
     if (folder.empty() || (folder.back() != '/' && folder.back() != '\\'))
-        folder += '/';
+        folder += static_cast<char>(std::filesystem::path::preferred_separator);
     return folder;
 }
 
