@@ -7,6 +7,7 @@
 #include "cli/shown_text.h"
 #include "cli/text_output.h"
 #include "cli/unified_diff.h"
+#include "optswitch_version.h"
 #include "core/config.h"
 #include "core/system/errors.h"
 #include "core/system/file_system.h"
