@@ -15,7 +15,7 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core doctest-dev)
+BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core doctest-dev help2man)
 TEST_PACKAGES=(patch git strace e2fsprogs acl attr clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine wine64 librsvg2-bin xvfb xauth xdotool x11-utils libx11-dev imagemagick dbus-daemon at-spi2-core python3-pyatspi xclip
                lintian desktop-file-utils appstream dpkg-dev file man-db devscripts unzip)
 # The benchmark: a virtual display with a session bus for start-up, and the tools a user would reach for instead.
