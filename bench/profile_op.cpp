@@ -11,11 +11,11 @@
 //   copy-rename    the floor for an atomic save: FILE copied to a new file beside TARGET, synced,
 //                  renamed over TARGET, the folder synced
 #include "literal_rules.h"
-#include "core/system/errors.h"
-#include "core/system/file_fingerprint.h"
-#include "core/lines/line_list.h"
-#include "core/profile_set.h"
-#include "core/profiles.h"
+#include "core/errors.h"
+#include "core/file_fingerprint.h"
+#include "core/line_list.h"
+#include "core/profile_store.h"
+#include "core/whole_file_save.h"
 
 #include <fcntl.h>
 #include <unistd.h>

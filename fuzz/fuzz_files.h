@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/system/errors.h"
+#include "core/errors.h"
 
 // A scratch file of this process's own in memory-backed storage, rewritten for every input.
 const std::string& ScratchPath(const char* name);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Loading a line list: the lines agree with the plain reference split, whatever the bytes.
 #include "fuzz_files.h"
-#include "core/lines/line_list.h"
+#include "core/line_list.h"
 #include "literal_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -7,7 +7,7 @@
 #include "fuzz_files.h"
 #include "core/lines/line_reader.h"
 #include "core/lines/line_starts.h"
-#include "core/system/errors.h"
+#include "core/errors.h"
 #include "literal_rules.h"
 
 #include <vector>

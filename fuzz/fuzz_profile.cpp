@@ -10,8 +10,8 @@
 #include "core/fields.h"
 #include "literal_rules.h"
 #include "fuzz_files.h"
-#include "core/profile_set.h"
-#include "core/profiles.h"
+#include "core/profile_store.h"
+#include "core/whole_file_save.h"
 
 #include <array>
 

@@ -71,27 +71,83 @@ _optswitch_cli_unquoted() # WORD: the word as the shell will pass it (backslashe
     printf '%s' "${word//$'\x01'/\\}"
 }
 
+_optswitch_cli_words() # sets words and cword: COMP_WORDS joined again where bash cut a word at "=" or ":"
+{
+    # Bash cuts words at the characters of COMP_WORDBREAKS ("Sound=o" comes as "Sound" "=" "o",
+    # "--dir=F" as "--dir" "=" "F"), while the program sees one word. A piece made of "=" and ":"
+    # alone is joined to its neighbours when no blank stands between them on the line. Readline
+    # puts a completion in place of the text after the last such break only: `strip` is the part
+    # of the current word before it, which every offer loses before it is handed back.
+    local line=${COMP_LINE:0:COMP_POINT} at=0 i piece gap previous=
+    words=() cword=0 strip=
+    for ((i = 0; i <= COMP_CWORD && i < ${#COMP_WORDS[@]}; i++)); do
+        piece=${COMP_WORDS[i]}
+        gap=
+        while [[ ${line:at:1} == [[:blank:]] || ${line:at:1} == $'\n' ]]; do
+            gap=1
+            ((at++))
+        done
+        if [[ ${line:at:${#piece}} == "$piece" ]]; then
+            at=$((at + ${#piece}))
+        else
+            gap=1
+        fi
+        if ((i > 0)) && [[ -z $gap && ($piece =~ ^[=:]+$ || $previous =~ ^[=:]+$) ]]; then
+            ((i == COMP_CWORD)) && strip=${words[-1]}
+            words[-1]+=$piece
+            [[ $piece =~ ^[=:]+$ ]] && ((i == COMP_CWORD)) && strip=${words[-1]}
+        else
+            words+=("$piece")
+            ((i == COMP_CWORD)) && strip=
+        fi
+        previous=$piece
+    done
+    cword=$((${#words[@]} - 1))
+}
+
 _optswitch_cli()
 {
-    local cur=${COMP_WORDS[COMP_CWORD]}
-    local prev=${COMP_WORDS[COMP_CWORD - 1]}
+    local words cword strip
+    _optswitch_cli_words
+    local cur=${words[cword]}
+    local prev=${words[cword - 1]}
     COMPREPLY=()
+    _optswitch_cli_complete
+    # Each offer as readline puts it in: without the part of the word before its last "=" or ":".
+    local offers=("${COMPREPLY[@]}") offer
+    COMPREPLY=()
+    for offer in "${offers[@]}"; do
+        [[ $offer == "$strip"* ]] && COMPREPLY+=("${offer:${#strip}}")
+    done
+    return 0
+}
 
-    if [[ $prev == --dir ]]; then
+_optswitch_cli_complete() # fills COMPREPLY with whole words for the current word
+{
+    if [[ $prev == --dir || $cur == --dir=* ]]; then
+        local typed=${cur#--dir=} folder
+        [[ $prev == --dir ]] && typed=$cur
         compopt -o filenames 2>/dev/null
-        mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+        while IFS= read -r folder; do
+            [[ $cur == --dir=* ]] && folder=--dir=$folder
+            COMPREPLY+=("$folder")
+        done < <(compgen -d -- "$typed")
         return 0
     fi
 
     # What is on the line already: the folder, the command, its profile, --all, the end of options.
-    local program=${COMP_WORDS[0]} dir= command= profile= all= options_ended= i word
+    local program=${words[0]} dir= command= profile= all= options_ended= i word
     [[ $program == "~/"* ]] && program=$HOME/${program#"~/"}
-    for ((i = 1; i < COMP_CWORD; i++)); do
-        word=${COMP_WORDS[i]}
-        if [[ -z $options_ended && $word == --dir ]]; then
-            dir=$(_optswitch_cli_unquoted "${COMP_WORDS[i + 1]}")
+    for ((i = 1; i < cword; i++)); do
+        word=${words[i]}
+        if [[ -z $options_ended && ($word == --dir || $word == --dir=*) ]]; then
+            if [[ $word == --dir ]]; then
+                dir=$(_optswitch_cli_unquoted "${words[i + 1]}")
+                ((i++))
+            else
+                dir=$(_optswitch_cli_unquoted "${word#--dir=}")
+            fi
             [[ $dir == "~/"* ]] && dir=$HOME/${dir#"~/"}
-            ((i++))
         elif [[ -z $options_ended && $word == --all ]]; then
             all=1
         elif [[ -z $options_ended && $word == -- ]]; then

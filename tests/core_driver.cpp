@@ -12,9 +12,9 @@
 
 #include "core/config.h"
 #include "core/fields.h"
-#include "core/lines/line_list.h"
-#include "core/system/wide_text.h"
-#include "core/profiles.h"
+#include "core/line_list.h"
+#include "core/wide_text.h"
+#include "core/whole_file_save.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // line, in the locale that the environment gives (tests/tst_date_time.sh runs it in Hungarian).
 // With the argument "setlocale" it first takes the C library's locale from the environment, as the
 // Qt window does; the Win32 window never does, so its C library stays in the "C" locale.
-#include "core/system/date_time_text.h"
+#include "core/date_time_text.h"
 
 #include <clocale>
 #include <cstdio>

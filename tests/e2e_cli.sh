@@ -105,22 +105,25 @@ check "show" 0 $'Sound\ton\tHang\nMusic\toff\t Zene\nExtra\toff\tCsak Alphában'
 check "show marks missing lines" 0 $'Sound\toff\tHang\nMusic\ton\t Zene\nExtra\t-\tCsak Alphában' "$cli" show beta
 check "show --json" 0 '{"profile":"beta","options":[{"key":"Sound","state":"off","caption":"Hang"},{"key":"Music","state":"on","caption":" Zene"},{"key":"Extra","state":null,"caption":"Csak Alphában"}]}' "$cli" show beta --json
 check "show --all reports the broken profile" 1 $'KEY\tAlpha\tbeta\tGamma\tCAPTION\nSound\ton\toff\t?\tHang\nMusic\toff\ton\t?\t Zene\nExtra\toff\t-\t?\tCsak Alphában' "$cli" show --all
-check_that "  with the window's error text" stderr_is "Cannot open file \"$(shown Profiles/Gamma/Gamma.PLR)\". $no_file"
+check "  in JSON, a profile that cannot be read is told from a missing line" 1 '{"profiles":["Alpha","beta","Gamma"],"options":[{"key":"Sound","caption":"Hang","states":["on","off","unreadable"]},{"key":"Music","caption":" Zene","states":["off","on","unreadable"]},{"key":"Extra","caption":"Csak Alphában","states":["off",null,"unreadable"]}]}' "$cli" show --all --json
+check_that "  (standard error says why)" stderr_is "optswitch-cli: Cannot open file \"$(shown Profiles/Gamma/Gamma.PLR)\". $no_file"
+check_that "--help says what ? and \"unreadable\" mean" grep -qF 'has "?" in every row' <<<"$("$cli" --help | tr '\n' ' ' | tr -s ' ')"
+check_that "  with the window's error text" stderr_is "optswitch-cli: Cannot open file \"$(shown Profiles/Gamma/Gamma.PLR)\". $no_file"
 
 check "set writes nothing on stdout" 0 "" "$cli" set Alpha Sound=off Extra=on
 check_that "  and the file as the window saves it" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nSound="0"\r\nName="A"\r\nMusic="0"\r\nExtra="1"\r\n'
 check "an option without a line cannot be set" 1 "" "$cli" set beta Music=off Extra=on
-check_that "  naming the option and the profile" stderr_is 'Profile "beta" has no line for option "Extra"'
+check_that "  naming the option and the profile" stderr_is 'optswitch-cli: Profile "beta" has no line for option "Extra"'
 check_that "  and the file is untouched" bytes_are "$app/Profiles/beta/beta.PLR" 'Sound="0"\r\nMusic="1"\r\n'
 check "the dry run says the same" 1 "" "$cli" set --dry-run beta Extra=on Music=off
-check_that "  (the same error)" stderr_is 'Profile "beta" has no line for option "Extra"'
+check_that "  (the same error)" stderr_is 'optswitch-cli: Profile "beta" has no line for option "Extra"'
 
 setup
 before=$(fingerprint)
-cr=$'\r'
+cr=$'\r' tab=$'\t'
 # Alpha's diff when Sound goes off (Music stays off): every line gains its CR, the last one its break.
-alpha_diff="--- $(shown Profiles/Alpha/Alpha.PLR)
-+++ $(shown Profiles/Alpha/Alpha.PLR)
+alpha_diff="--- $(shown Profiles/Alpha/Alpha.PLR)$tab
++++ $(shown Profiles/Alpha/Alpha.PLR)$tab
 @@ -1,5 +1,5 @@
 -; Alpha
 +; Alpha$cr
@@ -136,8 +139,8 @@ alpha_diff="--- $(shown Profiles/Alpha/Alpha.PLR)
 check "dry run prints the diff, line breaks included" 0 "$alpha_diff" "$cli" set --dry-run Alpha Sound=off
 check_that "  and writes nothing" test "$(fingerprint)" = "$before"
 check "dry run of a file that keeps its bytes" 0 "" "$cli" set --dry-run beta Sound=off
-check "dry run of a CR LF file shows only the changed lines" 0 "--- $(shown Profiles/beta/beta.PLR)
-+++ $(shown Profiles/beta/beta.PLR)
+check "dry run of a CR LF file shows only the changed lines" 0 "--- $(shown Profiles/beta/beta.PLR)$tab
++++ $(shown Profiles/beta/beta.PLR)$tab
 @@ -1,2 +1,2 @@
  Sound=\"0\"$cr
 -Music=\"1\"$cr
@@ -177,12 +180,39 @@ if ! $windows; then
   cp "$app/Profiles/$odd/$odd.PLR" "$work/patched/odd"
   "$cli" set --dry-run -- "$odd" Sound=off > "$work/diff"
   check_that "a name with a line break keeps the diff's header on two lines" \
-    test "$(head -n 2 "$work/diff")" = "--- \"$app/Profiles/new\\nline/new\\nline.PLR\"
-+++ \"$app/Profiles/new\\nline/new\\nline.PLR\""
+    test "$(head -n 2 "$work/diff")" = "--- \"$app/Profiles/new\\nline/new\\nline.PLR\"$tab
++++ \"$app/Profiles/new\\nline/new\\nline.PLR\"$tab"
   check_that "  git apply reads that header" git apply --numstat "$work/diff"
   patch --quiet "$work/patched/odd" < "$work/diff" > "$work/patch-output" 2>&1
   "$cli" set -- "$odd" Sound=off
   check_that "  and patch turns a copy into what set writes" cmp "$work/patched/odd" "$app/Profiles/$odd/$odd.PLR"
+fi
+
+# Hostile names (POSIX only): patch -p1 and git apply, each in a folder that holds a copy of the
+# profile at its path, find the file by the diff's header alone and turn it into what set writes;
+# a name that looks like a shell command is never run.
+if ! $windows; then
+  for odd in 'sp ace' '$(touch pwned)' '`touch pwned`; touch pwned' 'tab\tin' 'new\nline' 'q"uote' '"lead' "it's" \
+    'N\xe9v' 'trail ' ' lead' 'ctl\001\033' 'x\r' 'a "b" c\td'; do
+    setup
+    odd=$(printf -- "$odd~"); odd=${odd%'~'}
+    mkdir "$app/Profiles/$odd"
+    printf 'Sound="1"\r\nMusic="1"\r\n' > "$app/Profiles/$odd/$odd.PLR"
+    profile_file="$app/Profiles/$odd/$odd.PLR"
+    "$cli" set --dry-run -- "$odd" Sound=off > "$work/diff"
+    for tool in patch git; do
+      rm -rf "$work/copy-$tool"
+      mkdir -p "$work/copy-$tool$app/Profiles/$odd"
+      cp "$profile_file" "$work/copy-$tool$profile_file"
+    done
+    (cd "$work/copy-patch" && patch -p1 < "$work/diff") > "$work/patch-output" 2>&1
+    (cd "$work/copy-git" && git apply < "$work/diff") > "$work/git-output" 2>&1
+    "$cli" set -- "$odd" Sound=off
+    check_that "patch -p1 finds and patches the file named $(printf %q "$odd")" cmp "$work/copy-patch$profile_file" "$profile_file"
+    check_that "  and so does git apply" cmp "$work/copy-git$profile_file" "$profile_file"
+    check_that "  and nothing in the name was run" test -z "$(find "$work" / -maxdepth 1 -name pwned 2>/dev/null)$(find "$work" -name pwned)"
+  done
+  rm -rf "$work/copy-patch" "$work/copy-git"
 fi
 
 setup
@@ -190,54 +220,95 @@ printf 'Sound="0"\nMusic="0"\n' > "$app/Profiles/beta/beta.PLR" # differs from w
 check "set --all goes on past a broken profile" 1 "" "$cli" set --all Music=on
 check_that "  Alpha is saved" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nSound="1"\r\nName="A"\r\nMusic="1"\r\nExtra="0"\r\n'
 check_that "  beta is saved" bytes_are "$app/Profiles/beta/beta.PLR" 'Sound="0"\r\nMusic="1"\r\n'
-check_that "  Gamma is reported" stderr_is "Cannot open file \"$(shown Profiles/Gamma/Gamma.PLR)\". $no_file"
+check_that "  Gamma is reported" stderr_is "optswitch-cli: Cannot open file \"$(shown Profiles/Gamma/Gamma.PLR)\". $no_file"
 
 setup
 check "set --all reports each profile without the line and goes on" 1 "" "$cli" set --all Extra=on Sound=off
 check_that "  Alpha is saved" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nSound="0"\r\nName="A"\r\nMusic="0"\r\nExtra="1"\r\n'
 check_that "  beta is left as it was" bytes_are "$app/Profiles/beta/beta.PLR" 'Sound="0"\r\nMusic="1"\r\n'
-check_that "  beta and Gamma are reported" stderr_is "Profile \"beta\" has no line for option \"Extra\"
-Cannot open file \"$(shown Profiles/Gamma/Gamma.PLR)\". $no_file"
+check_that "  beta and Gamma are reported" stderr_is "optswitch-cli: Profile \"beta\" has no line for option \"Extra\"
+optswitch-cli: Cannot open file \"$(shown Profiles/Gamma/Gamma.PLR)\". $no_file"
 
 setup
 before=$(fingerprint)
 check "set --all --dry-run prints every diff" 1 "$alpha_diff
---- $(shown Profiles/beta/beta.PLR)
-+++ $(shown Profiles/beta/beta.PLR)
+--- $(shown Profiles/beta/beta.PLR)$tab
++++ $(shown Profiles/beta/beta.PLR)$tab
 @@ -1,2 +1,2 @@
  Sound=\"0\"$cr
 -Music=\"1\"$cr
 +Music=\"0\"$cr" "$cli" set --all --dry-run Sound=off Music=off
 check_that "  writes no file" test "$(fingerprint)" = "$before"
-check_that "  and reports the broken profile" stderr_is "Cannot open file \"$(shown Profiles/Gamma/Gamma.PLR)\". $no_file"
+check_that "  and reports the broken profile" stderr_is "optswitch-cli: Cannot open file \"$(shown Profiles/Gamma/Gamma.PLR)\". $no_file"
 
 # On a terminal the diffs and the messages come in the order of the profiles: nothing is held back.
 setup
 mv "$app/Profiles/beta/beta.PLR" "$app/Profiles/Gamma/Gamma.PLR"
 printf 'Sound="1"\r\n' > "$app/Profiles/Gamma/Gamma.PLR"
 transcript=$(script -qec "$(printf '%q ' "$cli" set --all --dry-run Sound=off)" /dev/null | sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' | tr -d '\r')
-order=$(grep -n -e "^--- " -e "^Cannot open file" <<<"$transcript" | cut -d: -f2- | cut -c1-3 | tr '\n' ' ')
-check_that "on a terminal, the broken profile's message comes between the diffs around it" test "$order" = "--- Can --- "
+order=$(grep -n -e "^--- " -e "^optswitch-cli: Cannot open file" <<<"$transcript" | cut -d: -f2- | cut -c1-3 | tr '\n' ' ')
+check_that "on a terminal, the broken profile's message comes between the diffs around it" test "$order" = "--- opt --- "
 
 setup
 before=$(fingerprint)
 check "an unknown option is refused" 1 "" "$cli" set --all Sound=off Volume=on
-check_that "  with its name" stderr_is 'Unknown option "Volume"'
+check_that "  with its name" stderr_is 'optswitch-cli: Unknown option "Volume"'
 check "a bad value is refused" 1 "" "$cli" set Alpha Sound=off Music=yes
-check_that "  with the value" stderr_is 'Bad value "yes" for option "Music": use on or off'
+check_that "  with the value" stderr_is 'optswitch-cli: Bad value "yes" for option "Music": use on or off'
 check "a name that leaves the profile root is refused" 1 "" "$cli" set ../Profiles/Alpha Sound=off
-check_that "  as the window refuses it" stderr_is 'Invalid profile name "../Profiles/Alpha"'
+check_that "  as the window refuses it" stderr_is 'optswitch-cli: Invalid profile name "../Profiles/Alpha"'
 check_that "  and no file was touched" test "$(fingerprint)" = "$before"
 check "a missing profile is the open error" 1 "" "$cli" show Nobody
-check_that "  naming the file" stderr_is "Cannot open file \"$(shown Profiles/Nobody/Nobody.PLR)\". $no_path"
+check_that "  naming the file" stderr_is "optswitch-cli: Cannot open file \"$(shown Profiles/Nobody/Nobody.PLR)\". $no_path"
 check "a missing config.ini is the open error" 1 "" "$cli" --dir "$work" list
-check_that "  naming the file" stderr_is "Cannot open file \"$work/config.ini\". $no_file"
+check_that "  naming the file" stderr_is "optswitch-cli: Cannot open file \"$work/config.ini\". $no_file"
 
 for usage in "" "frob" "show" "show a b" "set Alpha" "set --all" "set Alpha Sound" "list --all" "set --json Alpha Sound=on" "--bogus list" "show -- --bogus x"; do
   # shellcheck disable=SC2086
   check "usage error: '$usage'" 2 "" "$cli" $usage
   check_that "  prints the usage" grep -q "^usage:" "$work/stderr"
 done
+# Each usage error says which word or option is out of place, in one line that begins with the
+# program's name; the usage follows. Nothing is read or written.
+before=$(fingerprint)
+while IFS='|' read -r usage said; do
+  # shellcheck disable=SC2086
+  check "usage error names the slip: '$usage'" 2 "" "$cli" $usage
+  check_that "  ($said)" test "$(head -n 1 "$work/stderr")" = "optswitch-cli: $said"
+  check_that "  then the usage" test "$(sed -n 2p "$work/stderr")" = "usage:"
+done <<'END'
+Alpha set Sound=on|the command comes first: "Alpha" stands before "set"
+Alpha beta show|the command comes first: "Alpha" stands before "show"
+list --dry-run|--dry-run goes with set, not with list
+show Alpha --dry-run|--dry-run goes with set, not with show
+list --all|--all goes with show and set, not with list
+list Alpha|list takes no profile or other word: "Alpha"
+show --all Alpha|show --all takes no profile: "Alpha"
+show|show needs a profile, or --all
+show Alpha beta|show takes one profile: "beta" is one word too many
+set --json Alpha Sound=on|--json goes with list and show, not with set
+set Alpha Sound=on Sound=off|option "Sound" is given twice
+set --all Music=off Sound=on Music=OFF|option "Music" is given twice
+set --dry-run Alpha Sound=on Sound=on|option "Sound" is given twice
+frob|unknown command "frob": give list, show or set
+|no command: give list, show or set
+END
+check_that "  no file was touched" test "$(fingerprint)" = "$before"
+usage=$("$cli" 2>&1)
+check_that "the usage names -h" grep -qF -- "optswitch-cli -h | --help | --version" <<<"$usage"
+check_that "  and how a folder beginning with - is given" grep -qF -- "--dir=FOLDER (--dir=-x)" <<<"$usage"
+
+# With no config.ini anywhere and no --dir, standard error says how to start as well as where it
+# looked; with --dir the folder was chosen, and only the open error is said.
+mkdir -p "$work/lonely" "$work/no-user-config"
+lonely=$(install_cli "$1" "$work/lonely")
+XDG_CONFIG_HOME="$work/no-user-config" APPDATA="$work/no-user-config" "$lonely" list > /dev/null 2> "$work/stderr"
+check_that "a first run without config.ini fails" test $? -eq 1
+check_that "  and says how to start" grep -qF "To start, put a config.ini into " "$work/stderr"
+check_that "  (with --dir, beside the program or in the user's folder)" grep -qF " beside the program, or name its folder with --dir FOLDER." "$work/stderr"
+check_that "  every line from the program begins with its name" test -z "$(grep -v -e '^optswitch-cli: ' -e '^To start' -e '^The demo' "$work/stderr")"
+"$lonely" --dir "$work/lonely" list > /dev/null 2> "$work/stderr"
+check_that "  with --dir, the open error alone" test "$(grep -c . "$work/stderr")" = 1
 
 # A mistyped ROOT is the open error, as in the window, not an empty list.
 setup
@@ -245,7 +316,7 @@ printf 'ROOT="Profile\\"\r\nOPTION="Sound,Hang"\r\n' > "$app/config.ini"
 for command in "list" "list --json" "show --all" "set --all Sound=on" "set --all --dry-run Sound=on"; do
   # shellcheck disable=SC2086
   check "an unknown profile root: $command" 1 "" "$cli" $command
-  check_that "  is the open error" stderr_is "Cannot open file \"$(shown Profile/)\". No such file or directory"
+  check_that "  is the open error" stderr_is "optswitch-cli: Cannot open file \"$(shown Profile/)\". No such file or directory"
 done
 
 # "--" ends the options: profiles named like options can be reached.
@@ -278,13 +349,13 @@ done
 check "/? prints the usage and the help" 0 "$("$cli" --help)" "$cli" /?
 check "  after a command too" 0 "$("$cli" --help)" "$cli" show /?
 check "show /all names a profile, it is not --all" 1 "" "$cli" show /all
-check_that "  (refused as a name, not the table)" stderr_is 'Invalid profile name "/all"'
+check_that "  (refused as a name, not the table)" stderr_is 'optswitch-cli: Invalid profile name "/all"'
 check "/json is not --json either" 2 "" "$cli" list /json
 setup
 check "on and off in any letter case" 0 "" "$cli" set Alpha Sound=OFF Music=On Extra=ON
 check_that "  (the file)" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nSound="0"\r\nName="A"\r\nMusic="1"\r\nExtra="1"\r\n'
 check "  and the error names the value as given" 1 "" "$cli" set Alpha Sound=YES
-check_that "  (its text)" stderr_is 'Bad value "YES" for option "Sound": use on or off'
+check_that "  (its text)" stderr_is 'optswitch-cli: Bad value "YES" for option "Sound": use on or off'
 
 help=$("$cli" --help); status=$?
 check_that "--help exits 0" test $status -eq 0
@@ -312,22 +383,22 @@ if ! $windows; then
   check "  captions too" 0 $'Sound\ton\tHang erős\nMusic\t-\t Zene' env LC_ALL= LC_CTYPE= LANG=hu_HU.UTF-8 "$cli" show "$(printf 'N\xe9v')"
   check "  and in Windows-1252 for German" 0 $'Sound\ton\tHang erõs\nMusic\t-\t Zene' env LANG=ru_RU.UTF-8 LC_CTYPE=el_GR.UTF-8 LC_ALL=de_DE.UTF-8 "$cli" show "$(printf 'N\xe9v')"
   check "  in errors as well" 1 "" env LANG=de_DE.UTF-8 LC_CTYPE=ru_RU.UTF-8 LC_ALL=hu_HU.UTF-8 "$cli" show "$(printf 'Erd\xf5')"
-  check_that "  (the path)" stderr_is "Cannot open file \"$app/Profiles/Erdő/Erdő.PLR\". No such file or directory"
+  check_that "  (the path)" stderr_is "optswitch-cli: Cannot open file \"$app/Profiles/Erdő/Erdő.PLR\". No such file or directory"
   # Control characters and backslashes in names: escapes for people, one name a line; exact in JSON.
-  for name in 'Two\nlines' 'Esc\033' 'Back\\slash'; do
+  for name in 'Two\nlines' 'Esc\033' 'Back\\slash' 'NEL\302\205' 'LS\342\200\250PS\342\200\251' 'C1\302\233'; do
     mkdir -p "$app/Profiles/$(printf "$name")"
     printf 'Sound="1"\r\n' > "$app/Profiles/$(printf "$name")/$(printf "$name").PLR"
   done
-  check "control characters in names are escaped for people" 0 $'Alpha\nbeta\nEsc\\033\nGamma\nNév\nNév\nTwo\\nlines' \
+  check "control characters in names are escaped for people" 0 $'Alpha\nbeta\nC1\\u009b\nEsc\\033\nGamma\nLS\\u2028PS\\u2029\nNEL\\u0085\nNév\nNév\nTwo\\nlines' \
     env LC_ALL=hu_HU.UTF-8 "$cli" list
   # A backslash is a separator in a profile's path, so that folder could never be opened: it is
   # left out of the list, and the user is told so.
   check_that "  a folder whose name holds a backslash is not listed, and said so" \
-    stderr_is "The folder \"Back\\slash\" is not listed: no profile can be opened under that name"
-  check "  and exact in JSON" 0 '["Alpha","beta","Esc\u001b","Gamma","Név","N\udce9v","Two\u000alines"]' "$cli" list --json
+    stderr_is "optswitch-cli: The folder \"Back\\slash\" is not listed: no profile can be opened under that name"
+  check "  and exact in JSON" 0 "$(printf '["Alpha","beta","C1\302\233","Esc\\u001b","Gamma","LS\342\200\250PS\342\200\251","NEL\302\205","Név","N\\udce9v","Two\\u000alines"]')" "$cli" list --json
   check "  in errors, one line" 1 "" "$cli" show "$(printf 'No\nsuch')"
-  check_that "  (the escape)" stderr_is "Cannot open file \"$app/Profiles/No\\nsuch/No\\nsuch.PLR\". No such file or directory"
-  rm -r "$app/Profiles/$(printf 'Two\nlines')" "$app/Profiles/$(printf 'Esc\033')" "$app/Profiles/Back\slash"
+  check_that "  (the escape)" stderr_is "optswitch-cli: Cannot open file \"$app/Profiles/No\\nsuch/No\\nsuch.PLR\". No such file or directory"
+  rm -r "$app/Profiles/$(printf 'Two\nlines')" "$app/Profiles/$(printf 'Esc\033')" "$app/Profiles/Back\slash" "$app/Profiles/"{NEL,LS,C1}*
   check "such a profile can be set" 0 "" "$cli" set "$(printf 'N\xe9v')" Sound=off
   check_that "  (its file)" bytes_are "$app/Profiles/$(printf 'N\xe9v')/$(printf 'N\xe9v').PLR" 'Sound="0"\r\n'
 
@@ -344,8 +415,8 @@ else
   # Redirected, the names the code page cannot hold are said so on standard error, and the exit
   # status is 1 once the others are written.
   check "  redirected text for people stands in for them" 1 $'Alpha\nbeta\nGamma\nNév\n?????\n??' "$cli" list
-  check_that "  and says so for each" stderr_is "Cannot write \"Ωμέγα\" in code page $ansi_code_page; --json gives every name
-Cannot write \"東京\" in code page $ansi_code_page; --json gives every name"
+  check_that "  and says so for each" stderr_is "optswitch-cli: Cannot write \"Ωμέγα\" in code page $ansi_code_page; --json gives every name
+optswitch-cli: Cannot write \"東京\" in code page $ansi_code_page; --json gives every name"
   "$cli" list > "$work/list.txt" 2>/dev/null
   check_that "  in the code page, lines ending in CR LF" bytes_are "$work/list.txt" "Alpha\\r\\nbeta\\r\\nGamma\\r\\n$(printf 'Név' | iconv -f UTF-8 -t "CP$ansi_code_page" | od -An -b | sed 's/ /\\/g')\\r\\n?????\\r\\n??\\r\\n"
   "$cli" list --json > "$work/list.json"
@@ -383,7 +454,7 @@ Cannot write \"東京\" in code page $ansi_code_page; --json gives every name"
   check "  and saves them" 0 "" "$euro_cli" set 東京 Music=on
   check_that "  (the file)" bytes_are "$work/app€/Profiles/東京/東京.PLR" 'Sound="1"\r\nMusic="1"\r\n'
   check "device names are refused" 1 "" "$cli" set NUL Sound=on
-  check_that "  as any name that is not one folder" stderr_is 'Invalid profile name "NUL"'
+  check_that "  as any name that is not one folder" stderr_is 'optswitch-cli: Invalid profile name "NUL"'
 
   # Folder names ending in "." or a space are listed, and open and save as the entries listed:
   # the system's path forms would drop those characters and name another entry.
@@ -441,13 +512,19 @@ setup
 printf '\xef\xbb\xbfROOT="Profiles"\r\nOPTION=",x"\r\nOPTION="Sound,Hang"\r\nOPTION="Sound,again"\r\n' > "$app/config.ini"
 check "a config.ini with a byte-order mark and a ROOT without its separator" 0 $'Alpha\nbeta\nGamma' "$cli" list
 check_that "  warns about its typos on standard error" stderr_is $'optswitch-cli: warning: config.ini line 2: an OPTION with an empty key is left out\noptswitch-cli: warning: config.ini line 4: the option key "Sound" is declared again (first on line 3)'
+printf 'ROOT="Profiles\\"\r\noption="Sound,Hang"\r\nOPTION=" Music,Zene"\r\n' > "$app/config.ini"
+check "a key in another letter case and a key with a space" 0 $'Alpha\nbeta\nGamma' "$cli" list
+check_that "  are warned about, each with its line" stderr_is $'optswitch-cli: warning: config.ini line 2: "option" is not read: write OPTION in capitals\noptswitch-cli: warning: config.ini line 3: the option key " Music" has a space before it, so it never matches a profile line (a line\'s key is read without the spaces around it)'
+printf 'ROOT="Profiles\\"\r\nOPTION="Sound,Hang"\r\n' | iconv -f UTF-8 -t UTF-16LE > "$app/config.ini"
+"$cli" list > /dev/null 2> "$work/stderr"
+check_that "config.ini in UTF-16 without its byte-order mark is said, before what it leads to" grep -q '^optswitch-cli: warning: config.ini line 1: config.ini looks like UTF-16 without a byte-order mark' "$work/stderr"
 printf '\xff\xfeR\0O\0O\0T\0=\0"\0P\0r\0o\0f\0i\0l\0e\0s\0\\\0"\0\r\0\n\0O\0P\0T\0I\0O\0N\0=\0"\0M\0u\0s\0i\0c\0,\0Z\0e\0n\0e\0"\0' > "$app/config.ini"
 check "a config.ini in UTF-16 is read as text" 0 $'Music\ton\tZene' "$cli" show beta
 : > "$app/config.ini"
 for i in $(seq 1 103); do printf 'OPTION="Opt%d,Option %d"\r\n' $i $i >> "$app/config.ini"; done
 printf 'ROOT="Profiles\\"\r\n' >> "$app/config.ini"
 check "an option past the table's 101" 1 "" "$cli" set beta Opt102=on
-check_that "  is named as such" stderr_is $'optswitch-cli: warning: config.ini line 102: 2 more OPTION lines from here on are left out: the table holds 101 options\nUnknown option "Opt102": config.ini declares it past the 101 options the table holds'
+check_that "  is named as such" stderr_is $'optswitch-cli: warning: config.ini line 102: 2 more OPTION lines from here on are left out: the table holds 101 options\noptswitch-cli: Unknown option "Opt102": config.ini declares it past the 101 options the table holds'
 setup
 printf '\xef\xbb\xbfSound="1"\r\nMusic="0"\r\n' > "$app/Profiles/beta/beta.PLR"
 check "a profile with a byte-order mark shows its first line" 0 $'Sound\ton\tHang\nMusic\toff\t Zene\nExtra\t-\tCsak Alphában' "$cli" show beta
@@ -456,7 +533,7 @@ check_that "  keeping the mark" bytes_are "$app/Profiles/beta/beta.PLR" '\357\27
 printf '\xff\xfeS\0o\0u\0n\0d\0=\0"\0\x31\0"\0' > "$app/Profiles/beta/beta.PLR"
 before=$(fingerprint)
 check "a profile in UTF-16 is refused" 1 "" "$cli" set beta Sound=off
-check_that "  saying so" stderr_is "Cannot open file \"$(shown Profiles/beta/beta.PLR)\". The file is UTF-16 text (Notepad's \"Unicode\"); save it as UTF-8 or ANSI"
+check_that "  saying so" stderr_is "optswitch-cli: Cannot open file \"$(shown Profiles/beta/beta.PLR)\". The file is UTF-16 text (Notepad's \"Unicode\"); save it as UTF-8 or ANSI"
 check_that "  and writes nothing" test "$(fingerprint)" = "$before"
 
 # A large file read in many pieces: line breaks cut by the reader's 64 KB buffer (a CR LF split
@@ -485,23 +562,23 @@ if ! $windows; then
   for command in "list" "show --all --json" "set --dry-run Alpha Sound=off" "--help"; do
     "$cli" $command > /dev/full 2>"$work/stderr"; status=$?
     check_that "'$command' to a full disk is an error" test "$status" -eq 1
-    check_that "  saying so" test "$(tail -n 1 "$work/stderr")" = "Cannot write standard output. No space left on device"
+    check_that "  saying so" test "$(tail -n 1 "$work/stderr")" = "optswitch-cli: Cannot write standard output. No space left on device"
   done
   for i in $(seq 400); do mkdir -p "$app/Profiles/A-long-profile-name-to-make-the-list-longer-$i"; done
   (ulimit -f 4; "$cli" list > "$work/list.out" 2>"$work/stderr"); status=$?
   check_that "output cut by the file size limit is an error" test "$status" -eq 1
-  check_that "  saying so" stderr_is "Cannot write standard output. File too large"
+  check_that "  saying so" stderr_is "optswitch-cli: Cannot write standard output. File too large"
   setup
   check "an empty profile name is refused" 1 "" "$cli" set "" Sound=on
   check_that "  before any file is touched" test ! -e "$app/Profiles/.PLR"
-  check_that "  saying so" stderr_is 'Invalid profile name ""'
+  check_that "  saying so" stderr_is 'optswitch-cli: Invalid profile name ""'
   if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     # A root the user may enter but not read (mode 300) would list as empty.
     chmod 755 "$work"; chmod -R a+rX "$app"; chmod 300 "$app/Profiles"
     for command in "list" "show --all" "set --all Sound=off"; do
       setpriv --reuid=nobody --regid=nogroup --clear-groups "$cli" $command > "$work/out" 2>"$work/stderr"; status=$?
       check_that "'$command' in a root that cannot be read is an error" test "$status" -eq 1 -a ! -s "$work/out"
-      check_that "  the open error" stderr_is "Cannot open file \"$app/Profiles/\". Permission denied"
+      check_that "  the open error" stderr_is "optswitch-cli: Cannot open file \"$app/Profiles/\". Permission denied"
     done
     chmod 755 "$app/Profiles"
   fi

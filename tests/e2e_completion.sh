@@ -28,7 +28,7 @@ profile -h 'Music="1"\r\n'
 
 # What completion offers for the last of WORD... (the words after the program), one a line.
 offered() {
-  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _optswitch_cli
+  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}; _optswitch_cli
            printf "%s\n" "${COMPREPLY[@]}"' - "$completion" "$cli" --dir "$dir" "$@"
 }
 # The same, each offer as the bytes the shell passes once it is on the line, in hex.
@@ -65,6 +65,53 @@ check "after --, --all is a profile: no such profile, nothing offered" '' "$(off
 check "set --all: the keys of every profile, no column header" $'Sound=\nMusic=' "$(offered set --all '')"
 check "on and off" $'Music=on\nMusic=off' "$(offered set Anna Music=)"
 check "the options of set" $'--dry-run\n--dir' "$(offered set --d)"
+
+# In a real interactive bash on a pseudo-terminal, where bash cuts the line into words itself (at
+# "=" and ":" too) and readline puts the offers in: what each typed line becomes after Tab (and
+# after Ctrl-O, bound to menu-complete, which puts in one offer after the other). With the
+# bash-completion package loaded and without it.
+folder="$work/Fold er"
+mkdir -p "$folder/Profiles" "$work/bin"
+cp "$dir/config.ini" "$folder/"
+for name in Anna 'Two words' 'Key=Val:ue' "$(printf 'N\xe9v')"; do
+  mkdir -p "$folder/Profiles/$name"
+  printf 'Sound="1"\r\nMusic="0"\r\n' > "$folder/Profiles/$name/$name.PLR"
+done
+ln -s "$cli" "$work/bin/optswitch-cli"
+typed=( # KEYS (Tab is \t, Ctrl-O is \x0f) | the line it becomes
+  'optswitch-cli --dir=Fo\t|optswitch-cli --dir=Fold\ er/'
+  'optswitch-cli --dir Fo\t|optswitch-cli --dir Fold\ er/'
+  'optswitch-cli --dir=Fold\ er set Anna So\t|optswitch-cli --dir=Fold\ er set Anna Sound='
+  'optswitch-cli --dir=Fold\ er set Anna Sound=\t|optswitch-cli --dir=Fold\ er set Anna Sound=o'
+  'optswitch-cli --dir=Fold\ er set Anna Sound=of\t|optswitch-cli --dir=Fold\ er set Anna Sound=off '
+  'optswitch-cli --dir=Fold\ er set Anna Sound=o\x0f|optswitch-cli --dir=Fold\ er set Anna Sound=off '
+  'optswitch-cli --dir=Fold\ er set Anna Sound=o\x0f\x0f|optswitch-cli --dir=Fold\ er set Anna Sound=on '
+  'optswitch-cli --dir=Fold\ er set Anna Sound=off Mu\t|optswitch-cli --dir=Fold\ er set Anna Sound=off Music='
+  'optswitch-cli --dir "Fold er" set Anna Sound=\t|optswitch-cli --dir "Fold er" set Anna Sound=o'
+  'optswitch-cli --dir "Fold er" set --all Music=of\t|optswitch-cli --dir "Fold er" set --all Music=off '
+  'optswitch-cli --dir=Fold\ er show Tw\t|optswitch-cli --dir=Fold\ er show Two\ words '
+  'optswitch-cli --dir=Fold\ er set Two\ w\t|optswitch-cli --dir=Fold\ er set Two\ words '
+  'optswitch-cli --dir=Fold\ er set Two\ words Mu\t|optswitch-cli --dir=Fold\ er set Two\ words Music='
+  'optswitch-cli --dir=Fold\ er show Key=V\t|optswitch-cli --dir=Fold\ er show Key=Val:ue '
+  'optswitch-cli --dir=Fold\ er show Key=Val:\t|optswitch-cli --dir=Fold\ er show Key=Val:ue '
+  'optswitch-cli --dir=Fold\ er set Key=Val:ue Sound=of\t|optswitch-cli --dir=Fold\ er set Key=Val:ue Sound=off '
+  "optswitch-cli --dir=Fold\\ er show N\\t|optswitch-cli --dir=Fold\\ er show \$'N\\351v' "
+)
+keys=() expected=
+for case in "${typed[@]}"; do
+  keys+=("${case%%|*}")
+  expected+="${case#*|}"$'\n'
+done
+setup="PATH=$(printf %q "$work/bin"):\$PATH; cd $(printf %q "$work"); source $(printf %q "$completion")"
+bash_completion=/usr/share/bash-completion/bash_completion
+for loaded in without with; do
+  if [ $loaded = with ]; then
+    if [ ! -f $bash_completion ]; then echo "SKIP: the bash-completion package is not installed"; continue; fi
+    setup="source $bash_completion; $setup"
+  fi
+  became=$(LC_ALL=C.UTF-8 python3 "$(dirname "$(readlink -f "$0")")/terminal_bash.py" "$setup" "${keys[@]}" 2>&1)$'\n'
+  check "in a terminal, $loaded bash-completion: each line as Tab leaves it" "$expected" "$became"
+done
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -58,7 +58,7 @@ rm -f "$file"; mkfifo "$file"
 for command in "show P" "set P A=on" "set --dry-run P A=on"; do
   timeout 10 "$cli" $command >/dev/null 2>"$work/stderr"; status=$?
   if [ $status -eq 124 ]; then fail "'$command' hangs"; break; fi
-  if [ $status -ne 1 ] || [ "$(cat "$work/stderr")" != "Cannot open file \"$file\". Not a regular file" ]; then
+  if [ $status -ne 1 ] || [ "$(cat "$work/stderr")" != "optswitch-cli: Cannot open file \"$file\". Not a regular file" ]; then
     fail "'$command': status $status, $(cat "$work/stderr")"; break
   fi
 done
@@ -170,7 +170,7 @@ sleep 0.3
 wait $holder
 if [ $status -ne 0 ]; then fail "the save failed: $(cat "$work/stderr")"
 elif ! cmp -s "$file" "$work/p10"; then fail "the saved bytes differ"
-elif [ "$(cat "$work/stderr")" != "Waiting for another program to finish saving \"$file\" ..." ]; then fail "stderr: $(cat "$work/stderr")"
+elif [ "$(cat "$work/stderr")" != "optswitch-cli: Waiting for another program to finish saving \"$file\" ..." ]; then fail "stderr: $(cat "$work/stderr")"
 else pass; fi
 case_name="a save gives up on a save that makes no progress"
 cp "$work/p00" "$file"
@@ -181,7 +181,7 @@ start=$(date +%s)
 took=$(( $(date +%s) - start ))
 kill $holder 2>/dev/null; wait $holder 2>/dev/null
 if [ $status -ne 1 ]; then fail "status $status"
-elif [ "$(tail -n 1 "$work/stderr")" != "Cannot create file \"$file\". Another program is saving this file" ]; then fail "stderr: $(cat "$work/stderr")"
+elif [ "$(tail -n 1 "$work/stderr")" != "optswitch-cli: Cannot create file \"$file\". Another program is saving this file" ]; then fail "stderr: $(cat "$work/stderr")"
 elif ! cmp -s "$file" "$work/p00"; then fail "the file changed"
 elif [ $took -lt 4 ] || [ $took -gt 8 ]; then fail "gave up after $took s"
 else pass; fi

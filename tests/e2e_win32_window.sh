@@ -284,6 +284,56 @@ check "  and the first entry is Alpha again" wait_for_bytes "$app/Profiles/Alpha
 box=$(xdotool search --onlyvisible --name '^optswitch$' 2>/dev/null | head -n 1)
 [ -n "$box" ] && dismiss "$box"
 
+# Esc in the dropped list after the list changed meanwhile: the box goes back to the profile whose
+# rows are shown, wherever the re-list moved its entry, and the save writes its click into it.
+click "$window" $box_x $box_y
+xdotool key Down                        # Beta
+sleep 0.5
+click "$window" $be_x $row0_y           # an unsaved click on Beta's rows
+click "$window" $box_x $box_y
+xdotool key alt+Down
+sleep 0.5
+mkdir -p "$app/Profiles/Aab"            # listed first: Beta's entry moves down by one
+printf 'AutoSave="0"\r\n' > "$app/Profiles/Aab/Aab.PLR"
+sleep 1
+xdotool key Escape
+sleep 0.5
+click "$window" $save_x $save_y
+check "Esc after a re-list keeps the profile shown: its click is saved into it" \
+  wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="1"\r\nSound="1"\r\nMusic="0"\r\n'
+check "  and into no other" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+check "  (Aab is untouched)" wait_for_bytes "$app/Profiles/Aab/Aab.PLR" 'AutoSave="0"\r\n'
+check "  and no error was shown" no_window optswitch
+rm -rf "$app/Profiles/Aab"
+sleep 1
+click "$window" $box_x $box_y
+xdotool key Up                          # back to Alpha
+sleep 0.5
+
+# Opening the list reads it afresh: a profile that appeared where no change notice reaches the
+# window (a link in the root whose target folder came into being; the root itself does not change)
+# is offered once the list opens, and is picked like any other.
+mkdir -p "$work/elsewhere"
+ln -s "$work/elsewhere/Zed" "$app/Profiles/Zed"
+sleep 1                                 # the root changed: a link to nothing, which is no profile
+mkdir -p "$work/elsewhere/Zed"
+printf 'AutoSave="0"\r\n' > "$work/elsewhere/Zed/Zed.PLR"
+sleep 1
+click "$window" $box_x $box_y
+xdotool key alt+Down
+sleep 0.5
+xdotool key Down Down Down Return       # from Alpha, past Beta and Broken
+sleep 0.5
+click "$window" $be_x $row0_y
+click "$window" $save_x $save_y
+check "opening the list lists a profile that came without a notice" wait_for_bytes "$work/elsewhere/Zed/Zed.PLR" 'AutoSave="1"\r\n'
+check "  and shows no error" no_window optswitch
+check "  (Broken is untouched)" wait_for_bytes "$broken" 'AutoSave="0"\r\nSound="0"\r\nMusic="1"\r\n# editor\r\n'
+rm "$app/Profiles/Zed"
+click "$window" $box_x $box_y
+xdotool key Up Up Up                    # back to Alpha
+sleep 0.5
+
 if [ -n "$screenshot" ]; then
   click "$window" $box_x $box_y
   xdotool key Up Up

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/system/errors.h"
+#include "core/errors.h"
 
 #include <doctest/doctest.h>
 

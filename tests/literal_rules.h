@@ -7,9 +7,9 @@
 // benchmarks measure it against.
 
 #include "core/fields.h"
-#include "core/lines/line_list.h"
+#include "core/line_list.h"
 #include "core/option_table.h"
-#include "core/profile_set.h"
+#include "core/profile_store.h"
 
 #include <algorithm>
 #include <string>

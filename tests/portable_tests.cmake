@@ -53,6 +53,8 @@ optswitch_test(tst_profiles SOURCES tst_profiles.cpp tst_profiles_${system}.cpp)
 optswitch_test(tst_profile_set SOURCES tst_profile_set.cpp tst_profile_set_${system}.cpp)
 # An interrupted in-place save, put back by the next open of its file.
 optswitch_test(tst_rollback_journal SOURCES tst_rollback_journal.cpp)
+# The save under a failure of each of its system calls, and a stop dead at each, in this process.
+optswitch_test(tst_save_faults SOURCES tst_save_faults.cpp recording_system.cpp)
 
 # The window's logic with a recording view: no toolkit.
 if(TARGET optswitch_window)

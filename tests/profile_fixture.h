@@ -4,8 +4,8 @@
 // An application folder for the profile tests, and states written as text.
 
 #include "core/config.h"
-#include "core/lines/line_list.h"
-#include "core/profiles.h"
+#include "core/line_list.h"
+#include "core/whole_file_save.h"
 #include "system_differences.h"
 #include "temp_folder.h"
 #include "test_files.h"

@@ -4,8 +4,8 @@
 // Usage: save_driver FILE          exit 0 on success, 1 with the error on standard error on failure
 //        save_driver --open FILE   only opens (applies) the file, as the window and show do, which
 //                                  rolls back a save that was cut off
-#include "core/system/errors.h"
-#include "core/profiles.h"
+#include "core/errors.h"
+#include "core/whole_file_save.h"
 
 #include <cstring>
 #include <iostream>

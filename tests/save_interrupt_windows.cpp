@@ -10,8 +10,8 @@
 //        save_interrupt_windows --save-with-handler FILE  the same with a SIGINT handler of its own,
 //                                                       which ends the process with 42 when no side
 //                                                       file of the save is left, else with 41
-#include "core/profiles.h"
-#include "core/system/errors.h"
+#include "core/whole_file_save.h"
+#include "core/errors.h"
 
 #include <csignal>
 #include <cstdlib>

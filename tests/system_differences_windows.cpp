@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "system_differences.h"
 
-#include "core/system/errors.h"
-#include "core/system/wide_text.h"
+#include "core/errors.h"
+#include "core/wide_text.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/config.h"
-#include "core/system/errors.h"
+#include "core/errors.h"
 #include "expect_error.h"
 #include "shown_values.h"
 #include "system_differences.h"

@@ -8,8 +8,8 @@
 
 #include "core/config.h"
 #include "core/config_file.h"
-#include "core/profile_set.h"
-#include "core/profiles.h"
+#include "core/profile_store.h"
+#include "core/whole_file_save.h"
 
 #include <string>
 #include <vector>
@@ -67,7 +67,10 @@ TEST_CASE("config.ini lines from every encoding")
         {"UTF-16 big endian, LF", Utf16(u"OPTION=\"A,\u00e9\"\nROOT=\"R\\\"", true), {"OPTION=\"A,\xc3\xa9\"", "ROOT=\"R\\\""}},
         {"UTF-16 with a character beyond the BMP", Utf16(u"OPTION=\"A,\U0001F600\"", false), {"OPTION=\"A,\xf0\x9f\x98\x80\""}},
         {"UTF-16 cut in the middle of a unit", Utf16(u"OPTION=\"A,B\"", false) + "x", {"OPTION=\"A,B\"\xef\xbf\xbd"}},
-        {"a mark in the middle is kept", "A\n\xEF\xBB\xBF" "B", {"A", "\xEF\xBB\xBF" "B"}},
+        {"a mark in the middle is kept", "A\n\xEF\xBB\xBF"
+                                         "B",
+            {"A", "\xEF\xBB\xBF"
+                  "B"}},
     };
     for (const auto& c : cases) {
         INFO(std::string(c.name));
@@ -109,7 +112,25 @@ TEST_CASE("the scan warns about config.ini's typos")
         {"a clean file", "ROOT=\"P\\\"\nOPTION=\"A,a\"\nOPTION=\"B,b\"", {"A", "B"}, {}},
         {"an empty key is left out", "OPTION=\"A,a\"\nOPTION=\",x\"\nOPTION=\"B,b\"", {"A", "B"},
             {"config.ini line 2: an OPTION with an empty key is left out"}},
-        {"no quotes at all is an empty key", "OPTION=Sound,x", {}, {"config.ini line 1: an OPTION with an empty key is left out"}},
+        {"no quotes at all", "OPTION=Sound,x\nOPTION=\"B,b\"", {"B"},
+            {"config.ini line 1: OPTION without double quotes is left out: write OPTION=\"KEY,CAPTION\""}},
+        {"a space after the key", " OPTION = \"Music ,x\"", {"Music "},
+            {"config.ini line 1: the option key \"Music \" has a space after it, so it never matches a profile line (a "
+             "line's key is read without the spaces around it)"}},
+        {"a tab before the key", "\nOPTION=\"\tMusic,x\"", {"\tMusic"},
+            {"config.ini line 2: the option key \"\tMusic\" has a space before it, so it never matches a profile line (a "
+             "line's key is read without the spaces around it)"}},
+        {"a key holding =", "OPTION=\"A=1,x\"\nOPTION=\"B,b\"", {"A=1", "B"},
+            {"config.ini line 1: the option key \"A=1\" holds \"=\", so it never matches a profile line (a line's key ends "
+             "at its first \"=\")"}},
+        {"option and ROOT in another letter case", "Root=\"P\\\"\noption=\"A,a\"\nOption=\"B,b\"\nOPTION=\"C,c\"", {"C"},
+            {"config.ini line 1: \"Root\" is not read: write ROOT in capitals",
+                "config.ini line 2: \"option\" is not read: write OPTION in capitals",
+                "config.ini line 3: \"Option\" is not read: write OPTION in capitals"}},
+        {"UTF-16 without its byte-order mark, said once", std::string("R\0O\0O\0T\0=\0\"\0P\0\"\0\r\0\n\0O\0P\0T\0I\0O\0N\0=\0\"\0A\0\"\0", 40),
+            {}, {"config.ini line 1: config.ini looks like UTF-16 without a byte-order mark (a NUL byte beside each letter), "
+                 "and is not read as such: save it as UTF-8 or ANSI, or as UTF-16 with its mark"}},
+        {"a key with spaces inside and \"=\" in its caption is fine", "OPTION=\"Two words,a=b\"", {"Two words"}, {}},
         {"no comma", "OPTION=\"Sound\"", {"Sound\""},
             {"config.ini line 1: OPTION has no comma between its key and its caption, so its key is \"Sound\"\", closing "
              "quote included"}},
@@ -194,8 +215,12 @@ TEST_CASE("a profile with a byte-order mark")
         std::string saved; // after a save with AutoSave off and Sound on
     };
     const Case cases[] = {
-        {"the first line is an option", "\xEF\xBB\xBF" "AutoSave=\"1\"\r\nSound=\"0\"\r\n", "\xEF\xBB\xBF" "AutoSave=\"0\"\r\nSound=\"1\"\r\n"},
-        {"blanks after the mark", "\xEF\xBB\xBF  AutoSave = \"1\" ; c\nSound=\"0\"", "\xEF\xBB\xBF" "AutoSave=\"0\"\r\nSound=\"1\"\r\n"},
+        {"the first line is an option", "\xEF\xBB\xBF"
+                                        "AutoSave=\"1\"\r\nSound=\"0\"\r\n",
+            "\xEF\xBB\xBF"
+            "AutoSave=\"0\"\r\nSound=\"1\"\r\n"},
+        {"blanks after the mark", "\xEF\xBB\xBF  AutoSave = \"1\" ; c\nSound=\"0\"", "\xEF\xBB\xBF"
+                                                                                     "AutoSave=\"0\"\r\nSound=\"1\"\r\n"},
         {"the first line is another line", "\xEF\xBB\xBF[Anna]\r\nAutoSave=\"1\"\r\nSound=\"0\"\r\n",
             "\xEF\xBB\xBF[Anna]\r\nAutoSave=\"0\"\r\nSound=\"1\"\r\n"},
     };

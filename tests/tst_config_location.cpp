@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/config.h"
 #include "core/config_location.h"
-#include "core/system/paths.h"
-#include "core/profiles.h"
+#include "core/paths.h"
+#include "core/whole_file_save.h"
 #include "shown_values.h"
 #include "system_differences.h"
 #include "temp_folder.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Where the configuration is looked for on Linux and other POSIX systems.
 #include "core/config_location.h"
-#include "core/system/paths.h"
+#include "core/paths.h"
 #include "temp_folder.h"
 #include "test_files.h"
 

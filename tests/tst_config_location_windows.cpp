@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Where the configuration is looked for on Windows.
-#include "core/system/paths.h"
+#include "core/paths.h"
 
 #include <doctest/doctest.h>
 

@@ -2,8 +2,8 @@
 // Loading and saving lines where POSIX file systems decide: error texts, permission bits, links,
 // file size limits and folders that cannot take a new file.
 #include "child_process.h"
-#include "core/lines/line_list.h"
-#include "core/system/errors.h"
+#include "core/line_list.h"
+#include "core/errors.h"
 #include "expect_error.h"
 #include "shown_values.h"
 #include "temp_folder.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "core/lines/line_list.h"
-#include "core/profile_set.h"
+#include "core/line_list.h"
+#include "core/profile_store.h"
 #include "file_identity.h"
 #include "literal_rules.h"
 #include "profile_fixture.h"

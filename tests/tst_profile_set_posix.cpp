@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The set where POSIX file systems decide: error texts, folders that cannot take a new file.
 #include "child_process.h"
-#include "core/profile_set.h"
+#include "core/profile_store.h"
 #include "expect_error.h"
 #include "file_identity.h"
 #include "literal_rules.h"

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "core/fields.h"
-#include "core/lines/line_list.h"
-#include "core/profiles.h"
+#include "core/line_list.h"
+#include "core/whole_file_save.h"
 #include "core/save/file_lock.h"
-#include "core/save/save_notice.h"
-#include "core/system/errors.h"
+#include "core/errors.h"
 #include "system_differences.h"
 #include "expect_error.h"
 #include "literal_rules.h"
@@ -267,25 +266,18 @@ TEST_CASE("a save waits for the file's lock")
 
 namespace {
 
-// Captures what a lock wait tells the user and counts the calls of the wait hook while it lives.
-struct WaitRecorder {
+// Captures what a lock wait tells the user and counts the observer's waiting calls.
+struct WaitRecorder final : SaveObserver {
     std::mutex guard;
     Texts notices;
     std::atomic<int> hookCalls = 0;
 
-    WaitRecorder()
+    void Notice(const std::string& text) override
     {
-        SetSaveNoticeHandler([this](const std::string& text) {
-            const std::lock_guard<std::mutex> lock(guard);
-            notices.push_back(text);
-        });
-        SetLockWaitHook([this](std::chrono::milliseconds) { ++hookCalls; });
+        const std::lock_guard<std::mutex> lock(guard);
+        notices.push_back(text);
     }
-    ~WaitRecorder()
-    {
-        SetSaveNoticeHandler({});
-        SetLockWaitHook({});
-    }
+    void Waiting(std::chrono::milliseconds) override { ++hookCalls; }
 };
 
 } // namespace
@@ -324,7 +316,7 @@ TEST_CASE("the lock waits as long as the holder's save makes progress")
         const auto start = steady_clock::now();
         std::string error;
         try {
-            const FileLock lock(path, patience);
+            const FileLock lock(path, recorder, files::System::Native(), patience);
         } catch (const Error& e) {
             error = e.what();
         }

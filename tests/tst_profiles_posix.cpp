@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Profiles where POSIX file systems decide: symbolic links, error texts, FIFOs and devices,
 // descriptors of live saves, permission bits, names that are not UTF-8.
-#include "core/profiles.h"
-#include "core/system/errors.h"
+#include "core/whole_file_save.h"
+#include "core/errors.h"
 #include "core/save/file_lock.h"
 #include "expect_error.h"
 #include "profile_fixture.h"

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 // An in-place save cut off after its journal was made durable and part of the file overwritten:
 // the next program to open the file puts the old bytes back before it reads, and says so.
-#include "core/profile_set.h"
-#include "core/profiles.h"
+#include "core/profile_store.h"
+#include "core/whole_file_save.h"
 #include "core/save/rollback_journal.h"
-#include "core/save/save_notice.h"
 #include "literal_rules.h"
 #include "profile_fixture.h"
 #include "shown_values.h"
@@ -24,13 +23,9 @@ using namespace testfiles;
 namespace {
 
 // Collects what the save code tells the user while it lives.
-struct NoticeRecorder {
+struct NoticeRecorder final : SaveObserver {
     Texts notices;
-    NoticeRecorder()
-    {
-        SetSaveNoticeHandler([this](const std::string& text) { notices.push_back(text); });
-    }
-    ~NoticeRecorder() { SetSaveNoticeHandler({}); }
+    void Notice(const std::string& text) override { notices.push_back(text); }
 };
 
 // The names in a folder given in UTF-8, on every system (the test helpers' FolderEntries takes the
@@ -54,7 +49,7 @@ struct IgnoredLines : LineChangeSink {
 // How the next program opens the torn file, and what the file then holds.
 struct Opening {
     const char* name;
-    std::function<void(const AppFolder& app, const std::string& path)> open;
+    std::function<void(const AppFolder& app, const std::string& path, SaveObserver& observer)> open;
     std::function<std::string(const LineList& old)> expected;
 };
 
@@ -67,23 +62,23 @@ TEST_CASE("an interrupted in-place save is rolled back by the next open")
     const std::vector<KeyChange> turnOnA {{"A", true}};
     const Opening openings[] = {
         {"apply",
-            [](const AppFolder& app, const std::string&) {
+            [](const AppFolder& app, const std::string&, SaveObserver& observer) {
                 OptionStateList states(2);
-                ApplyProfile(app.config, "P", states);
+                ApplyProfile(app.config, "P", states, observer);
                 CHECK(TextOf(states, 2) == std::string("01")); // the old content's states
             },
             [](const LineList& lines) { return Joined(lines); }},
         {"set",
-            [&](const AppFolder&, const std::string& path) { CHECK(SetProfileFileKeys(path, table, turnOnA).empty()); },
+            [&](const AppFolder&, const std::string& path, SaveObserver& observer) { CHECK(SetProfileFileKeys(path, table, turnOnA, observer).empty()); },
             [&](const LineList& lines) { return LiteralSet(lines, table, turnOnA); }},
         {"dry run",
-            [&](const AppFolder&, const std::string& path) {
+            [&](const AppFolder&, const std::string& path, SaveObserver& observer) {
                 IgnoredLines sink;
-                CHECK(PreviewProfileFileKeys(path, table, turnOnA, sink).empty());
+                CHECK(PreviewProfileFileKeys(path, table, turnOnA, sink, observer).empty());
             },
             [](const LineList& lines) { return Joined(lines); }},
         {"save",
-            [](const AppFolder& app, const std::string&) { SaveProfile(app.config, "P", StatesFrom("11")); },
+            [](const AppFolder& app, const std::string&, SaveObserver& observer) { SaveProfile(app.config, "P", StatesFrom("11"), observer); },
             [&](const LineList& lines) { return LiteralSet(lines, table, {{"A", true}, {"B", true}}); }},
     };
     for (const bool besideFile : {true, false}) {
@@ -99,14 +94,14 @@ TEST_CASE("an interrupted in-place save is rolled back by the next open")
 
             // The save got as far as its journal and the first bytes of the new content, over room
             // reserved past the old end.
-            WriteJournal(path, SideFilePrefix(path, besideFile), path);
+            WriteJournal(files::System::Native(), path, SideFilePrefix(files::System::Native(), path, besideFile), path);
             WriteBytes(path, "; new content\r\nA=\"1\"\r\nB=\"0\"\r\nthe" + Joined(old).substr(30) + std::string(40, '\0'));
             REQUIRE(HasInterruptedSave(path));
             if (!besideFile)
                 CHECK(EntriesOfUtf8Folder(stateHome + "/optswitch").size() == 1); // the journal, there
 
             NoticeRecorder recorder;
-            opening.open(app, path);
+            opening.open(app, path, recorder);
             CHECK(ReadBytes(path) == opening.expected(old));
             CHECK(recorder.notices
                 == Texts {"\"" + path + "\" was left half written by an interrupted save; its previous content has been put back"});
@@ -174,13 +169,13 @@ TEST_CASE("an interrupted in-place save is found and rolled back through every n
         }
 
         // The save through P was cut off after its journal and the first bytes of the new content.
-        WriteJournal(path, SideFilePrefix(path, false), path);
+        WriteJournal(files::System::Native(), path, SideFilePrefix(files::System::Native(), path, false), path);
         WriteBytes(path, TornBytes);
         REQUIRE(ReadBytes(other) == TornBytes);
         CHECK(HasInterruptedSave(other));
 
         NoticeRecorder recorder;
-        RecoverBeforeReading(other);
+        RecoverBeforeReading(other, recorder);
         CHECK(ReadBytes(path) == old);
         CHECK(recorder.notices
             == Texts {"\"" + other + "\" was left half written by an interrupted save; its previous content has been put back"});
@@ -205,14 +200,14 @@ TEST_CASE("a journal in the state folder made for another file that had the same
         const std::string path = app.ProfileFile("P");
         const std::string gone = app.ProfileFile("Gone");
         const std::string recorded = Utf8(std::filesystem::absolute(PathOf(gone)).lexically_normal());
-        WriteJournal(gone, SideFilePrefix(path, false), gone);
+        WriteJournal(files::System::Native(), gone, SideFilePrefix(files::System::Native(), path, false), gone);
         if (!recordedPathStays)
             std::filesystem::remove(PathOf(gone));
 
         NoticeRecorder recorder;
         CHECK(!HasInterruptedSave(path));
         OptionStateList states(1);
-        ApplyProfile(app.config, "P", states);
+        ApplyProfile(app.config, "P", states, recorder);
         CHECK(TextOf(states, 1) == std::string("1"));
         CHECK(ReadBytes(path) == "; P's own content\r\nA=\"1\"\r\n");
         const std::string folder = stateHome + SystemForm("\\optswitch\\");

@@ -4,9 +4,9 @@
 // under Wine (where the user's language comes from the Windows locale instead of the environment).
 #include "shown_values.h"
 
-#include "core/text/legacy_code_page.h"
-#include "core/text/screen_text.h"
-#include "core/text/utf8.h"
+#include "core/legacy_code_page.h"
+#include "core/screen_text.h"
+#include "core/utf8.h"
 
 #include <cstdlib>
 #include <string>

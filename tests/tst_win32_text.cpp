@@ -2,7 +2,7 @@
 // Text for the screen on Windows, run under Wine: bytes that are valid UTF-8 show as UTF-8, other bytes
 // in the legacy code page of the user's locale, whose number the test is given.
 // Usage: tst_win32_text CODE_PAGE_EXPECTED_FOR_THE_LOCALE
-#include "core/text/legacy_code_page.h"
+#include "core/legacy_code_page.h"
 #include "hex_units.h"
 #include "win32/shown_text.h"
 

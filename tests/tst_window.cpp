@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "program_folder.h"
 #include "qt/error_display.h"
-#include "qt/uMain.h"
+#include "qt/main_window.h"
+#include "window/window_design.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -79,13 +80,13 @@ private:
         answering_->start();
     }
 
-    static QComboBox* Profiles(TfMain& w) { return w.findChild<QComboBox*>("Profiles"); }
-    static QListWidget* Log(TfMain& w) { return w.findChild<QListWidget*>("Log"); }
-    static QPushButton* Button1(TfMain& w) { return w.findChild<QPushButton*>("Button1"); }
-    static QScrollArea* SB(TfMain& w) { return w.findChild<QScrollArea*>("SB"); }
+    static QComboBox* ProfileBox(MainWindow& w) { return w.findChild<QComboBox*>(design::object_name::ProfileBox); }
+    static QListWidget* LogList(MainWindow& w) { return w.findChild<QListWidget*>(design::object_name::LogList); }
+    static QPushButton* SaveButton(MainWindow& w) { return w.findChild<QPushButton*>(design::object_name::SaveButton); }
+    static QScrollArea* OptionPanel(MainWindow& w) { return w.findChild<QScrollArea*>(design::object_name::OptionPanel); }
 
     // The rows' states as one character each: '1' Be, '0' Ki, '-' neither.
-    static QString States(TfMain& w)
+    static QString States(MainWindow& w)
     {
         QString text;
         for (int i = 0; i < w.Config().Options.OptionCount; ++i)
@@ -94,7 +95,7 @@ private:
     }
 
     // Shows the window and waits until it is on the screen.
-    static bool ShownOnScreen(TfMain& w)
+    static bool ShownOnScreen(MainWindow& w)
     {
         w.show();
         return QTest::qWaitForWindowExposed(&w);
@@ -106,7 +107,7 @@ private:
     }
 
     // Which rows can be used: '1' enabled, '0' disabled (greyed, as accessibility clients see it).
-    static QString Enabled(TfMain& w)
+    static QString Enabled(MainWindow& w)
     {
         QString text;
         for (int i = 0; i < w.Config().Options.OptionCount; ++i) {
@@ -120,9 +121,9 @@ private:
     }
 
     // Picks an entry from the box's open list with the mouse, as a user does.
-    static void Pick(TfMain& w, int entry)
+    static void Pick(MainWindow& w, int entry)
     {
-        QComboBox* box = Profiles(w);
+        QComboBox* box = ProfileBox(w);
         QCoreApplication::processEvents(); // a user's pick comes after the event loop turned
         box->showPopup();
         QAbstractItemView* list = box->view();
@@ -151,7 +152,7 @@ private slots:
     {
         ProgramFolder folder;
         folder.Make({{"A", ""}});
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(!w.StartupFailed());
         QCOMPARE(w.windowTitle(), QString("Config"));
         QCOMPARE(w.size(), QSize(553, 289));
@@ -159,18 +160,18 @@ private slots:
         QVERIFY(!(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(w.pos(), QPoint(198, 199));
         QCOMPARE(w.font().pixelSize(), 11);
-        QCOMPARE(Profiles(w)->geometry(), QRect(8, 8, 433, 21));
-        QVERIFY(Profiles(w)->isEditable());
-        QCOMPARE(Button1(w)->geometry(), QRect(448, 8, 97, 21));
-        QCOMPARE(Button1(w)->text(), QString::fromUtf8("Ment\xc3\xa9s"));
-        QCOMPARE(SB(w)->geometry(), QRect(8, 40, 537, 177));
-        auto* group = w.findChild<QGroupBox*>("GroupBox1");
+        QCOMPARE(ProfileBox(w)->geometry(), QRect(8, 8, 433, 21));
+        QVERIFY(ProfileBox(w)->isEditable());
+        QCOMPARE(SaveButton(w)->geometry(), QRect(448, 8, 97, 21));
+        QCOMPARE(SaveButton(w)->text(), QString::fromUtf8("Ment\xc3\xa9s"));
+        QCOMPARE(OptionPanel(w)->geometry(), QRect(8, 40, 537, 177));
+        auto* group = w.findChild<QGroupBox*>(design::object_name::LogFrame);
         QCOMPARE(group->geometry(), QRect(8, 224, 537, 57));
         QCOMPARE(group->title(), QString("LOG"));
-        QCOMPARE(Log(w)->parentWidget(), group);
-        QCOMPARE(Log(w)->geometry(), QRect(8, 16, 521, 33));
-        QCOMPARE(Profiles(w)->accessibleName(), QString("Profile"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(Profiles(w)->lineEdit())->text(QAccessible::Name), QString("Profile"));
+        QCOMPARE(LogList(w)->parentWidget(), group);
+        QCOMPARE(LogList(w)->geometry(), QRect(8, 16, 521, 33));
+        QCOMPARE(ProfileBox(w)->accessibleName(), QString("Profile"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(ProfileBox(w)->lineEdit())->text(QAccessible::Name), QString("Profile"));
     }
 
     // The keyboard starts in the profile box; Tab goes through the rows' buttons, "Mentés" and the
@@ -179,17 +180,17 @@ private slots:
     {
         ProgramFolder folder;
         folder.Make({{"A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n"}});
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(ShownOnScreen(w));
         QApplication::setActiveWindow(&w);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Profiles(w)));
-        QCOMPARE(SB(w)->focusPolicy(), Qt::NoFocus);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ProfileBox(w)));
+        QCOMPARE(OptionPanel(w)->focusPolicy(), Qt::NoFocus);
 
-        const QList<QWidget*> controls {Profiles(w), w.OnButton(0), w.OffButton(0), w.OnButton(1), w.OffButton(1),
-            w.OnButton(2), w.OffButton(2), Button1(w), Log(w)};
+        const QList<QWidget*> controls {ProfileBox(w), w.OnButton(0), w.OffButton(0), w.OnButton(1), w.OffButton(1),
+            w.OnButton(2), w.OffButton(2), SaveButton(w), LogList(w)};
         QList<QWidget*> order;
-        for (QWidget* next = Profiles(w); order.size() < controls.size(); next = next->nextInFocusChain())
-            if (next->focusPolicy() & Qt::TabFocus && next != Profiles(w)->lineEdit())
+        for (QWidget* next = ProfileBox(w); order.size() < controls.size(); next = next->nextInFocusChain())
+            if (next->focusPolicy() & Qt::TabFocus && next != ProfileBox(w)->lineEdit())
                 order.append(next);
         QCOMPARE(order, controls);
         // Tab from the box reaches a row (the disabled Music row is passed over), then the button.
@@ -197,11 +198,11 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* focus = QApplication::focusWidget();
-            reached << (focus == Button1(w) ? "Button1" : focus == Log(w) ? "Log" : focus->parentWidget()->objectName().isEmpty()
+            reached << (focus == SaveButton(w) ? "saveButton" : focus == LogList(w) ? "logList" : focus->parentWidget()->objectName().isEmpty()
                     ? qobject_cast<QGroupBox*>(focus->parentWidget())->title() : focus->objectName());
         }
-        QCOMPARE(reached.last(), QString("Log"));
-        QVERIFY2(reached.contains("Button1"), qPrintable(reached.join(", ")));
+        QCOMPARE(reached.last(), QString("logList"));
+        QVERIFY2(reached.contains("saveButton"), qPrintable(reached.join(", ")));
         QVERIFY2(reached.first().endsWith("(AutoSave)"), qPrintable(reached.join(", ")));
     }
 
@@ -210,24 +211,24 @@ private slots:
     {
         ProgramFolder folder;
         folder.Make({{"A", "AutoSave=\"1\"\r\n"}, {"B", "AutoSave=\"0\"\r\n"}});
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(ShownOnScreen(w));
         QApplication::setActiveWindow(&w);
-        Button1(w)->setFocus();
+        SaveButton(w)->setFocus();
         const auto wheelDown = [&] {
-            const QPoint at = Profiles(w)->rect().center();
-            QWheelEvent wheel(at, Profiles(w)->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            const QPoint at = ProfileBox(w)->rect().center();
+            QWheelEvent wheel(at, ProfileBox(w)->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                 Qt::NoScrollPhase, false);
-            QApplication::sendEvent(Profiles(w), &wheel);
+            QApplication::sendEvent(ProfileBox(w), &wheel);
             QCoreApplication::processEvents();
         };
         wheelDown();
-        QCOMPARE(Profiles(w)->currentIndex(), 0);
+        QCOMPARE(ProfileBox(w)->currentIndex(), 0);
         QCOMPARE(States(w), QString("1--"));
-        Profiles(w)->setFocus();
-        QTRY_VERIFY(Profiles(w)->hasFocus());
+        ProfileBox(w)->setFocus();
+        QTRY_VERIFY(ProfileBox(w)->hasFocus());
         wheelDown();
-        QCOMPARE(Profiles(w)->currentIndex(), 1);
+        QCOMPARE(ProfileBox(w)->currentIndex(), 1);
         QCOMPARE(States(w), QString("0--"));
     }
 
@@ -240,29 +241,29 @@ private slots:
         folder.Config("ROOT=\"Profiles\\\"\r\nOPTION=\"RD,R&D mode\"\r\nOPTION=\"Long," + longCaption + "\"\r\n");
         const std::string name = "Two\nlines\x1b";
         folder.Profile(name, "RD=\"1\"\r\n");
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(!w.StartupFailed());
-        QCOMPARE(w.OptionGroup(0)->title(), QString("R&&D mode (RD)"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(w.OptionGroup(0))->text(QAccessible::Name), QString("R&D mode (RD)"));
-        QCOMPARE(w.OptionGroup(0)->toolTip(), QString());
+        QCOMPARE(w.OptionFrame(0)->title(), QString("R&&D mode (RD)"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(w.OptionFrame(0))->text(QAccessible::Name), QString("R&D mode (RD)"));
+        QCOMPARE(w.OptionFrame(0)->toolTip(), QString());
         const QString whole = QString::fromStdString(longCaption + " (Long)");
-        QCOMPARE(w.OptionGroup(1)->toolTip(), whole);
-        QCOMPARE(w.OptionGroup(1)->accessibleDescription(), whole);
-        QCOMPARE(Profiles(w)->itemText(0), QString::fromUtf8("Two\xe2\x90\x8alines\xe2\x90\x9b"));
-        QCOMPARE(Profiles(w)->currentText(), Profiles(w)->itemText(0));
+        QCOMPARE(w.OptionFrame(1)->toolTip(), whole);
+        QCOMPARE(w.OptionFrame(1)->accessibleDescription(), whole);
+        QCOMPARE(ProfileBox(w)->itemText(0), QString::fromUtf8("Two\xe2\x90\x8alines\xe2\x90\x9b"));
+        QCOMPARE(ProfileBox(w)->currentText(), ProfileBox(w)->itemText(0));
         Click(w.OffButton(0));
-        Click(Button1(w));
+        Click(SaveButton(w));
         QVERIFY(shown_.empty());
         QCOMPARE(ReadBytes(folder.ProfileFile(name)), std::string("RD=\"0\"\r\n"));
-        QVERIFY2(Log(w)->item(Log(w)->count() - 1)->text().endsWith(QString::fromUtf8(" : Profile Saved (\"Two\xe2\x90\x8alines\xe2\x90\x9b\")")),
-            qPrintable(Log(w)->item(Log(w)->count() - 1)->text()));
+        QVERIFY2(LogList(w)->item(LogList(w)->count() - 1)->text().endsWith(QString::fromUtf8(" : Profile Saved (\"Two\xe2\x90\x8alines\xe2\x90\x9b\")")),
+            qPrintable(LogList(w)->item(LogList(w)->count() - 1)->text()));
     }
 
     void startupLogAndRows()
     {
         ProgramFolder folder;
         folder.Make({{"First", "AutoSave=\"1\"\r\nSound=\"0\"\r\n"}, {"second", "Music=\"1\"\r\n"}});
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(shown_.empty());
 
         const QString stamp = "^\\S.* : ";
@@ -273,26 +274,26 @@ private slots:
             "New Option Added (\"Sound, Hang\")",
             "New Option Added (\"Music,Zene\")",
         };
-        QCOMPARE(Log(w)->count(), expected.size());
+        QCOMPARE(LogList(w)->count(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {
-            const QString entry = Log(w)->item(i)->text();
+            const QString entry = LogList(w)->item(i)->text();
             QVERIFY2(entry.endsWith(" : " + expected[i]), qPrintable(entry));
             QVERIFY2(QRegularExpression(stamp).match(entry).hasMatch(), qPrintable(entry));
         }
-        QCOMPARE(Log(w)->currentRow(), -1);
+        QCOMPARE(LogList(w)->currentRow(), -1);
 
         const QStringList captions {QString::fromUtf8("Automatikus ment\xc3\xa9s (AutoSave)"), " Hang (Sound)", "Zene (Music)"};
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(w.OptionGroup(i)->title(), captions[i]);
-            QCOMPARE(w.OptionGroup(i)->geometry(), QRect(10, 10 + 40 * i, 400, 40));
-            QCOMPARE(w.OptionGroup(i)->parentWidget(), SB(w)->widget());
+            QCOMPARE(w.OptionFrame(i)->title(), captions[i]);
+            QCOMPARE(w.OptionFrame(i)->geometry(), QRect(10, 10 + 40 * i, 400, 40));
+            QCOMPARE(w.OptionFrame(i)->parentWidget(), OptionPanel(w)->widget());
             QCOMPARE(w.OnButton(i)->text(), QString("Be"));
             QCOMPARE(w.OnButton(i)->geometry(), QRect(10, 20, 113, 17));
             QCOMPARE(w.OffButton(i)->text(), QString("Ki"));
             QCOMPARE(w.OffButton(i)->geometry(), QRect(200, 20, 113, 17));
         }
-        QCOMPARE(Profiles(w)->count(), 2);
-        QCOMPARE(Profiles(w)->currentText(), QString("First"));
+        QCOMPARE(ProfileBox(w)->count(), 2);
+        QCOMPARE(ProfileBox(w)->currentText(), QString("First"));
         // The first profile is applied; an option it has no line for has no state yet.
         QCOMPARE(States(w), QString("10-"));
     }
@@ -303,12 +304,12 @@ private slots:
         folder.Config("ROOT=\"\"\r\n");
         MakeFolder(folder.appDir + "P");
         WriteBytes(folder.appDir + "P/P.PLR", "");
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(!w.StartupFailed());
-        QCOMPARE(Log(w)->count(), 2);
-        QVERIFY(Log(w)->item(1)->text().endsWith(" : Root = \"\""));
-        QCOMPARE(SB(w)->widget()->children().size(), 0);
-        QCOMPARE(Profiles(w)->currentText(), QString("P"));
+        QCOMPARE(LogList(w)->count(), 2);
+        QVERIFY(LogList(w)->item(1)->text().endsWith(" : Root = \"\""));
+        QCOMPARE(OptionPanel(w)->widget()->children().size(), 0);
+        QCOMPARE(ProfileBox(w)->currentText(), QString("P"));
     }
 
     void panelScrollsOnceRowsPassItsHeight_data()
@@ -330,15 +331,15 @@ private slots:
             config += "OPTION=\"K" + std::to_string(i) + ",Caption\"\n";
         folder.Config(config);
         folder.Profile("P", "");
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(ShownOnScreen(w));
-        QCOMPARE(SB(w)->verticalScrollBar()->isVisible(), scrolls);
-        QVERIFY(!SB(w)->horizontalScrollBar()->isVisible());
-        const auto last = w.OptionGroup(options - 1)->geometry();
+        QCOMPARE(OptionPanel(w)->verticalScrollBar()->isVisible(), scrolls);
+        QVERIFY(!OptionPanel(w)->horizontalScrollBar()->isVisible());
+        const auto last = w.OptionFrame(options - 1)->geometry();
         QCOMPARE(last.bottom() + 1, 10 + 40 * options);
         if (scrolls) {
-            SB(w)->verticalScrollBar()->setValue(SB(w)->verticalScrollBar()->maximum());
-            QVERIFY(w.OptionGroup(options - 1)->visibleRegion().boundingRect().height() == 40);
+            OptionPanel(w)->verticalScrollBar()->setValue(OptionPanel(w)->verticalScrollBar()->maximum());
+            QVERIFY(w.OptionFrame(options - 1)->visibleRegion().boundingRect().height() == 40);
         }
     }
 
@@ -359,23 +360,23 @@ private slots:
         }
         folder.Config(config);
         folder.Profile("P", profile);
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(!w.StartupFailed());
-        QVERIFY(SB(w)->widget()->findChildren<QGroupBox*>().size() < 40);
+        QVERIFY(OptionPanel(w)->widget()->findChildren<QGroupBox*>().size() < 40);
         QVERIFY(ShownOnScreen(w));
-        QTRY_COMPARE(SB(w)->widget()->findChildren<QGroupBox*>().size(), 40);
+        QTRY_COMPARE(OptionPanel(w)->widget()->findChildren<QGroupBox*>().size(), 40);
         QCOMPARE(States(w), states);
         QCOMPARE(Enabled(w), enabled);
-        for (QGroupBox* row : SB(w)->widget()->findChildren<QGroupBox*>())
+        for (QGroupBox* row : OptionPanel(w)->widget()->findChildren<QGroupBox*>())
             QVERIFY(row->isVisible());
 
-        QList<QWidget*> controls {Profiles(w)};
+        QList<QWidget*> controls {ProfileBox(w)};
         for (int i = 0; i < 40; ++i)
             controls << w.OnButton(i) << w.OffButton(i);
-        controls << Button1(w) << Log(w);
+        controls << SaveButton(w) << LogList(w);
         QList<QWidget*> order;
-        for (QWidget* next = Profiles(w); order.size() < controls.size(); next = next->nextInFocusChain())
-            if (next->focusPolicy() & Qt::TabFocus && next != Profiles(w)->lineEdit())
+        for (QWidget* next = ProfileBox(w); order.size() < controls.size(); next = next->nextInFocusChain())
+            if (next->focusPolicy() & Qt::TabFocus && next != ProfileBox(w)->lineEdit())
                 order.append(next);
         QCOMPARE(order, controls);
     }
@@ -387,20 +388,20 @@ private slots:
             {"A", "AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n"},
             {"B", "# keep me\nAutoSave = \"1\" ; comment\nOther=\"1\"\rSound=\"0\"\nMusic=\"1\""},
         });
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(ShownOnScreen(w));
         QCOMPARE(States(w), QString("111"));
 
         // The keyboard's navigation keys choose the next profile.
-        Profiles(w)->setFocus();
-        QTest::keyClick(Profiles(w), Qt::Key_Down);
-        QCOMPARE(Profiles(w)->currentText(), QString("B"));
+        ProfileBox(w)->setFocus();
+        QTest::keyClick(ProfileBox(w), Qt::Key_Down);
+        QCOMPARE(ProfileBox(w)->currentText(), QString("B"));
         QCOMPARE(States(w), QString("101"));
 
         Click(w.OffButton(0));
         Click(w.OnButton(1));
         QCOMPARE(States(w), QString("011"));
-        Click(Button1(w));
+        Click(SaveButton(w));
         QVERIFY(shown_.empty());
         QCOMPARE(ReadBytes(folder.ProfileFile("B")), std::string("# keep me\r\nAutoSave=\"0\"\r\nOther=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n"));
         QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n"));
@@ -409,10 +410,10 @@ private slots:
         // says so.
         Click(w.OnButton(0));
         AnswerQuestion(QMessageBox::Discard);
-        Profiles(w)->setCurrentIndex(0);
+        ProfileBox(w)->setCurrentIndex(0);
         QCOMPARE(asked_.size(), std::size_t(1));
         QCOMPARE(States(w), QString("111"));
-        Profiles(w)->setCurrentIndex(1);
+        ProfileBox(w)->setCurrentIndex(1);
         QCOMPARE(States(w), QString("011"));
     }
 
@@ -426,30 +427,30 @@ private slots:
             {"B", "Sound=\"0\"\r\nOther=\"1\"\r\n"},
             {"Broken", std::nullopt},
         });
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(ShownOnScreen(w));
         QCOMPARE(States(w), QString("110"));
         QCOMPARE(Enabled(w), QString("111"));
 
-        Profiles(w)->setCurrentIndex(1); // B
+        ProfileBox(w)->setCurrentIndex(1); // B
         QCOMPARE(States(w), QString("-0-"));
         QCOMPARE(Enabled(w), QString("010"));
         Click(w.OnButton(0));
         Click(w.OffButton(2));
         QCOMPARE(States(w), QString("-0-"));
         Click(w.OnButton(1));
-        Click(Button1(w));
+        Click(SaveButton(w));
         QVERIFY(shown_.empty());
         QCOMPARE(ReadBytes(folder.ProfileFile("B")), std::string("Sound=\"1\"\r\nOther=\"1\"\r\n"));
 
         // A failed apply leaves no row with a state or a click to save into the broken profile.
-        Profiles(w)->setCurrentIndex(2); // Broken
+        ProfileBox(w)->setCurrentIndex(2); // Broken
         QCOMPARE(shown_.size(), std::size_t(1));
         QCOMPARE(States(w), QString("---"));
         QCOMPARE(Enabled(w), QString("000"));
 
         // A profile with the lines gives the rows back.
-        Profiles(w)->setCurrentIndex(0);
+        ProfileBox(w)->setCurrentIndex(0);
         QCOMPARE(States(w), QString("110"));
         QCOMPARE(Enabled(w), QString("111"));
     }
@@ -461,7 +462,7 @@ private slots:
     {
         ProgramFolder folder;
         folder.Make({{"A", "AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n"}, {"Broken", std::nullopt}});
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(ShownOnScreen(w));
         QCOMPARE(States(w), QString("111"));
 
@@ -477,7 +478,7 @@ private slots:
         QCOMPARE(States(w), QString("01-"));
 
         Pick(w, 1);
-        QCOMPARE(Profiles(w)->currentText(), QString("Broken"));
+        QCOMPARE(ProfileBox(w)->currentText(), QString("Broken"));
         QCOMPARE(shown_.size(), std::size_t(1));
         Pick(w, 1);
         QCOMPARE(shown_.size(), std::size_t(2));
@@ -496,15 +497,15 @@ private slots:
             {first.toStdString(), "AutoSave=\"1\"\r\nSound=\"1\"\r\n"},
             {second.toStdString(), "AutoSave=\"0\"\r\nSound=\"0\"\r\n"},
         });
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(ShownOnScreen(w));
-        QCOMPARE(Profiles(w)->itemText(1), Profiles(w)->itemText(2));
-        QCOMPARE(Profiles(w)->itemData(1).toByteArray(), first);
+        QCOMPARE(ProfileBox(w)->itemText(1), ProfileBox(w)->itemText(2));
+        QCOMPARE(ProfileBox(w)->itemData(1).toByteArray(), first);
 
         Pick(w, 2);
         QCOMPARE(States(w), QString("00-"));
         Click(w.OnButton(1));
-        Click(Button1(w));
+        Click(SaveButton(w));
         QVERIFY(shown_.empty());
         QCOMPARE(ReadBytes(folder.ProfileFile(second.toStdString())), std::string("AutoSave=\"0\"\r\nSound=\"1\"\r\n"));
         QCOMPARE(ReadBytes(folder.ProfileFile(first.toStdString())), std::string("AutoSave=\"1\"\r\nSound=\"1\"\r\n"));
@@ -515,11 +516,11 @@ private slots:
         QCOMPARE(States(w), QString("01-"));
 
         // Pasted, the shown text cannot tell the two apart: refused, and no row keeps A's state.
-        QLineEdit* edit = Profiles(w)->lineEdit();
+        QLineEdit* edit = ProfileBox(w)->lineEdit();
         Pick(w, 0);
         QCOMPARE(States(w), QString("1--"));
         edit->selectAll();
-        QGuiApplication::clipboard()->setText(Profiles(w)->itemText(1));
+        QGuiApplication::clipboard()->setText(ProfileBox(w)->itemText(1));
         edit->paste();
         QCOMPARE(shown_.size(), std::size_t(1));
         QVERIFY2(shown_[0].text.startsWith("Ambiguous profile name"), qPrintable(shown_[0].text));
@@ -537,8 +538,8 @@ private slots:
             {"\xe6\x9d\xb1", "Sound=\"0\"\r\n"},
             {".hidden", "Sound=\"1\"\r\n"},
         });
-        TfMain w(folder.appDir);
-        QLineEdit* edit = Profiles(w)->lineEdit();
+        MainWindow w(folder.appDir);
+        QLineEdit* edit = ProfileBox(w)->lineEdit();
         const auto paste = [&](const QString& text) {
             edit->selectAll();
             QGuiApplication::clipboard()->setText(text);
@@ -582,17 +583,17 @@ private slots:
         folder.Config("ROOT=\"Profiles\\\"\r\nOPTION=\"AutoSave,Automatikus ment\xe9s \xf5\"\r\nOPTION=\"Sound,Hang \xc5\x91\"\r\n");
         folder.Profile("Erd\xf5", "AutoSave=\"0\"\r\n");
         folder.Profile("Z\xc5\x91", "AutoSave=\"1\"\r\n");
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(!w.StartupFailed());
-        QCOMPARE(w.OptionGroup(0)->title(), caption + " (AutoSave)");
-        QCOMPARE(w.OptionGroup(1)->title(), QString::fromUtf8("Hang \xc5\x91 (Sound)"));
-        QVERIFY2(Log(w)->item(2)->text().endsWith("(\"AutoSave," + caption + "\")"), qPrintable(Log(w)->item(2)->text()));
-        QCOMPARE(Profiles(w)->itemText(0), name);
-        QCOMPARE(Profiles(w)->itemText(1), QString::fromUtf8("Z\xc5\x91"));
+        QCOMPARE(w.OptionFrame(0)->title(), caption + " (AutoSave)");
+        QCOMPARE(w.OptionFrame(1)->title(), QString::fromUtf8("Hang \xc5\x91 (Sound)"));
+        QVERIFY2(LogList(w)->item(2)->text().endsWith("(\"AutoSave," + caption + "\")"), qPrintable(LogList(w)->item(2)->text()));
+        QCOMPARE(ProfileBox(w)->itemText(0), name);
+        QCOMPARE(ProfileBox(w)->itemText(1), QString::fromUtf8("Z\xc5\x91"));
         // The bytes still reach the file.
         QCOMPARE(States(w), QString("0-"));
         Click(w.OnButton(0));
-        Click(Button1(w));
+        Click(SaveButton(w));
         QVERIFY(shown_.empty());
         QCOMPARE(ReadBytes(folder.ProfileFile("Erd\xf5")), std::string("AutoSave=\"1\"\r\n"));
     }
@@ -603,7 +604,7 @@ private slots:
     {
         ProgramFolder folder;
         folder.Make({{"A", "AutoSave=\"1\"\r\n"}, {"Z<h1>Big <u>name", std::nullopt}});
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(ShownOnScreen(w));
         SetErrorBoxRecorder({});
         QString labelText;
@@ -620,7 +621,7 @@ private slots:
             }
             box->done(QMessageBox::Ok);
         });
-        Profiles(w)->setCurrentIndex(1);
+        ProfileBox(w)->setCurrentIndex(1);
         const QString expected = QString::fromStdString("Cannot open file \"" + folder.ProfileFile("Z<h1>Big <u>name")
             + "\". No such file or directory.");
         QCOMPARE(labelText, expected);
@@ -632,9 +633,9 @@ private slots:
     {
         ProgramFolder folder;
         folder.Make({{"A", "AutoSave=\"1\"\r\n"}, {"AB", "AutoSave=\"0\"\r\n"}});
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(ShownOnScreen(w));
-        QLineEdit* edit = Profiles(w)->lineEdit();
+        QLineEdit* edit = ProfileBox(w)->lineEdit();
         edit->setFocus();
         edit->end(false);
         QTest::keyClicks(edit, "B12x");
@@ -643,7 +644,7 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(edit->text(), QString("A"));
-        QCOMPARE(Profiles(w)->count(), 2);
+        QCOMPARE(ProfileBox(w)->count(), 2);
         QCOMPARE(States(w), QString("1--"));
         QVERIFY(shown_.empty());
     }
@@ -652,8 +653,8 @@ private slots:
     {
         ProgramFolder folder;
         folder.Make({{"A", "AutoSave=\"1\"\r\n"}, {"B", "AutoSave=\"0\"\r\n"}});
-        TfMain w(folder.appDir);
-        QLineEdit* edit = Profiles(w)->lineEdit();
+        MainWindow w(folder.appDir);
+        QLineEdit* edit = ProfileBox(w)->lineEdit();
         edit->selectAll();
         QGuiApplication::clipboard()->setText("B");
         edit->paste();
@@ -672,33 +673,33 @@ private slots:
     {
         ProgramFolder folder;
         folder.Make({{"A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n"}, {"Broken", std::nullopt}});
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QCOMPARE(States(w), QString("10-"));
 
-        Profiles(w)->setCurrentIndex(1);
+        ProfileBox(w)->setCurrentIndex(1);
         const QString openError = QString::fromStdString("Cannot open file \"" + folder.ProfileFile("Broken") + "\". No such file or directory.");
         QCOMPARE(shown_.size(), std::size_t(1));
         QCOMPARE(shown_[0].caption, QString("tst_window"));
         QCOMPARE(shown_[0].text, openError);
-        QCOMPARE(Profiles(w)->currentText(), QString("Broken"));
+        QCOMPARE(ProfileBox(w)->currentText(), QString("Broken"));
         QCOMPARE(States(w), QString("---"));
         QCOMPARE(Enabled(w), QString("000"));
 
-        Click(Button1(w));
+        Click(SaveButton(w));
         QCOMPARE(shown_.size(), std::size_t(2));
         QCOMPARE(shown_[1].text, openError);
         QCOMPARE(FolderEntries(folder.appDir + "Profiles/Broken"), std::vector<std::string>{});
 
         // A read-only profile file is refused and keeps its bytes; the program goes on.
-        Profiles(w)->setCurrentIndex(0);
+        ProfileBox(w)->setCurrentIndex(0);
         ::chmod(folder.ProfileFile("A").c_str(), 0444);
         Click(w.OffButton(0));
-        Click(Button1(w));
+        Click(SaveButton(w));
         QCOMPARE(shown_.size(), std::size_t(3));
         QCOMPARE(shown_[2].text, QString::fromStdString("Cannot create file \"" + folder.ProfileFile("A") + "\". Permission denied."));
         QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"1\"\r\nSound=\"0\"\r\n"));
         ::chmod(folder.ProfileFile("A").c_str(), 0644);
-        Click(Button1(w));
+        Click(SaveButton(w));
         QCOMPARE(shown_.size(), std::size_t(3));
         QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\n"));
     }
@@ -722,32 +723,32 @@ private slots:
         ProgramFolder folder;
         folder.Make({{"A", "AutoSave=\"1\"\r\nSound=\"0\"\r\nMusic=\"0\"\r\n"}});
         const std::string file = folder.ProfileFile("A");
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(ShownOnScreen(w));
         Click(w.OnButton(2));
 
         OtherProgramWrites(file, "AutoSave=\"0\"\r\nSound=\"1\"\r\nMusic=\"0\"\r\n", true);
         QTRY_COMPARE_WITH_TIMEOUT(States(w), QString("011"), 1000);
-        QVERIFY(Log(w)->item(Log(w)->count() - 1)->text().endsWith(" : Profile \"A\" reloaded: changed by another program"));
+        QVERIFY(LogList(w)->item(LogList(w)->count() - 1)->text().endsWith(" : Profile \"A\" reloaded: changed by another program"));
         OtherProgramWrites(file, "AutoSave=\"1\"\nSound=\"1\"\n", false);
         QTRY_COMPARE_WITH_TIMEOUT(States(w) + Enabled(w), QString("11-110"), 1000);
         OtherProgramWrites(file, "AutoSave=\"1\"\nSound=\"1\"\nMusic=\"0\"\n", true);
         QTRY_COMPARE_WITH_TIMEOUT(States(w) + Enabled(w), QString("110111"), 1000);
 
         Click(w.OnButton(2));
-        const int logged = Log(w)->count();
-        Click(Button1(w));
+        const int logged = LogList(w)->count();
+        Click(SaveButton(w));
         QVERIFY(shown_.empty());
         QCOMPARE(ReadBytes(file), std::string("AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n"));
         QTest::qWait(300);
         // The save's own line, and no report of a change by another program.
-        QCOMPARE(Log(w)->count(), logged + 1);
-        QVERIFY(Log(w)->item(logged)->text().endsWith(" : Profile Saved (\"A\")"));
+        QCOMPARE(LogList(w)->count(), logged + 1);
+        QVERIFY(LogList(w)->item(logged)->text().endsWith(" : Profile Saved (\"A\")"));
         QCOMPARE(States(w), QString("111"));
 
         // The file deleted: the rows stay, the log says so.
         std::filesystem::remove(file);
-        QTRY_VERIFY_WITH_TIMEOUT(Log(w)->item(Log(w)->count() - 1)->text().contains(" : Profile \"A\" cannot be read, rows kept"), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(LogList(w)->item(LogList(w)->count() - 1)->text().contains(" : Profile \"A\" cannot be read, rows kept"), 1000);
         QCOMPARE(States(w), QString("111"));
     }
 
@@ -757,16 +758,16 @@ private slots:
     {
         ProgramFolder folder;
         folder.Make({{"A", "AutoSave=\"1\"\r\n"}});
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QCOMPARE(States(w), QString("1--"));
         WriteBytes(folder.ProfileFile("A"), "AutoSave=\"0\"\r\nSound=\"1\"\r\n");
         MakeFolder(folder.appDir + "Profiles/B");
         QVERIFY(ShownOnScreen(w));
         QTRY_COMPARE_WITH_TIMEOUT(States(w), QString("01-"), 1000);
-        QTRY_COMPARE_WITH_TIMEOUT(Profiles(w)->count(), 2, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(ProfileBox(w)->count(), 2, 1000);
         // And the watch is on: a later change is seen too.
         MakeFolder(folder.appDir + "Profiles/C");
-        QTRY_COMPARE_WITH_TIMEOUT(Profiles(w)->count(), 3, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(ProfileBox(w)->count(), 3, 1000);
     }
 
     // Profile folders created and removed while the window is open: the list follows, the shown
@@ -775,18 +776,51 @@ private slots:
     {
         ProgramFolder folder;
         folder.Make({{"A", "AutoSave=\"1\"\r\n"}, {"C", "AutoSave=\"0\"\r\n"}});
-        TfMain w(folder.appDir);
-        Profiles(w)->setCurrentIndex(1);
+        MainWindow w(folder.appDir);
+        ProfileBox(w)->setCurrentIndex(1);
         QCOMPARE(States(w), QString("0--"));
         MakeFolder(folder.appDir + "Profiles/B");
-        QTRY_COMPARE_WITH_TIMEOUT(Profiles(w)->count(), 3, 1000);
-        QCOMPARE(Profiles(w)->itemText(1), QString("B"));
-        QCOMPARE(Profiles(w)->currentText(), QString("C"));
+        QTRY_COMPARE_WITH_TIMEOUT(ProfileBox(w)->count(), 3, 1000);
+        QCOMPARE(ProfileBox(w)->itemText(1), QString("B"));
+        QCOMPARE(ProfileBox(w)->currentText(), QString("C"));
         std::filesystem::remove_all(folder.appDir + "Profiles/A");
-        QTRY_COMPARE_WITH_TIMEOUT(Profiles(w)->count(), 2, 1000);
-        QCOMPARE(Profiles(w)->currentText(), QString("C"));
-        QCOMPARE(Profiles(w)->currentIndex(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ProfileBox(w)->count(), 2, 1000);
+        QCOMPARE(ProfileBox(w)->currentText(), QString("C"));
+        QCOMPARE(ProfileBox(w)->currentIndex(), 1);
         QCOMPARE(States(w), QString("0--"));
+        QVERIFY(shown_.empty());
+    }
+
+    // Opening the list reads it afresh: a profile that appeared where no change notice reaches
+    // the window (here a link in the root whose target folder came into being; the root itself
+    // does not change) is offered once the list opens, and the entry shown stays shown.
+    void openingTheListReadsItAfresh()
+    {
+        ProgramFolder folder;
+        folder.Make({{"A", "AutoSave=\"1\"\r\n"}});
+        MakeFolder(folder.appDir + "elsewhere");
+        std::filesystem::create_directory_symlink(folder.appDir + "elsewhere/Z", folder.appDir + "Profiles/Z");
+        MainWindow w(folder.appDir);
+        QVERIFY(ShownOnScreen(w));
+        QTest::qWait(300); // the start is finished and the watch is on
+        QCOMPARE(ProfileBox(w)->count(), 1);
+
+        MakeFolder(folder.appDir + "elsewhere/Z");
+        WriteBytes(folder.appDir + "elsewhere/Z/Z.PLR", "AutoSave=\"0\"\r\n");
+        QTest::qWait(300);
+        QVERIFY2(ProfileBox(w)->count() == 1, "the new target reached a watch: the fixture shows nothing");
+
+        ProfileBox(w)->setFocus();
+        QTest::keyClick(ProfileBox(w), Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(ProfileBox(w)->view()->isVisible());
+        QCOMPARE(ProfileBox(w)->count(), 2);
+        QCOMPARE(ProfileBox(w)->itemText(1), QString("Z"));
+        QCOMPARE(ProfileBox(w)->currentText(), QString("A"));
+        QCOMPARE(States(w), QString("1--"));
+        // The new entry is picked like any other.
+        QTest::keyClick(ProfileBox(w)->view(), Qt::Key_Down);
+        QTest::keyClick(ProfileBox(w)->view(), Qt::Key_Return);
+        QTRY_COMPARE(States(w), QString("0--"));
         QVERIFY(shown_.empty());
     }
 
@@ -798,11 +832,11 @@ private slots:
         folder.Config(ThreeOptions);
         const std::string name = "Profil \xe9\xff";
         folder.Profile(name, "AutoSave=\"1\"\r\n");
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(!w.StartupFailed());
         QCOMPARE(States(w), QString("1--"));
         Click(w.OffButton(0));
-        Click(Button1(w));
+        Click(SaveButton(w));
         QVERIFY(shown_.empty());
         QCOMPARE(ReadBytes(folder.ProfileFile(name)), std::string("AutoSave=\"0\"\r\n"));
         std::filesystem::remove_all(folder.appDir + "Profiles");
@@ -816,16 +850,16 @@ private slots:
             config += "OPTION=\"K" + std::to_string(i) + ",Caption " + std::to_string(i) + "\"\n";
         folder.Config(config);
         folder.Profile("P", "K100=\"1\"\nK101=\"1\"\n");
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(!w.StartupFailed());
         QCOMPARE(w.Config().Options.OptionCount, 101);
         // The rows out of sight are built once the window has drawn the first ones.
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTRY_COMPARE(SB(w)->widget()->findChildren<QGroupBox*>().size(), 101);
+        QTRY_COMPARE(OptionPanel(w)->widget()->findChildren<QGroupBox*>().size(), 101);
         // Log Started, the root, the 101 options, and one warning for the lines past the table.
-        QCOMPARE(Log(w)->count(), 2 + 101 + 1);
-        QVERIFY(Log(w)->item(103)->text().endsWith(
+        QCOMPARE(LogList(w)->count(), 2 + 101 + 1);
+        QVERIFY(LogList(w)->item(103)->text().endsWith(
             " : Warning: config.ini line 103: 9899 more OPTION lines from here on are left out: the table holds 101 options"));
         QVERIFY(w.OnButton(100)->isChecked());
     }
@@ -853,7 +887,7 @@ private slots:
             MakeFolder(folder.appDir + "Profiles/" + name.toStdString());
         if (folders.contains("A"))
             WriteBytes(folder.ProfileFile("A"), "");
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(w.StartupFailed());
         QCOMPARE(shown_.size(), std::size_t(1));
         QCOMPARE(shown_[0].caption, QString("Hiba"));
@@ -866,7 +900,7 @@ private slots:
     {
         qputenv("LC_ALL", "hu_HU.UTF-8");
         ProgramFolder folder;
-        TfMain w(folder.appDir, "config.ini was looked for in:\n  /home/Erd\xf5/");
+        MainWindow w(folder.appDir, "config.ini was looked for in:\n  /home/Erd\xf5/");
         QVERIFY(w.StartupFailed());
         QCOMPARE(shown_.size(), std::size_t(1));
         QVERIFY2(shown_[0].text.endsWith(QString::fromUtf8("\n\nconfig.ini was looked for in:\n  /home/Erd\xc5\x91/")),
@@ -879,7 +913,7 @@ private slots:
     {
         ProgramFolder folder;
         folder.Make({{"_old", std::nullopt}, {"Anna", "AutoSave=\"1\"\r\n"}});
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(!w.StartupFailed());
         QCOMPARE(shown_.size(), std::size_t(1));
         QCOMPARE(shown_[0].text, QString::fromStdString("Cannot open file \"" + folder.ProfileFile("_old") + "\". No such file or directory."));
@@ -892,14 +926,54 @@ private slots:
     {
         ProgramFolder folder;
         folder.Make({{"A", "AutoSave=\"1\"\r\n"}});
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(ShownOnScreen(w));
         QCOMPARE(w.windowTitle(), QString("Config"));
         Click(w.OffButton(0));
         QCOMPARE(w.windowTitle(), QString("Config *"));
-        Click(Button1(w));
+        Click(SaveButton(w));
         QCOMPARE(w.windowTitle(), QString("Config"));
         QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"0\"\r\n"));
+    }
+
+    // Every way of changing a row counts as a click: the mouse, the keyboard (an arrow key moves the
+    // check within the row) and a screen reader's Toggle action, which checks the button without a
+    // click. The title shows the unsaved change and the save writes it.
+    void everyWayOfChangingARowIsAClick_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("mouse") << "mouse";
+        QTest::newRow("keyboard") << "keyboard";
+        QTest::newRow("screen reader's Toggle") << "toggle";
+    }
+
+    void everyWayOfChangingARowIsAClick()
+    {
+        QFETCH(QString, way);
+        ProgramFolder folder;
+        folder.Make({{"A", "AutoSave=\"0\"\r\nSound=\"1\"\r\n"}});
+        MainWindow w(folder.appDir);
+        QVERIFY(ShownOnScreen(w));
+        QCOMPARE(States(w), QString("01-"));
+        if (way == "mouse") {
+            Click(w.OnButton(0));
+        } else if (way == "keyboard") {
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            w.OffButton(0)->setFocus();
+            QTest::keyClick(w.OffButton(0), Qt::Key_Left);
+        } else {
+            QAccessibleInterface* on = QAccessible::queryAccessibleInterface(w.OnButton(0));
+            QVERIFY(on && on->actionInterface());
+            QVERIFY(on->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+            on->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        }
+        QCOMPARE(States(w), QString("11-"));
+        QCOMPARE(w.windowTitle(), QString("Config *"));
+        Click(SaveButton(w));
+        QCOMPARE(w.windowTitle(), QString("Config"));
+        QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"1\"\r\nSound=\"1\"\r\n"));
+        QVERIFY(shown_.empty());
     }
 
     // Another profile picked from the list with an unsaved click: the window asks first, in a box
@@ -927,7 +1001,7 @@ private slots:
         QFETCH(QByteArray, boldAfter);
         ProgramFolder folder;
         folder.Make({{"<b>A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n"}, {"B", "AutoSave=\"0\"\r\nSound=\"0\"\r\n"}});
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(ShownOnScreen(w));
         Click(w.OffButton(0));
         QCOMPARE(w.windowTitle(), QString("Config *"));
@@ -940,7 +1014,7 @@ private slots:
         QCOMPARE(asked_[0].format, Qt::PlainText);
         QCOMPARE(asked_[0].icon, QMessageBox::Warning);
         QCOMPARE(asked_[0].buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-        QCOMPARE(Profiles(w)->currentText(), shownAfter);
+        QCOMPARE(ProfileBox(w)->currentText(), shownAfter);
         QCOMPARE(States(w), statesAfter);
         QCOMPARE(w.windowTitle(), titleAfter);
         QCOMPARE(QByteArray::fromStdString(ReadBytes(folder.ProfileFile("<b>A"))), boldAfter);
@@ -959,7 +1033,7 @@ private slots:
         folder.Make({{"A", "AutoSave=\"1\"\r\n"}});
         for (const int answer : {int(QMessageBox::Cancel), int(QMessageBox::Discard), int(QMessageBox::Save)}) {
             asked_.clear();
-            TfMain w(folder.appDir);
+            MainWindow w(folder.appDir);
             QVERIFY(ShownOnScreen(w));
             Click(w.OffButton(0));
             AnswerQuestion(answer);
@@ -971,7 +1045,7 @@ private slots:
                 std::string(answer == QMessageBox::Save ? "AutoSave=\"0\"\r\n" : "AutoSave=\"1\"\r\n"));
         }
         asked_.clear();
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(ShownOnScreen(w));
         QVERIFY(w.close());
         QVERIFY(asked_.empty());
@@ -984,7 +1058,7 @@ private slots:
     {
         ProgramFolder folder;
         folder.Make({{"A", "AutoSave=\"1\"\r\n"}});
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(ShownOnScreen(w));
         const std::string path = folder.ProfileFile("A");
         QProcess holder;
@@ -1013,13 +1087,13 @@ private slots:
         connect(&during, &QTimer::timeout, this, [&] {
             const QCursor* cursor = QGuiApplication::overrideCursor();
             seen.waitCursor = cursor && cursor->shape() == Qt::WaitCursor;
-            seen.waitLogged = Log(w)->item(Log(w)->count() - 1)->text().contains("Waiting for another program to finish saving");
-            Button1(w)->installEventFilter(&counter);
-            Button1(w)->update();
+            seen.waitLogged = LogList(w)->item(LogList(w)->count() - 1)->text().contains("Waiting for another program to finish saving");
+            SaveButton(w)->installEventFilter(&counter);
+            SaveButton(w)->update();
         });
         during.start(1400);
-        Click(Button1(w));
-        Button1(w)->removeEventFilter(&counter);
+        Click(SaveButton(w));
+        SaveButton(w)->removeEventFilter(&counter);
         QVERIFY(holder.waitForFinished());
         QVERIFY(seen.waitCursor);
         QVERIFY(seen.waitLogged);
@@ -1027,7 +1101,7 @@ private slots:
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
         QVERIFY(shown_.empty());
         QCOMPARE(ReadBytes(path), std::string("AutoSave=\"0\"\r\n"));
-        QVERIFY(Log(w)->item(Log(w)->count() - 1)->text().endsWith(" : Profile Saved (\"A\")"));
+        QVERIFY(LogList(w)->item(LogList(w)->count() - 1)->text().endsWith(" : Profile Saved (\"A\")"));
     }
 
     // A save that fails half-way (the disk fills, here a file size limit) names the file and the
@@ -1036,9 +1110,9 @@ private slots:
     {
         ProgramFolder folder;
         folder.Make({{"Anna", "AutoSave=\"1\"\r\n" + std::string(200000, ';') + "\r\n"}});
-        TfMain w(folder.appDir);
+        MainWindow w(folder.appDir);
         QVERIFY(!w.StartupFailed());
-        const int logLines = Log(w)->count();
+        const int logLines = LogList(w)->count();
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit old {};
         getrlimit(RLIMIT_FSIZE, &old);
@@ -1046,12 +1120,12 @@ private slots:
         limit.rlim_cur = 100000;
         setrlimit(RLIMIT_FSIZE, &limit);
         Click(w.OffButton(0));
-        Click(Button1(w));
+        Click(SaveButton(w));
         setrlimit(RLIMIT_FSIZE, &old);
         QCOMPARE(shown_.size(), std::size_t(1));
         QVERIFY2(shown_[0].text.contains(QString::fromStdString(folder.ProfileFile("Anna"))) && shown_[0].text.contains("File too large"),
             qPrintable(shown_[0].text));
-        QCOMPARE(Log(w)->count(), logLines);
+        QCOMPARE(LogList(w)->count(), logLines);
         QCOMPARE(ReadBytes(folder.ProfileFile("Anna")).substr(0, 14), std::string("AutoSave=\"1\"\r\n"));
     }
 

@@ -5,7 +5,8 @@
 // the row the user clicked into the file as it is, as the script merges its own.
 #include "qt/error_display.h"
 #include "test_files.h"
-#include "qt/uMain.h"
+#include "qt/main_window.h"
+#include "window/window_design.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -50,9 +51,9 @@ private slots:
 
         std::vector<QString> errors;
         SetErrorBoxRecorder([&](const QString&, const QString& text) { errors.push_back(text); });
-        TfMain w(appDir);
-        auto* profiles = w.findChild<QComboBox*>("Profiles");
-        auto* save = w.findChild<QPushButton*>("Button1");
+        MainWindow w(appDir);
+        auto* profiles = w.findChild<QComboBox*>(design::object_name::ProfileBox);
+        auto* save = w.findChild<QPushButton*>(design::object_name::SaveButton);
         QCOMPARE(profiles->currentText(), QString("P"));
 
         std::mt19937 random(2024);

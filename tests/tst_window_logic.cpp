@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The window's logic (TfMainLogic) on real files in temporary folders, driven through a view that
+// The window's logic (WindowController) on real files in temporary folders, driven through a view that
 // records what it is told and plays the user's part (clicks, picks, typed keys). No toolkit.
 #include "program_folder.h"
 #include "save_cases.h"
 #include "shown_values.h"
 #include "core/save/file_lock.h"
-#include "window/tfmain_logic.h"
+#include "window/window_controller.h"
 
 #include <doctest/doctest.h>
 
@@ -25,7 +25,7 @@ using namespace testfiles;
 namespace {
 
 // A view that keeps what the logic shows, as a toolkit's window would, and records the order of calls.
-class RecordingView : public TfMainView {
+class RecordingView : public WindowView {
 public:
     enum class State { None, On, Off };
     struct Row {
@@ -113,19 +113,19 @@ public:
     }
 
     // The user picks entry `index` from the list (the box shows its text).
-    void Pick(TfMainLogic& logic, int index)
+    void Pick(WindowController& logic, int index)
     {
         picked = index;
         shownText = entries.at(static_cast<std::size_t>(index));
-        logic.ProfilesChange();
+        logic.ProfilePicked();
     }
 
     // The user clicks "Be" (`on`) or "Ki" in row `slot`.
-    void Click(TfMainLogic& logic, int slot, bool on)
+    void Click(WindowController& logic, int slot, bool on)
     {
         CHECK_MESSAGE(rows.at(slot).enabled, "a click on an enabled row");
         rows.at(slot).state = on ? State::On : State::Off;
-        logic.OptionClick(slot);
+        logic.OptionClicked(slot);
     }
 
     // The log lines added since `from`, without their time stamps.
@@ -171,13 +171,13 @@ private:
 struct Window {
     ProgramFolder folder;
     RecordingView view;
-    TfMainLogic logic {view};
+    WindowController logic {view};
 
     // Writes config.ini (the three options unless given) and the profiles, and starts the window.
     void Start(const ProfileFiles& profiles, const std::string& config = ThreeOptions)
     {
         folder.Make(profiles, config);
-        REQUIRE_MESSAGE(logic.FormCreate(folder.appDir), "start-up succeeds");
+        REQUIRE_MESSAGE(logic.Start(folder.appDir), "start-up succeeds");
     }
 };
 
@@ -226,9 +226,12 @@ TEST_CASE_FIXTURE(Window, "empty root and no options")
     WriteBytes(folder.appDir + "P/P.PLR", "X=\"1\"\r\n");
     Start({}, "ROOT=\"\"\r\nOption=\"X,Y\"\r\n");
     CHECK_MESSAGE(view.rows.empty(), "no rows");
-    CHECK_MESSAGE(view.log.size() == std::size_t(2), "two log lines");
-    if (view.log.size() == 2)
+    // Started, the root, and the warning that "Option" in another letter case declares nothing.
+    CHECK_MESSAGE(view.log.size() == std::size_t(3), "three log lines");
+    if (view.log.size() == 3) {
         CHECK_MESSAGE(EndsWith(view.log[1], " : Root = \"\""), "the root is empty" << ": " << view.log[1]);
+        CHECK_MESSAGE(view.log[2].find("config.ini line 2: ") != std::string::npos, "the typo is named: " << view.log[2]);
+    }
     CHECK_MESSAGE(view.entries == (std::vector<std::string> {"P"}), "the program's own folder is the root");
 }
 
@@ -275,8 +278,8 @@ TEST_CASE("start-up failures show the one message with what failed")
         if (std::filesystem::exists(folder.appDir + "Profiles/A"))
             WriteBytes(folder.ProfileFile("A"), "AutoSave=\"1\"\r\n");
         RecordingView view;
-        TfMainLogic logic(view);
-        CHECK_MESSAGE(!logic.FormCreate(folder.appDir, "HELP"), "start-up fails");
+        WindowController logic(view);
+        CHECK_MESSAGE(!logic.Start(folder.appDir, "HELP"), "start-up fails");
         std::string detail = test.detail;
         for (const auto& [name, path] : {std::pair {std::string("{config}"), folder.appDir + "config.ini"},
                  std::pair {std::string("{root}"), folder.appDir + "Profiles\\"}})
@@ -318,11 +321,11 @@ TEST_CASE_FIXTURE(Window, "a save is logged")
 {
     Start({{"Anna", "AutoSave=\"1\"\r\n"}, {"Broken", std::nullopt}});
     const std::size_t logLines = view.log.size();
-    logic.Button1Click();
+    logic.SaveClicked();
     REQUIRE(view.log.size() == logLines + 1);
     CHECK_MESSAGE(EndsWith(view.log.back(), " : Profile Saved (\"Anna\")"), view.log.back());
     view.Pick(logic, 1);
-    logic.Button1Click();
+    logic.SaveClicked();
     CHECK_MESSAGE(view.log.size() == logLines + 1, "a failed save is not logged");
 }
 
@@ -376,11 +379,11 @@ TEST_CASE_FIXTURE(Window, "the picked entry is read and written, not the shown t
 
     view.picked = 1;
     view.shownText = first; // what a box that shows both alike might give back
-    logic.ProfilesChange();
+    logic.ProfilePicked();
     CHECK_MESSAGE(view.States() == std::string("01-"), "the second entry's file is applied");
 
     view.Click(logic, 0, true);
-    logic.Button1Click();
+    logic.SaveClicked();
     CHECK_MESSAGE(ReadBytes(folder.ProfileFile(second)) == std::string("AutoSave=\"1\"\r\nSound=\"1\"\r\n"), "the second is saved");
     CHECK_MESSAGE(ReadBytes(folder.ProfileFile(first)) == std::string("AutoSave=\"1\"\r\n"), "the first is untouched");
     CHECK_MESSAGE(view.defaultErrors.empty(), "no error shown");
@@ -394,11 +397,11 @@ TEST_CASE_FIXTURE(Window, "text not from an entry")
 
     view.picked = -1;
     view.shownText = "B";
-    logic.ProfilesChange();
+    logic.ProfilePicked();
     CHECK_MESSAGE(view.States() == std::string("0--"), "the named profile is applied");
 
     view.shownText = "../Profiles/A";
-    logic.ProfilesChange();
+    logic.ProfilePicked();
     CHECK_MESSAGE(view.defaultErrors == (std::vector<std::string> {"Invalid profile name \"../Profiles/A\""}), "refused");
     CHECK_MESSAGE(view.States() + view.Enabled() == std::string("---xxx"), "no row shows a state to be saved");
 }
@@ -434,7 +437,7 @@ TEST_CASE_FIXTURE(Window, "pasted text that looks like several names")
         view.defaultErrors.clear();
         view.picked = -1;
         view.shownText = c.pasted;
-        logic.ProfilesChange();
+        logic.ProfilePicked();
         REQUIRE(view.defaultErrors.size() == 1);
         if (*c.states == '\0')
             CHECK(view.defaultErrors[0] == "Ambiguous profile name \"" + std::string(c.pasted) + "\"");
@@ -456,7 +459,7 @@ TEST_CASE_FIXTURE(Window, "save writes the rows")
     CHECK_MESSAGE(view.Enabled() == std::string("++x"), "Music has no line");
 
     view.Click(logic, 0, false);
-    logic.Button1Click();
+    logic.SaveClicked();
     CHECK_MESSAGE(ReadBytes(folder.ProfileFile("A")) == std::string("; A\r\nAutoSave=\"0\"\r\nName=\"x\"\r\nSound=\"1\"\r\nlast\r\n"), "the saved bytes");
     CHECK_MESSAGE(view.States() + view.Enabled() == std::string("01-++x"), "the rows show the saved file");
     CHECK_MESSAGE(view.defaultErrors.empty(), "no error shown");
@@ -474,13 +477,13 @@ TEST_CASE_FIXTURE(Window, "failed apply and save")
     CHECK_MESSAGE(view.defaultErrors == (std::vector<std::string> {openError}), "the open error, with a full stop");
     CHECK_MESSAGE(view.States() + view.Enabled() == std::string("---xxx"), "no row keeps A's state");
 
-    logic.Button1Click();
+    logic.SaveClicked();
     CHECK_MESSAGE(view.defaultErrors == (std::vector<std::string> {openError, openError}), "the save fails the same way");
     CHECK_MESSAGE(FolderEntries(folder.appDir + "Profiles/Broken") == (std::vector<std::string> {}), "nothing created");
 
     view.Pick(logic, 0);
     view.Click(logic, 0, false);
-    logic.Button1Click();
+    logic.SaveClicked();
     CHECK_MESSAGE(ReadBytes(folder.ProfileFile("A")) == std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\n"), "the program goes on");
     CHECK_MESSAGE(view.defaultErrors.size() == std::size_t(2), "no further error");
     CHECK_MESSAGE(view.startupErrors.empty(), "no start-up message after start-up");
@@ -547,7 +550,7 @@ TEST_CASE_FIXTURE(Window, "rows follow the shown file")
         CHECK_MESSAGE(view.log.size() == logged + 1, "a notice without a change logs nothing");
     }
 
-    logic.Button1Click();
+    logic.SaveClicked();
     CHECK_MESSAGE(ReadBytes(file) == std::string("Sound=\"1\"\r\nAutoSave=\"1\"\r\nMusic=\"0\"\r\n"), "the click and the file saved");
     CHECK_MESSAGE(view.defaultErrors.empty(), "no error shown");
 }
@@ -558,7 +561,7 @@ TEST_CASE_FIXTURE(Window, "the window's own save is not reported")
     Start({{"A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n"}});
     view.Click(logic, 1, true);
     const std::size_t logged = view.log.size();
-    logic.Button1Click();
+    logic.SaveClicked();
     logic.ShownFileMayHaveChanged();
     logic.ProfileRootMayHaveChanged();
     CHECK_MESSAGE(view.LogSince(logged) == (std::vector<std::string> {" : Profile Saved (\"A\")"}), "only the save is logged");
@@ -574,7 +577,7 @@ TEST_CASE_FIXTURE(Window, "the save merges the clicks into the file as it is")
     view.Click(logic, 0, false);
     view.Click(logic, 1, true);
     WriteBytes(folder.ProfileFile("A"), "AutoSave=\"1\"\nSound=\"0\"\nMusic=\"1\"\n; editor\n");
-    logic.Button1Click();
+    logic.SaveClicked();
     CHECK_MESSAGE(ReadBytes(folder.ProfileFile("A")) == std::string("AutoSave=\"0\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n; editor\r\n"),
         "both changes kept");
     CHECK_MESSAGE(view.States() + view.Enabled() == std::string("011+++"), "the rows show the file");
@@ -584,7 +587,7 @@ TEST_CASE_FIXTURE(Window, "the save merges the clicks into the file as it is")
     view.Click(logic, 1, false);
     WriteBytes(folder.ProfileFile("A"), "AutoSave=\"0\"\nSound=\"1\"\n");
     const std::size_t logged = view.log.size();
-    logic.Button1Click();
+    logic.SaveClicked();
     CHECK_MESSAGE(ReadBytes(folder.ProfileFile("A")) == std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\n"), "the other click saved");
     CHECK_MESSAGE(view.LogSince(logged) == (std::vector<std::string> {" : Option \"Music\" not saved: its line is gone from profile \"A\"",
                                                 " : Profile Saved (\"A\")"}),
@@ -610,7 +613,7 @@ TEST_CASE("an untouched file gets the bytes of the save table")
             if (view.rows[slot].enabled && shown != (on ? RecordingView::State::On : RecordingView::State::Off))
                 view.Click(logic, static_cast<int>(slot), on);
         }
-        logic.Button1Click();
+        logic.SaveClicked();
         CHECK(ReadBytes(folder.ProfileFile("P")) == row.saved);
         CHECK(FolderEntries(folder.appDir + "Profiles/P") == (std::vector<std::string> {"P.PLR"}));
         CHECK(view.defaultErrors.empty());
@@ -636,7 +639,7 @@ TEST_CASE_FIXTURE(Window, "a failed pick leaves nothing of another profile to sa
         "Bence's file is watched");
 
     std::filesystem::rename(away, bence);
-    logic.Button1Click();
+    logic.SaveClicked();
     CHECK_MESSAGE(ReadBytes(folder.ProfileFile("Bence")) == std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\nMusic=\"0\"\r\n"),
         "only Bence's own states");
     CHECK_MESSAGE(view.States() + view.Enabled() == std::string("000+++"), "the rows show Bence");
@@ -668,7 +671,7 @@ TEST_CASE_FIXTURE(Window, "the shown file gone keeps the rows")
     const auto lines = view.LogSince(logged);
     REQUIRE_MESSAGE(lines.size() == std::size_t(1), "logged once");
     CHECK_MESSAGE(lines[0].rfind(" : Profile \"A\" cannot be read, rows kept: Cannot open file", 0) == 0, lines[0]);
-    logic.Button1Click();
+    logic.SaveClicked();
     REQUIRE_MESSAGE(view.defaultErrors.size() == std::size_t(1), "the save gives the open error");
     CHECK_MESSAGE(view.defaultErrors[0].rfind("Cannot open file", 0) == 0, view.defaultErrors[0]);
     CHECK_MESSAGE(!std::filesystem::exists(std::filesystem::path(file)), "nothing created");
@@ -723,10 +726,10 @@ TEST_CASE_FIXTURE(Window, "the profile list follows the root")
 TEST_CASE("typed characters are dropped")
 {
     RecordingView view;
-    TfMainLogic logic(view);
+    WindowController logic(view);
     for (const char32_t typed : {U'a', U'Z', U'1', U'\b', U'\r', U' ', U'\x16', U'\u00e9', U'\u0151', U'\U0001F600'}) {
         char32_t key = typed;
-        logic.ProfilesKeyPress(key);
+        logic.FilterTypedKey(key);
         CHECK_MESSAGE(static_cast<unsigned long>(key) == 0ul, ("typed character " + std::to_string(static_cast<unsigned long>(typed))));
     }
 }
@@ -762,7 +765,7 @@ TEST_CASE_FIXTURE(Window, "unsaved clicks are shown")
     };
     const Step steps[] = {
         {"a click", [&] { view.Click(logic, 0, false); }, true},
-        {"a save", [&] { logic.Button1Click(); }, false},
+        {"a save", [&] { logic.SaveClicked(); }, false},
         {"another click", [&] { view.Click(logic, 0, false); }, true},
         {"a pick that applies", [&] { view.Pick(logic, 1); }, false},
         {"a click on it", [&] { view.Click(logic, 0, true); }, true},
@@ -830,7 +833,7 @@ TEST_CASE("switching or closing with unsaved clicks asks first")
         CHECK(view.defaultErrors.empty());
         if (!test.goesOn) {
             // The click is still the user's: the next save writes it into the shown profile.
-            logic.Button1Click();
+            logic.SaveClicked();
             CHECK(ReadBytes(folder.ProfileFile("Alpha")) == alphaSaved);
         }
     }
@@ -842,7 +845,7 @@ TEST_CASE_FIXTURE(Window, "nothing unsaved, nothing asked")
     view.answer = UnsavedAnswer::Cancel;
     view.Pick(logic, 1);
     view.Click(logic, 0, true);
-    logic.Button1Click();
+    logic.SaveClicked();
     view.Pick(logic, 0);
     CHECK(view.shownText == "Alpha");
     CHECK(logic.CloseRequested());
@@ -894,12 +897,12 @@ TEST_CASE_FIXTURE(Window, "a save's lock wait keeps the window answering")
     int refusedCloses = 0;
     view.duringWait = [&] {
         if (view.waitCalls == 2) {
-            logic.Button1Click(); // a second save of the same clicks
+            logic.SaveClicked(); // a second save of the same clicks
             refusedCloses += logic.CloseRequested() ? 0 : 1;
         }
     };
     const std::size_t logFrom = view.log.size();
-    logic.Button1Click();
+    logic.SaveClicked();
     other.join();
     CHECK(ReadBytes(path) == std::string("AutoSave=\"0\"\r\nSound=\"1\"\r\n"));
     REQUIRE(view.waits.size() == std::size_t(1));

@@ -40,7 +40,7 @@ std::string Utf8(const std::wstring& text)
 
 int wmain()
 {
-    Search search {FindWindowW(L"optswitch.TfMain", nullptr)};
+    Search search {FindWindowW(L"optswitch.MainWindow", nullptr)};
     if (!search.owner)
         return 1;
     EnumWindows(FindTips, reinterpret_cast<LPARAM>(&search));

@@ -36,7 +36,7 @@ int Hold(const wchar_t* file, DWORD milliseconds)
 
 int Answers(DWORD milliseconds)
 {
-    const HWND window = FindWindowW(L"optswitch.TfMain", nullptr);
+    const HWND window = FindWindowW(L"optswitch.MainWindow", nullptr);
     if (!window) {
         std::fprintf(stderr, "no window\n");
         return 1;

@@ -25,8 +25,12 @@ struct Arguments {
     std::vector<std::string> words; // the command first, then its profile and KEY=on|off words
 };
 
-// Throws UsageError for an unknown option or an option without its value. Whether the words fit
-// the command is for the command to check.
+// Throws UsageError for an unknown option, an option without its value, and a word before the
+// command. Whether the words fit the command is for CheckWords.
 Arguments ParseArguments(int argc, char* argv[]);
+
+// Throws UsageError, saying which word or option is out of place, when the words and options do
+// not fit the command (set checks its KEY=on|off words itself, against config.ini).
+void CheckWords(const Arguments& arguments);
 
 } // namespace optswitch::cli

@@ -4,18 +4,16 @@
 #include "cli/cli_arguments.h"
 #include "core/config_location.h"
 #include "cli/json_text.h"
+#include "cli/messages.h"
 #include "cli/shown_text.h"
 #include "cli/text_output.h"
 #include "cli/unified_diff.h"
 #include "optswitch_version.h"
 #include "core/config.h"
-#include "core/system/errors.h"
-#include "core/system/file_system.h"
-#include "core/system/paths.h"
-#include "core/system/program_arguments.h"
-#include "core/profile_set.h"
-#include "core/profiles.h"
-#include "core/save/save_notice.h"
+#include "core/errors.h"
+#include "core/paths.h"
+#include "core/program_arguments.h"
+#include "core/profile_store.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -29,14 +27,26 @@
 using namespace optswitch;
 using cli::Arguments;
 using cli::Err;
-using cli::Out;
 using cli::JsonString;
-using cli::ShownError;
+using cli::Out;
 using cli::ShownName;
 using cli::ShownText;
 using cli::UsageError;
 
 namespace {
+
+// What a read or a save has to tell (an interrupted save put back, a wait for another save) goes
+// to standard error as every other message does.
+class NoticesToErr final : public SaveObserver {
+public:
+    void Notice(const std::string& text) override { cli::ReportNotice(text); }
+};
+
+SaveObserver& Notices()
+{
+    static NoticesToErr notices;
+    return notices;
+}
 
 const char* const Usage = R"(usage:
   optswitch-cli [--dir FOLDER] list [--json]
@@ -44,10 +54,13 @@ const char* const Usage = R"(usage:
   optswitch-cli [--dir FOLDER] show --all [--json]
   optswitch-cli [--dir FOLDER] set [--dry-run] PROFILE KEY=on|off...
   optswitch-cli [--dir FOLDER] set [--dry-run] --all KEY=on|off...
-  optswitch-cli --help | --version   (--help also as /?)
-A "--" ends the options: every word after it is a profile, command or KEY=on|off, even one that
-begins with "-" (optswitch-cli show -- --all shows the profile named "--all"). Options begin with
-"-" on every system: a word such as /all is a profile name, never an option.
+  optswitch-cli -h | --help | --version   (the help also as /?)
+The command comes first among the words, then its profile, then its KEY=on|off words; the options
+may stand before or after the command. A FOLDER that begins with "-" is given as
+--dir=FOLDER (--dir=-x), since "--dir -x" reads -x as an option. A "--" ends the options: every
+word after it is a profile, command or KEY=on|off, even one that begins with "-" (optswitch-cli
+show -- --all shows the profile named "--all"). Options begin with "-" on every system: a word
+such as /all is a profile name, never an option.
 )";
 
 const char* const Help = R"(
@@ -65,7 +78,9 @@ below the folder that holds "config.ini".
                     (the window shows such an option greyed out, with neither button checked).
                       optswitch-cli show Anna
   show --all        a table of the options (rows) in every profile (columns): a header line
-                    "KEY", the profile names and "CAPTION", then one line per option.
+                    "KEY", the profile names and "CAPTION", then one line per option. A profile
+                    whose file cannot be read has "?" in every row (standard error says why, and
+                    the exit status is 1).
                       optswitch-cli show --all
   set PROFILE KEY=on|off...
                     switches the named options and writes the profile file exactly as the window's
@@ -86,7 +101,9 @@ below the folder that holds "config.ini".
                     part of its line, a last line without LF is marked "\ No newline at end of
                     file"): patch or git apply turns a copy of the file into the bytes set writes.
                       optswitch-cli set --dry-run --all Telemetry=off
-  --json            with list and show: JSON for programs. States are "on", "off" or null.
+  --json            with list and show: JSON for programs. States are "on", "off", null (the
+                    profile has no line for the option) or, with show --all, "unreadable" (the
+                    profile's file cannot be read: standard error says why, exit status 1).
                     Names, keys and captions are the files' bytes: valid UTF-8 as it is, and each
                     byte that is not part of valid UTF-8 as \udcXX (XX its value: a lone low
                     surrogate, never a real character; Python's "surrogateescape", so
@@ -95,10 +112,11 @@ below the folder that holds "config.ini".
   --dir FOLDER      read "config.ini" from FOLDER; no other place is looked in.
   --version         print the version and exit.
 
-Exit status: 0 done; 1 an error (one line on standard error, with the window's texts, such as
-"Cannot open file ..."); 2 a usage error. Unknown option keys, values other than on and off (in
-any letter case: ON and Off are taken too), and profile names that are not one folder name are
-refused before any file is touched. A profile
+Exit status: 0 done; 1 an error (one line on standard error, "optswitch-cli: " and the window's
+texts, such as "Cannot open file ..."; a warning is "optswitch-cli: warning: ..."); 2 a usage error.
+Unknown option keys, a key given twice, values other than on and off (in any letter case: ON and
+Off are taken too), and profile names that are not one folder name are refused before any file is
+touched. A profile
 root that does not exist (a mistyped ROOT) is the open error for list, show --all and set --all.
 
 Names and captions are shown as UTF-8 when they are valid UTF-8, and otherwise read in the legacy
@@ -106,7 +124,9 @@ Windows code page of your language (Windows-1250 for Hungarian, Czech, Polish ..
 for most others), as files made on Windows hold them. PROFILE is taken as bytes, as the folder
 name is written; use --json for names exactly as they are stored. In the output for people, a
 control character in a name, key or caption is written as an escape, as "ls -b" does (\n, \t,
-\033 ...), and a backslash as \\, so that each name stays on its line; --json keeps them exact.
+\033 ...), the other characters that some programs take for a line break as \u0085, \u2028 and
+\u2029 (and the C1 controls as \u0080 to \u009f), and a backslash as \\, so that each name
+stays on its line; --json keeps them exact.
 )";
 
 // Standard output could not take what was written (a full disk, a closed pipe, the file size limit).
@@ -143,20 +163,23 @@ struct NoRows : OptionRowFactory {
 // Reads the config.ini of --dir FOLDER, else of the program's folder, else of the per-user folder.
 Configuration LoadFrom(const std::optional<std::string>& dir)
 {
-    const ConfigLocation location = LocateConfig(DefaultConfigSearch(dir));
+    const ConfigSearch search = DefaultConfigSearch(dir);
+    const ConfigLocation location = LocateConfig(search);
     if (const std::string notFound = NotFoundText(location); !notFound.empty())
-        Err() << ShownText(notFound) << "\n";
+        cli::ReportError(notFound);
+    if (!location.found && !dir)
+        Err() << ShownText(FirstRunAdvice(search, "optswitch-cli")) << "\n";
     Configuration config;
     LoadConfiguration(config, location.folder);
     NoRows rows;
     for (const auto& warning : ScanConfiguration(config, rows))
-        Err() << "optswitch-cli: warning: " << ShownText(warning) << "\n";
+        cli::ReportWarning(warning);
     return config;
 }
 
 void ReportError(const std::exception& error)
 {
-    Err() << ShownError(Describe(error)) << "\n";
+    cli::ReportError(Describe(error));
 }
 
 // The profiles under the profile root. A root that does not exist is an error, as in the window,
@@ -173,7 +196,7 @@ std::vector<std::string> ListExistingProfiles(const Configuration& config)
     std::filesystem::directory_iterator entries(FileSystemPath(folder), error);
     if (error)
         throw Error("Cannot open file \"" + folder + "\". " + error.message());
-    return ListProfiles(config);
+    return ListProfiles(config, Notices());
 }
 
 const char* StateText(const OptionStateList& states, int slot)
@@ -194,7 +217,7 @@ std::string StateJson(const OptionStateList& states, int slot)
 OptionStateList ReadStates(const Configuration& config, const std::string& profile)
 {
     OptionStateList states(config.Options.OptionCount);
-    ApplyProfile(config, profile, states);
+    ApplyProfile(config, profile, states, Notices());
     return states;
 }
 
@@ -226,7 +249,7 @@ int ShowOne(const Configuration& config, const Arguments& arguments, const std::
     } else {
         for (int i = 0; i < table.OptionCount; ++i)
             Out() << ShownName(table.OptionKeys[i]) << "\t" << StateText(states, i) << "\t" << ShownName(table.OptionCaptions[i])
-                      << "\n";
+                  << "\n";
     }
     return 0;
 }
@@ -258,7 +281,7 @@ int ShowAll(const Configuration& config, const Arguments& arguments)
             json += std::string(i ? "," : "") + "{\"key\":" + JsonString(table.OptionKeys[i]) + ",\"caption\":"
                 + JsonString(table.OptionCaptions[i]) + ",\"states\":[";
             for (std::size_t p = 0; p < names.size(); ++p)
-                json += std::string(p ? "," : "") + (read[p] ? StateJson(states[p], i) : "null");
+                json += std::string(p ? "," : "") + (read[p] ? StateJson(states[p], i) : "\"unreadable\"");
             json += "]}";
         }
         Out() << json << "]}\n";
@@ -304,6 +327,10 @@ std::vector<Assignment> ParseAssignments(const Configuration& config, const std:
             throw Error(UnknownOptionText(config, key));
         if (value != "on" && value != "off")
             throw Error("Bad value \"" + given + "\" for option \"" + key + "\": use on or off");
+        // The same key twice is a slip whichever value was meant: refused, not settled by order.
+        for (const auto& earlier : assignments)
+            if (earlier.key == key)
+                throw UsageError("option \"" + key + "\" is given twice");
         assignments.push_back({key, value == "on"});
     }
     return assignments;
@@ -329,13 +356,13 @@ void SetOne(const Configuration& config, const std::string& profile, const std::
     if (!dryRun) {
         // One read and one write of the file, under its save lock; nothing is written when a key
         // has no line.
-        refuseMissing(SetProfileFileKeys(path, table, changes));
+        refuseMissing(SetProfileFileKeys(path, table, changes, Notices()));
         return;
     }
     // The same pass over the file as set, into a diff instead of a new file: the same errors,
     // and the diff shows exactly the bytes set would write.
     cli::UnifiedDiffSink diff(path);
-    refuseMissing(PreviewProfileFileKeys(path, table, changes, diff));
+    refuseMissing(PreviewProfileFileKeys(path, table, changes, diff, Notices()));
     if (!diff.WriteTo(Out()))
         throw OutputError();
 }
@@ -375,17 +402,8 @@ int Run(const Arguments& arguments)
         Out() << "optswitch-cli " << OPTSWITCH_VERSION << "\n";
         return 0;
     }
-    if (arguments.words.empty())
-        throw UsageError("no command");
+    cli::CheckWords(arguments);
     const std::string& command = arguments.words[0];
-    if (command != "list" && command != "show" && command != "set")
-        throw UsageError("unknown command " + command);
-    if (command == "list" && (arguments.words.size() != 1 || arguments.all || arguments.dryRun))
-        throw UsageError("list takes no arguments");
-    if (command == "show" && (arguments.words.size() != (arguments.all ? 1u : 2u) || arguments.dryRun))
-        throw UsageError("show takes one profile, or --all");
-    if (command == "set" && arguments.json)
-        throw UsageError("--json goes with list and show");
 
     const Configuration config = LoadFrom(arguments.dir);
     if (command == "set")
@@ -408,19 +426,13 @@ int main(int argc, char* argv[])
 {
     optswitch::files::KeepRunningPastFileSizeLimit(); // a write past the limit fails instead of ending us
     ProgramArguments utf8Arguments(argc, argv);
-    // What a save has to tell (an interrupted save put back, a wait for another save) goes to
-    // standard error as every other message does.
-    SetSaveNoticeHandler([](const std::string& text) {
-        Err() << ShownText(text) << "\n";
-        Err().Flush();
-    });
     try {
         const int status = Run(cli::ParseArguments(utf8Arguments.Count(), utf8Arguments.Values()));
         FinishOutput();
         return status;
     } catch (const UsageError& error) {
-        Err() << "optswitch-cli: " << ShownError(error.what()) << "\n"
-                  << Usage;
+        cli::ReportError(error.what());
+        Err() << Usage;
         return 2;
     } catch (const std::exception& error) {
         ReportError(error);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/text/screen_text.h"
+#include "core/screen_text.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/text_output.h"
 
-#include "core/system/console_text.h"
+#include "core/console_text.h"
 
 namespace optswitch::cli {
 
@@ -60,7 +60,9 @@ void TextOutput::WriteConsolePending(bool all)
         const auto byte = static_cast<unsigned char>(pending_[pending_.size() - back]);
         if ((byte & 0xC0) == 0x80)
             continue;
-        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3
+            : byte >= 0xC0                                         ? 2
+                                                                   : 1;
         if (length > back)
             complete = pending_.size() - back;
         break;
@@ -105,7 +107,7 @@ void TextOutput::WriteCodePageLine(bool withBreak)
     std::string bytes;
     if (!EncodeInCodePage(line_, codePage_, bytes)) {
         codePageFailed_ = true;
-        Err() << "Cannot write \"" << line_ << "\" in code page " << std::to_string(codePage_) << "; --json gives every name\n";
+        Err() << "optswitch-cli: Cannot write \"" << line_ << "\" in code page " << std::to_string(codePage_) << "; --json gives every name\n";
     }
     if (withBreak)
         bytes += "\r\n";

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/unified_diff.h"
 
-#include "core/system/errors.h"
+#include "core/errors.h"
 
 #include <algorithm>
 #include <memory>
@@ -23,14 +23,18 @@ void AppendLines(Spool& diff, char prefix, std::string_view text)
     }
 }
 
-// The file's name in the diff's "---" and "+++" lines. A name holding a control character or a
-// double quote is written in double quotes with C escapes, as git writes such names and as both
-// git apply and patch read them, so that the header stays two lines; any other name as it is.
+// The file's name in the diff's "---" and "+++" lines, and the tab that ends it, as diff -u
+// writes it: patch and git apply read a name up to the tab, so a name with spaces is read whole.
+// A name that a tab, a line break or another control character would cut, that holds a double
+// quote (which opens a quoted name), or that begins with a blank (which both tools skip) is
+// written in double quotes with C escapes, as git writes such names and as both tools read them;
+// any other name as it is, bytes that are not UTF-8 included.
 std::string HeaderName(const std::string& name)
 {
-    const bool plain = std::none_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f || c == '"'; });
+    const bool plain = std::none_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f || c == '"'; })
+        && (name.empty() || name.front() != ' ');
     if (plain)
-        return name;
+        return name + "\t";
     std::string quoted = "\"";
     for (const unsigned char c : name) {
         switch (c) {
@@ -48,7 +52,7 @@ std::string HeaderName(const std::string& name)
             }
         }
     }
-    return quoted + "\"";
+    return quoted + "\"\t";
 }
 
 } // namespace

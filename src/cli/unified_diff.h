@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cli/text_output.h"
-#include "core/profile_set.h"
+#include "core/profile_store.h"
 
 #include <cstdio>
 #include <deque>

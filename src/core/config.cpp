@@ -3,7 +3,7 @@
 
 #include "core/config_file.h"
 #include "core/fields.h"
-#include "core/system/paths.h"
+#include "core/paths.h"
 
 #include <algorithm>
 
@@ -20,11 +20,40 @@ std::string LineName(std::size_t index)
 void WarnAboutKey(std::string_view line, const std::string& key, std::size_t index, std::vector<std::string>& warnings)
 {
     const std::string_view quoted = line.substr(line.find('"') + 1);
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
     if (quoted.find(',') == std::string_view::npos)
         warnings.push_back(LineName(index) + "OPTION has no comma between its key and its caption, so its key is \"" + key
             + "\", closing quote included");
     else if (key.find('"') != std::string::npos)
         warnings.push_back(LineName(index) + "the option key \"" + key + "\" holds a double quote");
+    // A profile line's key is read without the blanks around it and ends at its first "=", so
+    // such a key can never match a line.
+    else if (blank(key.front()) || blank(key.back()))
+        warnings.push_back(LineName(index) + "the option key \"" + key + "\" has a space " + (blank(key.front()) ? "before" : "after")
+            + " it, so it never matches a profile line (a line's key is read without the spaces around it)");
+    else if (key.find('=') != std::string::npos)
+        warnings.push_back(LineName(index) + "the option key \"" + key
+            + "\" holds \"=\", so it never matches a profile line (a line's key ends at its first \"=\")");
+}
+
+// Whether `key` is `word` in another letter case ("option", "Root").
+bool OtherCaseOf(std::string_view key, std::string_view word)
+{
+    if (key.size() != word.size() || key == word)
+        return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (key[i] != word[i] && key[i] != word[i] - 'A' + 'a')
+            return false;
+    return true;
+}
+
+// A line of text saved as UTF-16 without its byte-order mark: a NUL beside every ASCII letter.
+bool LooksLikeUtf16(std::string_view line)
+{
+    for (std::size_t i = 0; i + 3 < line.size(); ++i)
+        if (line[i] != '\0' && line[i + 1] == '\0' && line[i + 2] != '\0' && line[i + 3] == '\0')
+            return true;
+    return false;
 }
 
 } // namespace
@@ -57,6 +86,7 @@ std::vector<std::string> ScanConfiguration(Configuration& config, OptionRowFacto
     config.KeysPastCapacity.clear();
     std::vector<std::size_t> declaredOn; // the line of each slot
     std::size_t firstPastCapacity = 0;
+    bool utf16Said = false; // said once, for the first line that shows it
     for (std::size_t index = 0; index < config.ConfigLines.size(); ++index) {
         const std::string& line = config.ConfigLines[index];
         const std::string_view key = KeyOf(line);
@@ -64,8 +94,23 @@ std::vector<std::string> ScanConfiguration(Configuration& config, OptionRowFacto
             config.RootDir = GetValue(line);
             continue;
         }
+        if (OtherCaseOf(key, "OPTION") || OtherCaseOf(key, "ROOT")) {
+            warnings.push_back(LineName(index) + "\"" + std::string(key) + "\" is not read: write " + (key.size() == 4 ? "ROOT" : "OPTION")
+                + " in capitals");
+            continue;
+        }
+        if (!utf16Said && LooksLikeUtf16(line)) {
+            utf16Said = true;
+            warnings.push_back(LineName(index)
+                + "config.ini looks like UTF-16 without a byte-order mark (a NUL byte beside each letter), and is not read as "
+                  "such: save it as UTF-8 or ANSI, or as UTF-16 with its mark");
+        }
         if (key != "OPTION")
             continue;
+        if (line.find('"') == std::string::npos) {
+            warnings.push_back(LineName(index) + "OPTION without double quotes is left out: write OPTION=\"KEY,CAPTION\"");
+            continue;
+        }
         const std::string optionKey = GetOptionKey(line);
         if (optionKey.empty()) {
             warnings.push_back(LineName(index) + "an OPTION with an empty key is left out");

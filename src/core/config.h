@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/option_table.h"
-#include "core/lines/line_list.h"
+#include "core/line_list.h"
 
 #include <string>
 #include <string_view>
@@ -29,9 +29,14 @@ void LoadConfiguration(Configuration& config, const std::string& appDir);
 // option's row as its line is read. Returns a warning for every line that is most likely a typo,
 // each naming its line ("config.ini line 4: ..."), for the window's log and the CLI's standard
 // error:
-// - an OPTION line with an empty key is left out (its key would match every blank profile line);
+// - an OPTION line with an empty key is left out (its key would match every blank profile line),
+//   and so is one without double quotes;
+// - "option" or "Root" (OPTION and ROOT in another letter case) are not read;
 // - an OPTION line without a comma (its key runs to the end of the line, closing quote included),
-//   or whose key holds a double quote, is kept as written;
+//   or whose key holds a double quote, has a space before or after it, or holds "=" (neither
+//   ever matches a profile line), is kept as written;
+// - a file saved as UTF-16 without its byte-order mark (NUL bytes between the letters) is said
+//   once, on the first line that shows it;
 // - a key declared again is kept (both slots exist), naming the line that declared it first;
 // - OPTION lines past the table's capacity are left out, with one warning; their keys are kept in
 //   KeysPastCapacity, so that an error about one of them can say why it is unknown.

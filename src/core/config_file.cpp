@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "core/config_file.h"
 
-#include "core/system/errors.h"
+#include "core/errors.h"
 #include "core/system/file_system.h"
-#include "core/text/utf8.h"
+#include "core/utf8.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/lines/line_list.h"
+#include "core/line_list.h"
 
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 #include "core/config_location.h"
 
 #include "core/system/file_system.h"
-#include "core/system/paths.h"
+#include "core/paths.h"
 #include "core/system/user_folder.h"
 
 #include <string_view>
@@ -96,16 +96,9 @@ std::string NotFoundText(const ConfigLocation& location)
     return text;
 }
 
-std::string FirstRunHelp(const ConfigSearch& search, const ConfigLocation& location)
+std::string FirstRunAdvice(const ConfigSearch& search, const std::string& program)
 {
-    if (location.found)
-        return {};
-    std::string text = "config.ini was looked for in:";
-    for (const auto& folder : location.lookedIn)
-        text += "\n  " + folder;
-    if (search.dirOption)
-        return text;
-    text += "\n\nTo start, put a config.ini";
+    std::string text = "To start, put a config.ini";
     if (!search.userFolder.empty())
         text += " into " + search.userFolder + " or";
     text += " beside the program, or name its folder with --dir FOLDER.";
@@ -115,12 +108,26 @@ std::string FirstRunHelp(const ConfigSearch& search, const ConfigLocation& locat
     // is looked at with --dir, and copied to be changed. Not named where it is not there.
     const std::string demo = InstalledDemoFolder(search.programFolder);
     if (!demo.empty()) {
-        text += "\nThe demo: optswitch --dir " + demo;
+        text += "\nThe demo: " + program + " --dir " + demo;
         if (!search.userFolder.empty())
             text += "\nThe demo as your own: mkdir -p " + search.userFolder + " && cp -r " + demo + "/. " + search.userFolder;
     }
+#else
+    (void)program;
 #endif
     return text;
+}
+
+std::string FirstRunHelp(const ConfigSearch& search, const ConfigLocation& location)
+{
+    if (location.found)
+        return {};
+    std::string text = "config.ini was looked for in:";
+    for (const auto& folder : location.lookedIn)
+        text += "\n  " + folder;
+    if (search.dirOption)
+        return text;
+    return text + "\n\n" + FirstRunAdvice(search, "optswitch");
 }
 
 } // namespace optswitch

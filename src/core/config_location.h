@@ -45,4 +45,9 @@ std::string NotFoundText(const ConfigLocation& location);
 // the demo folder installed with the program. Empty when `location` found a "config.ini".
 std::string FirstRunHelp(const ConfigSearch& search, const ConfigLocation& location);
 
+// How to start, for a first run (no --dir) that found no "config.ini": a config.ini in the
+// per-user folder or beside the program, --dir FOLDER, and the demo installed with the program
+// as `program` opens it and as a copy of one's own.
+std::string FirstRunAdvice(const ConfigSearch& search, const std::string& program);
+
 } // namespace optswitch

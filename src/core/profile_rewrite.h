@@ -6,7 +6,7 @@
 #include "core/fields.h"
 #include "core/key_index.h"
 #include "core/save/file_replacement.h"
-#include "core/lines/line_list.h"
+#include "core/line_list.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/config_location.h"
-#include "core/system/file_system.h"
-#include "qt/uMain.h"
+#include "core/paths.h"
+#include "qt/main_window.h"
 #include "window/window_arguments.h"
 
 #include <QApplication>
@@ -33,9 +33,9 @@ int main(int argc, char* argv[])
     const ConfigLocation location = LocateConfig(search);
     if (const std::string notFound = NotFoundText(location); !notFound.empty())
         std::cerr << "optswitch: " << notFound << std::endl;
-    TfMain fMain(location.folder, FirstRunHelp(search, location));
-    if (fMain.StartupFailed())
+    MainWindow window(location.folder, FirstRunHelp(search, location));
+    if (window.StartupFailed())
         return 1;
-    fMain.show();
+    window.show();
     return application.exec();
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "qt/shown_text.h"
 
-#include "core/text/screen_text.h"
+#include "core/screen_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/config_location.h"
-#include "core/system/program_arguments.h"
-#include "win32/uMain.h"
+#include "core/program_arguments.h"
+#include "win32/main_window.h"
 #include "window/window_arguments.h"
 
 #include <commctrl.h>
@@ -26,19 +26,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     const ConfigLocation location = LocateConfig(DefaultConfigSearch(arguments.dir));
     if (const std::string notFound = NotFoundText(location); !notFound.empty())
         std::cerr << "optswitch: " << notFound << std::endl;
-    TfMain fMain;
-    if (!fMain.FormCreate(location.folder, FirstRunHelp(DefaultConfigSearch(arguments.dir), location)))
+    MainWindow window;
+    if (!window.Start(location.folder, FirstRunHelp(DefaultConfigSearch(arguments.dir), location)))
         return 1;
-    fMain.Show(show);
+    window.Show(show);
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         // The dialog manager gives the window Tab and the arrow keys between its controls.
-        if (!fMain.Handle() || !IsDialogMessageW(fMain.Handle(), &message)) {
+        if (!window.Handle() || !IsDialogMessageW(window.Handle(), &message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        fMain.KeepFocusInView();
+        window.KeepFocusInView();
     }
     return static_cast<int>(message.wParam);
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "win32/shown_text.h"
 
-#include "core/text/screen_text.h"
-#include "core/text/utf8.h"
+#include "core/screen_text.h"
+#include "core/utf8.h"
 #include "window/visible_character.h"
 
 namespace optswitch {

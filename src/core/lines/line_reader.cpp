@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "core/lines/line_reader.h"
 
-#include "core/system/errors.h"
-#include "core/system/file_system.h"
+#include "core/errors.h"
 
 #include <cerrno>
 
 namespace optswitch {
 
-LineReader::LineReader(const std::string& path)
+LineReader::LineReader(const std::string& path, files::System& system)
     : path_(path)
 {
     std::string reason;
     unsigned long long size = 0;
-    file_ = files::OpenForReading(path, reason, &size);
+    file_ = system.OpenForReading(path, reason, &size);
     if (!file_)
         ThrowOpenError(path, reason);
     if (size >= LargeFile)

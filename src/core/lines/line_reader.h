@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/system/system.h"
 #include "core/lines/line_breaks.h"
 #include "core/lines/line_starts.h"
 
@@ -31,7 +32,7 @@ public:
     // Opens the file; throws the open error ("Cannot open file ...") when it cannot be read. A file
     // in UTF-16 (it starts with a UTF-16 byte-order mark) has no lines of bytes to read or rewrite:
     // the first read throws the open error, saying that it is UTF-16.
-    explicit LineReader(const std::string& path);
+    explicit LineReader(const std::string& path, files::System& system = files::System::Native());
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;

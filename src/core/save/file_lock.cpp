@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "core/save/file_lock.h"
 
-#include "core/save/save_notice.h"
 #include "core/save/save_progress.h"
-#include "core/system/errors.h"
-#include "core/system/file_lock_attempt.h"
-#include "core/system/file_system.h"
+#include "core/errors.h"
 
 #include <algorithm>
 #include <thread>
 
 namespace optswitch {
 
-FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience)
+FileLock::FileLock(const std::string& path, SaveObserver& observer, files::System& system, std::chrono::milliseconds patience)
 {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
@@ -22,10 +19,10 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience)
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
         std::string reason;
-        file_ = files::OpenForReading(path, reason);
+        file_ = system.OpenForReading(path, reason);
         if (!file_)
             ThrowOpenError(path, reason);
-        switch (files::TryLock(file_, path)) {
+        switch (system.TryLock(file_, path)) {
         case files::TryLockResult::Locked:
             return;
         case files::TryLockResult::NoLocks:
@@ -40,21 +37,21 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds patience)
         file_ = nullptr;
         const auto now = Clock::now();
         if (progress.empty())
-            progress = SaveProgressMark(path);
+            progress = SaveProgressMark(path, system);
         if (now >= deadline) {
             // A holder that is still writing (a large file takes a while) is waited for; one that
             // wrote nothing for the whole patience is stopped or hung.
-            std::string mark = SaveProgressMark(path);
+            std::string mark = SaveProgressMark(path, system);
             if (mark == progress)
                 ThrowCreateError(path, "Another program is saving this file");
             progress = std::move(mark);
             deadline = now + patience;
         }
         if (!told && now - start >= std::chrono::seconds(1)) {
-            SaveNotice("Waiting for another program to finish saving \"" + path + "\" ...");
+            observer.Notice("Waiting for another program to finish saving \"" + path + "\" ...");
             told = true;
         }
-        LockWaiting(std::chrono::duration_cast<std::chrono::milliseconds>(now - start));
+        observer.Waiting(std::chrono::duration_cast<std::chrono::milliseconds>(now - start));
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/save_observer.h"
+#include "core/system/system.h"
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -22,11 +25,12 @@ public:
 
     // Waits for the lock on the file that `path` names as long as the holder's save makes progress
     // (see SaveProgressMark), and up to `patience` past its last sign of progress. After a second it
-    // says that it waits (SaveNotice); all along it calls the lock wait hook (LockWaiting). Throws
+    // tells the observer that it waits (a notice); all along it calls the observer's Waiting. Throws
     // the open error ("Cannot open file ...") when the file cannot be opened, and the create error
     // with the reason "Another program is saving this file" when the holder made no progress for
     // the whole patience.
-    explicit FileLock(const std::string& path, std::chrono::milliseconds patience = DefaultPatience);
+    explicit FileLock(const std::string& path, SaveObserver& observer = NoticesToStandardError(),
+        files::System& system = files::System::Native(), std::chrono::milliseconds patience = DefaultPatience);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
@@ -35,14 +39,5 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-namespace files {
-
-// Marks a temporary file as being written by this process, for as long as its descriptor stays
-// open, so that the leftover sweep of another save leaves it alone.
-void MarkInUse(int descriptor);
-// Whether the file at `path` is a leftover of a writer that is gone: no process has it marked.
-bool IsAbandoned(const std::string& path);
-
-} // namespace files
 
 } // namespace optswitch

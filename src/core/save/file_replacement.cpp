@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "core/save/file_replacement.h"
+#include "core/paths.h"
 
-#include "core/save/file_lock.h"
 #include "core/save/rollback_journal.h"
-#include "core/system/file_sync.h"
-#include "core/system/extended_attributes.h"
 #include "core/system/file_system.h"
-#include "core/system/folder_search.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -21,62 +18,63 @@ using files::FolderOf;
 // A save that was killed between writing its temporary file and renaming it leaves that file
 // behind; the next save of the same file removes it. A temporary file that a live save is still
 // writing is marked in use by that save and stays.
-void RemoveLeftovers(const std::string& prefix)
+void RemoveLeftovers(files::System& system, const std::string& prefix)
 {
     const std::string folder = FolderOf(prefix);
     const std::string namePrefix = prefix.substr(folder.size());
-    for (const std::string& name : EntryNames(folder)) {
+    for (const std::string& name : system.EntryNames(folder)) {
         if (name.size() == namePrefix.size() + 6 && name.compare(0, namePrefix.size(), namePrefix) == 0
-            && files::IsAbandoned(folder + name))
-            files::RemoveFile(folder + name);
+            && system.IsAbandoned(folder + name))
+            system.RemoveFile(folder + name);
     }
 }
 
 // Creates a marked temporary file with the prefix; -1 with errno set on failure.
-int CreateTemporary(const std::string& prefix, std::string& name)
+int CreateTemporary(files::System& system, const std::string& prefix, std::string& name)
 {
-    RemoveLeftovers(prefix);
+    RemoveLeftovers(system, prefix);
     name = prefix + "XXXXXX";
-    const int descriptor = files::CreateUniqueFile(name);
+    const int descriptor = system.CreateUniqueFile(name);
     if (descriptor < 0)
         name.clear();
     else
-        files::MarkInUse(descriptor);
+        system.MarkInUse(descriptor);
     return descriptor;
 }
 
 } // namespace
 
-FileReplacement::FileReplacement(const std::string& path)
-    : path_(path)
-    , target_(files::FollowLinks(path))
+FileReplacement::FileReplacement(const std::string& path, files::System& system)
+    : system_(system)
+    , path_(path)
+    , target_(system.FollowLinks(path))
 {
     // Past the file size limit the system would end the process in the middle of a save and leave
     // its temporary file behind; this way the write fails and the save is undone cleanly.
     files::KeepRunningPastFileSizeLimit();
-    const files::FileFacts existing = files::Inspect(target_);
+    const files::FileFacts existing = system_.Inspect(target_);
     if (existing.refusal != 0)
         ThrowCreateError(path_, existing.refusal);
 
     inPlace_ = existing.exists && existing.links > 1;
-    const std::string besidePrefix = SideFilePrefix(target_, true);
+    const std::string besidePrefix = SideFilePrefix(system_, target_, true);
     if (inPlace_) {
         // A file with several names is written in place; its side files go to the state folder,
         // named after the file, not one of its names, so that an open by any name finds the journal.
         try {
-            sidePrefix_ = SideFilePrefix(target_, false);
-            descriptor_ = CreateTemporary(sidePrefix_, temporary_);
+            sidePrefix_ = SideFilePrefix(system_, target_, false);
+            descriptor_ = CreateTemporary(system_, sidePrefix_, temporary_);
         } catch (const std::exception&) {
         }
         if (descriptor_ < 0) {
             // No state folder: beside the file, where only an open by this name finds the journal.
             sidePrefix_ = besidePrefix;
-            descriptor_ = CreateTemporary(sidePrefix_, temporary_);
+            descriptor_ = CreateTemporary(system_, sidePrefix_, temporary_);
             if (descriptor_ < 0)
                 ThrowCreateError(path_, errno);
         }
     } else {
-        descriptor_ = CreateTemporary(besidePrefix, temporary_);
+        descriptor_ = CreateTemporary(system_, besidePrefix, temporary_);
         if (descriptor_ < 0) {
             const int error = errno;
             if (!existing.exists || !files::MeansFolderIsClosed(error))
@@ -84,22 +82,22 @@ FileReplacement::FileReplacement(const std::string& path)
             // The folder takes no new file: the file is written in place, its side files kept in the
             // user's state folder.
             inPlace_ = true;
-            sidePrefix_ = SideFilePrefix(target_, false);
-            descriptor_ = CreateTemporary(sidePrefix_, temporary_);
+            sidePrefix_ = SideFilePrefix(system_, target_, false);
+            descriptor_ = CreateTemporary(system_, sidePrefix_, temporary_);
             if (descriptor_ < 0)
                 ThrowCreateError(path_, errno);
         }
     }
     if (inPlace_) {
         // The file itself must take the new content: find out now, before anything is read.
-        const int check = files::OpenForOverwrite(target_);
+        const int check = system_.OpenForOverwrite(target_);
         if (check < 0) {
             const int error = errno;
             Discard();
             ThrowCreateError(path_, error);
         }
-        files::CloseFile(check);
-    } else if (!files::GiveOwnershipAndPermissions(descriptor_, existing)) {
+        system_.CloseFile(check);
+    } else if (!system_.GiveOwnershipAndPermissions(descriptor_, existing)) {
         const int error = errno;
         Discard();
         ThrowCreateError(path_, error);
@@ -107,7 +105,7 @@ FileReplacement::FileReplacement(const std::string& path)
         // The replacement keeps the old file's extended attributes and ACL; one it cannot take
         // fails the save before anything is written, rather than quietly lose the user's rights.
         std::string reason;
-        if (!files::GiveExtendedAttributes(descriptor_, target_, reason)) {
+        if (!system_.GiveExtendedAttributes(descriptor_, target_, reason)) {
             Discard();
             ThrowCreateError(path_, reason);
         }
@@ -123,10 +121,10 @@ FileReplacement::~FileReplacement()
 void FileReplacement::Discard()
 {
     if (descriptor_ >= 0)
-        files::CloseFile(descriptor_);
+        system_.CloseFile(descriptor_);
     descriptor_ = -1;
     if (!temporary_.empty())
-        files::RemoveFile(temporary_);
+        system_.RemoveFile(temporary_);
     temporary_.clear();
 }
 
@@ -146,7 +144,7 @@ void FileReplacement::FlushPending()
     }
     if (pending_.empty())
         return;
-    if (!files::WriteFully(descriptor_, pending_.data(), pending_.size()))
+    if (!system_.WriteFully(descriptor_, pending_.data(), pending_.size()))
         FailWrite();
     Written(pending_.size());
     pending_.clear();
@@ -154,7 +152,7 @@ void FileReplacement::FlushPending()
 
 void FileReplacement::WriteThrough(std::string_view bytes)
 {
-    if (!files::WriteFully(descriptor_, bytes.data(), bytes.size()))
+    if (!system_.WriteFully(descriptor_, bytes.data(), bytes.size()))
         FailWrite();
     Written(bytes.size());
 }
@@ -165,7 +163,7 @@ void FileReplacement::Written(std::size_t count)
     // at the sync.
     written_ += count;
     if (written_ - writeBackStarted_ >= WriteBackStep) {
-        StartWriteBack(descriptor_, writeBackStarted_, written_ - writeBackStarted_);
+        system_.StartWriteBack(descriptor_, writeBackStarted_, written_ - writeBackStarted_);
         writeBackStarted_ = written_;
     }
 }
@@ -180,53 +178,55 @@ void FileReplacement::Commit()
         return;
     }
     errno = 0;
-    if (!SyncFile(descriptor_))
+    if (!system_.SyncFile(descriptor_))
         FailWrite();
-    const int closed = files::CloseFile(descriptor_);
+    const int closed = system_.CloseFile(descriptor_);
     descriptor_ = -1;
     if (closed != 0)
         FailWrite();
     std::string reason;
-    if (!files::PutInPlace(temporary_, target_, reason)) {
+    if (!system_.PutInPlace(temporary_, target_, reason)) {
         Discard();
         ThrowCreateError(path_, reason);
     }
     temporary_.clear();
-    // The rename is made durable by syncing the folder; the new file is in place already, so a
-    // failure here is not reported.
-    SyncFolder(FolderOf(target_));
+    // The rename counts only once the folder is synced: a power loss before that may bring the old
+    // file back. The new content is in place, but the save is not reported done when that fails.
+    errno = 0;
+    if (!system_.SyncFolder(FolderOf(target_)))
+        ThrowWriteError(path_, errno != 0 ? errno : EIO);
 }
 
 void FileReplacement::CommitInPlace()
 {
     // The side file holds the new content; it needs no sync, since the journal, not it, is what
     // a cut-off save is recovered from.
-    const int closed = files::CloseFile(descriptor_);
+    const int closed = system_.CloseFile(descriptor_);
     descriptor_ = -1;
     if (closed != 0)
         FailWrite();
     std::string reason;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> from(files::OpenForReading(temporary_, reason), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> from(system_.OpenForReading(temporary_, reason), &std::fclose);
     if (!from) {
         Discard();
         ThrowOpenError(temporary_, reason);
     }
     const unsigned long long size = written_;
-    WriteJournal(target_, sidePrefix_, path_);
-    const int target = files::OpenForOverwrite(target_);
+    WriteJournal(system_, target_, sidePrefix_, path_);
+    const int target = system_.OpenForOverwrite(target_);
     if (target < 0) {
         const int error = errno;
-        RemoveJournal(sidePrefix_);
+        RemoveJournal(system_, sidePrefix_);
         Discard();
         ThrowCreateError(path_, error);
     }
     // Once the room is there, overwriting cannot fail for want of space; where it is not, the old
     // bytes were never touched.
     errno = 0;
-    if (!files::ReserveRoom(target, size)) {
+    if (!system_.ReserveRoom(target, size)) {
         const int error = errno;
-        files::CloseFile(target);
-        RemoveJournal(sidePrefix_);
+        system_.CloseFile(target);
+        RemoveJournal(system_, sidePrefix_);
         Discard();
         ThrowWriteError(path_, error != 0 ? error : EIO);
     }
@@ -235,7 +235,7 @@ void FileReplacement::CommitInPlace()
     errno = 0;
     for (;;) {
         const std::size_t count = std::fread(buffer.get(), 1, FlushThreshold * 4, from.get());
-        if (count > 0 && !files::WriteFully(target, buffer.get(), count)) {
+        if (count > 0 && !system_.WriteFully(target, buffer.get(), count)) {
             ok = false;
             break;
         }
@@ -244,20 +244,20 @@ void FileReplacement::CommitInPlace()
             break;
         }
     }
-    ok = ok && files::CutToLength(target, size) && SyncFile(target);
+    ok = ok && system_.CutToLength(target, size) && system_.SyncFile(target);
     const int error = errno != 0 ? errno : EIO;
-    ok = files::CloseFile(target) == 0 && ok;
+    ok = system_.CloseFile(target) == 0 && ok;
     from.reset();
     if (!ok) {
         // Put the old content back now; where even that fails, the journal stays for the next open.
         try {
-            RollBack(target_, sidePrefix_, path_);
+            RollBack(system_, target_, sidePrefix_, path_);
         } catch (const std::exception&) {
         }
         Discard();
         ThrowWriteError(path_, error);
     }
-    RemoveJournal(sidePrefix_);
+    RemoveJournal(system_, sidePrefix_);
     Discard();
 }
 

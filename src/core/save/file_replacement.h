@@ -2,7 +2,8 @@
 #pragma once
 
 #include "core/system/deferred_signals.h"
-#include "core/system/errors.h"
+#include "core/errors.h"
+#include "core/system/system.h"
 
 #include <cstdint>
 #include <string>
@@ -37,7 +38,7 @@ public:
 
     // Throws the create error ("Cannot create file ...") when the file cannot be replaced, a
     // read-only file included.
-    explicit FileReplacement(const std::string& path);
+    explicit FileReplacement(const std::string& path, files::System& system = files::System::Native());
     ~FileReplacement(); // discards everything unless Commit succeeded
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -76,6 +77,7 @@ private:
     void Discard();
     [[noreturn]] void FailWrite(); // discards, then throws the write error with errno's reason
 
+    files::System& system_;
     files::DeferredSignals deferred_; // first in, last out: a held-back signal ends the process after the clean-up
     std::string path_;                // the path as given, for messages
     std::string target_;              // the file that is replaced: the path with its symlinks followed

@@ -2,14 +2,10 @@
 #include "core/save/rollback_journal.h"
 
 #include "core/save/file_lock.h"
-#include "core/save/save_notice.h"
 #include "core/system/deferred_signals.h"
-#include "core/system/errors.h"
-#include "core/system/file_identity.h"
-#include "core/system/file_sync.h"
-#include "core/system/file_system.h"
-#include "core/system/paths.h"
-#include "core/system/state_folder.h"
+#include "core/errors.h"
+#include "core/system/system.h"
+#include "core/paths.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,23 +29,23 @@ struct FileCloser {
 };
 using ReadFile = std::unique_ptr<std::FILE, FileCloser>;
 
-ReadFile OpenToRead(const std::string& path, const std::string& shownPath)
+ReadFile OpenToRead(files::System& system, const std::string& path, const std::string& shownPath)
 {
     std::string reason;
-    ReadFile file(files::OpenForReading(path, reason));
+    ReadFile file(system.OpenForReading(path, reason));
     if (!file)
         ThrowOpenError(shownPath, reason);
     return file;
 }
 
 // Copies everything left in `from` to `descriptor`; returns the byte count, or -1 with errno set.
-long long CopyRest(std::FILE* from, int descriptor)
+long long CopyRest(files::System& system, std::FILE* from, int descriptor)
 {
     std::unique_ptr<char[]> buffer(new char[CopyBuffer]);
     long long total = 0;
     for (;;) {
         const std::size_t count = std::fread(buffer.get(), 1, CopyBuffer, from);
-        if (count > 0 && !files::WriteFully(descriptor, buffer.get(), count))
+        if (count > 0 && !system.WriteFully(descriptor, buffer.get(), count))
             return -1;
         total += static_cast<long long>(count);
         if (count < CopyBuffer) {
@@ -91,14 +87,14 @@ std::string IdentityName(const FileIdentity& identity)
     return text;
 }
 
-std::string StatePrefix(const FileIdentity& identity, bool createStateFolder)
+std::string StatePrefix(files::System& system, const FileIdentity& identity, bool createStateFolder)
 {
-    return files::StateFolder(createStateFolder) + IdentityName(identity) + ".optswitch-";
+    return system.StateFolder(createStateFolder) + IdentityName(identity) + ".optswitch-";
 }
 
-bool Exists(const std::string& path)
+bool Exists(files::System& system, const std::string& path)
 {
-    return files::Inspect(path).exists;
+    return system.Inspect(path).exists;
 }
 
 // Reads the header of a journal and returns the path it records; throws when it is none.
@@ -132,52 +128,52 @@ struct Journal {
 // identity of the file the path leads to. A journal found by identity belongs to this file only
 // when the path its save was made through still leads to this file (a hard link: that name is
 // still there) or is the path opened now; otherwise its file is gone and the number reused.
-Journal FoundJournal(const std::string& target)
+Journal FoundJournal(files::System& system, const std::string& target)
 {
-    const std::string beside = JournalOf(SideFilePrefix(target, true));
-    if (Exists(beside))
+    const std::string beside = JournalOf(SideFilePrefix(system, target, true));
+    if (Exists(system, beside))
         return {beside, {}, false};
-    const FileIdentity identity = IdentityOf(target);
+    const FileIdentity identity = system.IdentityOf(target);
     if (!identity.exists)
         return {};
     std::string inState;
     try {
-        inState = JournalOf(StatePrefix(identity, false));
+        inState = JournalOf(StatePrefix(system, identity, false));
     } catch (const std::exception&) {
         return {}; // no state folder: no journal can be there
     }
-    if (!Exists(inState))
+    if (!Exists(system, inState))
         return {};
     Journal journal {inState, {}, true};
     try {
-        ReadFile from = OpenToRead(inState, inState);
+        ReadFile from = OpenToRead(system, inState, inState);
         journal.recorded = ReadHeader(from.get(), inState);
     } catch (const std::exception&) {
         return journal; // not a journal this program can read: left alone
     }
-    journal.foreign = !(IdentityOf(journal.recorded) == identity || journal.recorded == AbsolutePath(target));
+    journal.foreign = !(system.IdentityOf(journal.recorded) == identity || journal.recorded == AbsolutePath(target));
     return journal;
 }
 
-void SayLeftAlone(const Journal& journal)
+void SayLeftAlone(const Journal& journal, SaveObserver& observer)
 {
-    SaveNotice("A journal of an interrupted save of \"" + journal.recorded + "\" was found in \""
+    observer.Notice("A journal of an interrupted save of \"" + journal.recorded + "\" was found in \""
         + FolderOf(journal.name) + "\" and left alone");
 }
 
 } // namespace
 
-std::string SideFilePrefix(const std::string& target, bool besideFile, bool createStateFolder)
+std::string SideFilePrefix(files::System& system, const std::string& target, bool besideFile, bool createStateFolder)
 {
     if (besideFile) {
         const std::string folder = FolderOf(target);
         const std::string name = target.substr(target.find_last_of(files::PathSeparators) == std::string::npos ? 0 : folder.size());
         return folder + "." + name + ".optswitch-";
     }
-    const FileIdentity identity = IdentityOf(target);
+    const FileIdentity identity = system.IdentityOf(target);
     if (!identity.exists)
         ThrowOpenError(target, ENOENT);
-    return StatePrefix(identity, createStateFolder);
+    return StatePrefix(system, identity, createStateFolder);
 }
 
 std::string JournalOf(const std::string& prefix)
@@ -185,104 +181,118 @@ std::string JournalOf(const std::string& prefix)
     return prefix + "journal";
 }
 
-void WriteJournal(const std::string& target, const std::string& prefix, const std::string& shownPath)
+void WriteJournal(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath)
 {
     const std::string journal = JournalOf(prefix);
     std::string temporary = prefix + "XXXXXX";
-    const int descriptor = files::CreateUniqueFile(temporary);
+    const int descriptor = system.CreateUniqueFile(temporary);
     if (descriptor < 0)
         ThrowCreateError(journal, errno);
-    files::MarkInUse(descriptor);
+    system.MarkInUse(descriptor);
     const auto fail = [&](int error) {
-        files::CloseFile(descriptor);
-        files::RemoveFile(temporary);
+        system.CloseFile(descriptor);
+        system.RemoveFile(temporary);
         ThrowWriteError(shownPath, error != 0 ? error : EIO);
     };
     const std::string header = std::string(Magic) + AbsolutePath(target) + '\0';
-    if (!files::WriteFully(descriptor, header.data(), header.size()))
+    if (!system.WriteFully(descriptor, header.data(), header.size()))
         fail(errno);
     {
-        ReadFile old = OpenToRead(target, shownPath);
+        std::string reason;
+        ReadFile old(system.OpenForReading(target, reason));
+        if (!old) {
+            system.CloseFile(descriptor);
+            system.RemoveFile(temporary);
+            ThrowOpenError(shownPath, reason);
+        }
         errno = 0;
-        if (CopyRest(old.get(), descriptor) < 0)
+        if (CopyRest(system, old.get(), descriptor) < 0)
             fail(errno);
     }
     errno = 0;
-    if (!SyncFile(descriptor))
+    if (!system.SyncFile(descriptor))
         fail(errno);
-    if (files::CloseFile(descriptor) != 0) {
-        files::RemoveFile(temporary);
+    if (system.CloseFile(descriptor) != 0) {
+        system.RemoveFile(temporary);
         ThrowWriteError(shownPath, errno);
     }
     std::string reason;
-    if (!files::PutInPlace(temporary, journal, reason)) {
-        files::RemoveFile(temporary);
+    if (!system.PutInPlace(temporary, journal, reason)) {
+        system.RemoveFile(temporary);
         ThrowCreateError(journal, reason);
     }
-    SyncFolder(FolderOf(journal));
+    // The journal counts only once its name is durable: until then nothing may be overwritten.
+    if (!system.SyncFolder(FolderOf(journal))) {
+        const int error = errno != 0 ? errno : EIO;
+        system.RemoveFile(journal);
+        ThrowWriteError(FolderOf(journal), error);
+    }
 }
 
-void RemoveJournal(const std::string& prefix)
+void RemoveJournal(files::System& system, const std::string& prefix)
 {
     const std::string journal = JournalOf(prefix);
-    files::RemoveFile(journal);
-    SyncFolder(FolderOf(journal));
+    system.RemoveFile(journal);
+    // A removal that a power loss could take back would bring the journal back, and the next open
+    // would undo the save that has just finished.
+    if (!system.SyncFolder(FolderOf(journal)))
+        ThrowWriteError(FolderOf(journal), errno != 0 ? errno : EIO);
 }
 
-void RollBack(const std::string& target, const std::string& prefix, const std::string& shownPath)
+void RollBack(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath)
 {
     const std::string journal = JournalOf(prefix);
-    ReadFile from = OpenToRead(journal, journal);
+    ReadFile from = OpenToRead(system, journal, journal);
     ReadHeader(from.get(), journal);
-    const int descriptor = files::OpenForOverwrite(target);
+    const int descriptor = system.OpenForOverwrite(target);
     if (descriptor < 0)
         ThrowCreateError(shownPath, errno);
     errno = 0;
-    const long long size = CopyRest(from.get(), descriptor);
-    if (size < 0 || !files::CutToLength(descriptor, static_cast<unsigned long long>(size)) || !SyncFile(descriptor)) {
+    const long long size = CopyRest(system, from.get(), descriptor);
+    if (size < 0 || !system.CutToLength(descriptor, static_cast<unsigned long long>(size)) || !system.SyncFile(descriptor)) {
         const int error = errno;
-        files::CloseFile(descriptor);
+        system.CloseFile(descriptor);
         ThrowWriteError(shownPath, error != 0 ? error : EIO);
     }
-    if (files::CloseFile(descriptor) != 0)
+    if (system.CloseFile(descriptor) != 0)
         ThrowWriteError(shownPath, errno);
     from.reset();
-    RemoveJournal(prefix);
+    RemoveJournal(system, prefix);
 }
 
-bool HasInterruptedSave(const std::string& path)
+bool HasInterruptedSave(const std::string& path, files::System& system)
 {
-    const Journal journal = FoundJournal(files::FollowLinks(path));
+    const Journal journal = FoundJournal(system, system.FollowLinks(path));
     return !journal.name.empty() && !journal.foreign;
 }
 
-bool RecoverInterruptedSave(const std::string& path)
+bool RecoverInterruptedSave(const std::string& path, SaveObserver& observer, files::System& system)
 {
-    const std::string target = files::FollowLinks(path);
-    const Journal journal = FoundJournal(target);
+    const std::string target = system.FollowLinks(path);
+    const Journal journal = FoundJournal(system, target);
     if (journal.name.empty())
         return false;
     if (journal.foreign) {
-        SayLeftAlone(journal);
+        SayLeftAlone(journal, observer);
         return false;
     }
     const files::DeferredSignals deferred;
-    RollBack(target, journal.name.substr(0, journal.name.size() - std::string("journal").size()), path);
-    SaveNotice("\"" + path + "\" was left half written by an interrupted save; its previous content has been put back");
+    RollBack(system, target, journal.name.substr(0, journal.name.size() - std::string("journal").size()), path);
+    observer.Notice("\"" + path + "\" was left half written by an interrupted save; its previous content has been put back");
     return true;
 }
 
-void RecoverBeforeReading(const std::string& path)
+void RecoverBeforeReading(const std::string& path, SaveObserver& observer, files::System& system)
 {
-    const Journal journal = FoundJournal(files::FollowLinks(path));
+    const Journal journal = FoundJournal(system, system.FollowLinks(path));
     if (journal.name.empty())
         return;
     if (journal.foreign) {
-        SayLeftAlone(journal);
+        SayLeftAlone(journal, observer);
         return;
     }
-    const FileLock lock(path);
-    RecoverInterruptedSave(path);
+    const FileLock lock(path, observer, system);
+    RecoverInterruptedSave(path, observer, system);
 }
 
 } // namespace optswitch

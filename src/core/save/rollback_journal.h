@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/save_observer.h"
+#include "core/system/system.h"
+
 #include <string>
 
 namespace optswitch {
@@ -21,25 +24,25 @@ namespace optswitch {
 // The name prefix of the side files of the file `target` (its symlinks followed), beside it or in
 // the state folder (the file must exist for that); the journal is the prefix followed by "journal", the temporary files by six
 // random characters.
-std::string SideFilePrefix(const std::string& target, bool besideFile, bool createStateFolder = true);
+std::string SideFilePrefix(files::System& system, const std::string& target, bool besideFile, bool createStateFolder = true);
 std::string JournalOf(const std::string& prefix);
 
 // Copies the old content of `target` into a new journal for the side files at `prefix` and makes
 // it durable. Throws the create or write error.
-void WriteJournal(const std::string& target, const std::string& prefix, const std::string& shownPath);
+void WriteJournal(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath);
 // Removes the journal once the new content is durable.
-void RemoveJournal(const std::string& prefix);
+void RemoveJournal(files::System& system, const std::string& prefix);
 // Puts the old content from the journal back into `target`, syncs it and removes the journal.
 // Throws the write error; the journal then stays for the next attempt.
-void RollBack(const std::string& target, const std::string& prefix, const std::string& shownPath);
+void RollBack(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath);
 
 // Whether a save of the file at `path` was cut off and left a journal.
-bool HasInterruptedSave(const std::string& path);
+bool HasInterruptedSave(const std::string& path, files::System& system = files::System::Native());
 // For a caller that holds the file's save lock: rolls the file at `path` back to its whole old
-// content when a cut-off save left a journal, and says so (SaveNotice). Returns whether it did.
+// content when a cut-off save left a journal, and tells the observer. Returns whether it did.
 // A journal in the state folder made for another file is left alone, and that is said too.
-bool RecoverInterruptedSave(const std::string& path);
+bool RecoverInterruptedSave(const std::string& path, SaveObserver& observer, files::System& system = files::System::Native());
 // The same for a reader: takes the file's save lock first, only when there is a journal.
-void RecoverBeforeReading(const std::string& path);
+void RecoverBeforeReading(const std::string& path, SaveObserver& observer, files::System& system = files::System::Native());
 
 } // namespace optswitch

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "core/system/console_text.h"
+#include "core/console_text.h"
 
 #ifdef _WIN32
-#include "core/system/wide_text.h"
+#include "core/wide_text.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "core/system/date_time_text.h"
+#include "core/date_time_text.h"
 
 #ifdef _WIN32
-#include "core/system/wide_text.h"
+#include "core/wide_text.h"
 
 #include <windows.h>
 #endif

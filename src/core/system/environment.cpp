@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #ifdef _WIN32
-#include "core/text/utf8.h"
+#include "core/utf8.h"
 
 #include <windows.h>
 #endif

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "core/system/errors.h"
+#include "core/errors.h"
 
 #include <cstring>
 
 #ifdef _WIN32
-#include "core/system/wide_text.h"
+#include "core/wide_text.h"
 
 #include <windows.h>
 #endif

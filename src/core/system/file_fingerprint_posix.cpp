@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/system/file_fingerprint.h"
+#include "core/file_fingerprint.h"
 
 #include <sys/stat.h>
 #include <time.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "core/system/file_fingerprint.h"
+#include "core/file_fingerprint.h"
 
-#include "core/system/wide_text.h"
+#include "core/wide_text.h"
 
 #include <windows.h>
 

@@ -20,4 +20,10 @@ enum class TryLockResult {
 // lock; after Replaced the caller closes the file, which lets go of it.
 TryLockResult TryLock(std::FILE* file, const std::string& path);
 
+// Marks a temporary file as being written by this process, for as long as its descriptor stays
+// open, so that the leftover sweep of another save leaves it alone.
+void MarkInUse(int descriptor);
+// Whether the file at `path` is a leftover of a writer that is gone: no process has it marked.
+bool IsAbandoned(const std::string& path);
+
 } // namespace optswitch::files

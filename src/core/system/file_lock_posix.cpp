@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "core/save/file_lock.h"
-
 #include "core/system/file_lock_attempt.h"
 
 #include <cerrno>

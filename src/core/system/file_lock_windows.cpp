@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "core/save/file_lock.h"
-
 #include "core/system/file_lock_attempt.h"
-#include "core/system/wide_text.h"
+#include "core/wide_text.h"
 
 #include <io.h>
 #include <windows.h>

@@ -5,6 +5,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -23,9 +24,10 @@ void StartWriteBack(int, std::uint64_t, std::uint64_t)
 {
 }
 
-void SyncFolder(const std::string&)
+bool SyncFolder(const std::string&)
 {
     // NTFS makes a completed rename durable on its own.
+    return true;
 }
 
 #else
@@ -46,13 +48,16 @@ void StartWriteBack(int fileDescriptor, std::uint64_t offset, std::uint64_t leng
 #endif
 }
 
-void SyncFolder(const std::string& folder)
+bool SyncFolder(const std::string& folder)
 {
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
-        return;
-    ::fsync(descriptor);
+        return false;
+    const bool synced = ::fsync(descriptor) == 0;
+    const int error = errno;
     ::close(descriptor);
+    errno = error;
+    return synced;
 }
 
 #endif

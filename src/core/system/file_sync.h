@@ -13,7 +13,8 @@ bool SyncFile(int fileDescriptor);
 // so that the sync at the end finds most of the file written; best effort, where the system has it.
 void StartWriteBack(int fileDescriptor, std::uint64_t offset, std::uint64_t length);
 
-// Makes a rename or a new entry in a folder durable; best effort.
-void SyncFolder(const std::string& folder);
+// Makes a rename, a new entry or a removal in a folder durable; false with errno set when the
+// system reports a failure.
+bool SyncFolder(const std::string& folder);
 
 } // namespace optswitch

@@ -9,19 +9,6 @@
 // Descriptors are C runtime file descriptors; failures leave errno set unless a reason is returned.
 namespace optswitch::files {
 
-#ifdef _WIN32
-inline constexpr const char* PathSeparators = "/\\";
-#else
-inline constexpr const char* PathSeparators = "/";
-#endif
-
-// The folder part of a path, ending in its separator ("./" for a bare name).
-inline std::string FolderOf(const std::string& path)
-{
-    const auto separator = path.find_last_of(PathSeparators);
-    return separator == std::string::npos ? std::string("./") : path.substr(0, separator + 1);
-}
-
 struct FileFacts {
     bool exists = false;
     bool isFolder = false;
@@ -62,7 +49,5 @@ void RemoveFile(const std::string& path);
 bool PutInPlace(const std::string& temporary, const std::string& target, std::string& reason);
 // Whether an error from CreateUniqueFile means that the folder takes no new files.
 bool MeansFolderIsClosed(int error);
-// Lets a write past the file size limit fail instead of ending the process.
-void KeepRunningPastFileSizeLimit();
 
 } // namespace optswitch::files

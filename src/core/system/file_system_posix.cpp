@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/system/file_system.h"
+#include "core/paths.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "core/system/file_system.h"
+#include "core/paths.h"
 
-#include "core/system/errors.h"
+#include "core/errors.h"
 #include "core/system/half_replacement_windows.h"
-#include "core/system/wide_text.h"
+#include "core/wide_text.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/system/folder_search.h"
+#include "core/paths.h"
 
 #include "core/system/file_system.h"
 
@@ -8,7 +9,7 @@
 #include <system_error>
 
 #ifdef _WIN32
-#include "core/system/wide_text.h"
+#include "core/wide_text.h"
 
 #include <windows.h>
 #else

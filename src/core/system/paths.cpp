@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "core/system/paths.h"
+#include "core/paths.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 
 #ifdef _WIN32
-#include "core/system/wide_text.h"
+#include "core/wide_text.h"
 
 #include <windows.h>
 #endif
@@ -96,3 +96,13 @@ bool IsDeviceOrStreamName([[maybe_unused]] const std::string& name)
 }
 
 } // namespace optswitch
+
+namespace optswitch::files {
+
+#ifdef _WIN32
+const char* const PathSeparators = "/\\";
+#else
+const char* const PathSeparators = "/";
+#endif
+
+} // namespace optswitch::files

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "core/system/program_arguments.h"
+#include "core/program_arguments.h"
 
 #ifdef _WIN32
-#include "core/system/wide_text.h"
+#include "core/wide_text.h"
 
 #include <windows.h>
 #include <shellapi.h>

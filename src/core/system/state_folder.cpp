@@ -2,11 +2,15 @@
 #include "core/system/state_folder.h"
 
 #include "core/system/environment.h"
-#include "core/system/errors.h"
-#include "core/system/paths.h"
+#include "core/errors.h"
+#include "core/paths.h"
 
+#include "core/system/file_sync.h"
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace optswitch::files {
 
@@ -27,10 +31,29 @@ std::string StateFolder(bool create)
         ThrowCreateError("optswitch state folder", "No home folder is set");
     if (!create)
         return folder;
+    // Every level that is made here is the user's alone (0700, as the state folder should be) and
+    // is synced into its parent before anything is put in it: a journal in a folder that a power
+    // loss takes back with it would protect nothing.
+    namespace fs = std::filesystem;
+    std::vector<fs::path> made;
     std::error_code error;
-    std::filesystem::create_directories(FileSystemPath(folder), error);
+    for (fs::path level = FileSystemPath(folder).parent_path(); !level.empty() && !fs::exists(level, error);
+         level = level.parent_path()) {
+        made.push_back(level);
+        if (level == level.parent_path())
+            break;
+    }
+    fs::create_directories(FileSystemPath(folder), error);
     if (error)
         ThrowCreateError(folder, error.message());
+    for (auto level = made.rbegin(); level != made.rend(); ++level) {
+        fs::permissions(*level, fs::perms::owner_all, fs::perm_options::replace, error);
+        if (error)
+            ThrowCreateError(folder, error.message());
+        const std::u8string parent = level->parent_path().u8string() + u8"/";
+        if (!SyncFolder(std::string(reinterpret_cast<const char*>(parent.data()), parent.size())))
+            ThrowCreateError(folder, errno);
+    }
     return folder;
 }
 

@@ -2,7 +2,7 @@
 #include "core/system/user_folder.h"
 
 #include "core/system/environment.h"
-#include "core/system/paths.h"
+#include "core/paths.h"
 
 namespace optswitch {
 

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "core/system/user_locale.h"
 
+#include "core/legacy_code_page.h"
+
 #include "core/system/environment.h"
 
 #ifdef _WIN32
-#include "core/text/utf8.h"
+#include "core/utf8.h"
 
 #include <windows.h>
 #endif
@@ -27,6 +29,17 @@ std::string UserLocaleName()
     }
     return {};
 #endif
+}
+
+} // namespace optswitch
+
+namespace optswitch {
+
+// The user's legacy code page comes from the system's locale, so it is answered here; the mapping
+// from a locale name to its code page is plain text work (LegacyCodePageOf).
+int UserLegacyCodePage()
+{
+    return LegacyCodePageOf(UserLocaleName());
 }
 
 } // namespace optswitch

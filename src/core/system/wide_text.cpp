@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/system/wide_text.h"
+#include "core/wide_text.h"
 
 #ifdef _WIN32
 #include "core/system/code_page_decoder.h"

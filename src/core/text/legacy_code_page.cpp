@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "core/text/legacy_code_page.h"
+#include "core/legacy_code_page.h"
 
-#include "core/system/user_locale.h"
 
 #include <initializer_list>
 
@@ -50,11 +49,6 @@ int LegacyCodePageOf(std::string_view locale)
         return traditional ? 950 : 936;
     }
     return 1252;
-}
-
-int UserLegacyCodePage()
-{
-    return LegacyCodePageOf(UserLocaleName());
 }
 
 bool IsLeadByte(int codePage, unsigned char byte)

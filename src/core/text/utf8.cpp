@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/text/utf8.h"
+#include "core/utf8.h"
 
 namespace optswitch {
 

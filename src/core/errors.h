@@ -27,9 +27,8 @@ std::string Describe(const std::exception& error);
 
 // An error number is a C runtime errno value or, on Windows, a system error code (GetLastError)
 // stored negated, so that both travel the same way and each is told in the system's own words.
-#ifdef _WIN32
+// FromSystemError exists in the Windows build only.
 int FromSystemError(unsigned long systemError);
-#endif
 
 // The system's own text for an error number ("No such file or directory"), without a final ".".
 std::string SystemReason(int errorNumber);

@@ -3,8 +3,8 @@
 
 #include "core/config.h"
 #include "core/option_table.h"
-#include "window/tfmain_logic.h"
-#include "window/tfmain_view.h"
+#include "window/window_controller.h"
+#include "window/window_view.h"
 
 #include <QWidget>
 
@@ -21,32 +21,32 @@ class QRadioButton;
 class ProfileListModel;
 
 namespace Ui {
-class TfMain;
+class MainWindow;
 }
 
 // The one window on Qt: the profile box, the option rows with their "Be"/"Ki" buttons, the save
-// button and the start-up log. What it does is TfMainLogic's (the start-up sequence and the
+// button and the start-up log. What it does is WindowController's (the start-up sequence and the
 // handlers, with their errors); this class shows it and passes the user's events on. Creating it
-// runs the start-up sequence (FormCreate).
-class TfMain : public QWidget, public optswitch::TfMainView {
+// runs the start-up sequence (Start).
+class MainWindow : public QWidget, public optswitch::WindowView {
     Q_OBJECT
 
 public:
     // `appDir` is the folder that holds "config.ini", ending in a separator; `notFoundHelp` goes
     // beneath the start-up message when it cannot be read.
-    explicit TfMain(const std::string& appDir, const std::string& notFoundHelp = {}, QWidget* parent = nullptr);
-    ~TfMain() override;
+    explicit MainWindow(const std::string& appDir, const std::string& notFoundHelp = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // True when start-up failed: the error message was shown and the program is to end.
     bool StartupFailed() const { return startupFailed_; }
 
-    const optswitch::Configuration& Config() const { return logic_.Config(); }
+    const optswitch::Configuration& Config() const { return controller_.Config(); }
     // A row's controls, built first if they are not yet.
-    QGroupBox* OptionGroup(int slot);
+    QGroupBox* OptionFrame(int slot);
     QRadioButton* OnButton(int slot);
     QRadioButton* OffButton(int slot);
 
-    // TfMainView: the rows, the profile box, the log and the error boxes.
+    // WindowView: the rows, the profile box, the log and the error boxes.
     void CreateRow(int slot, const std::string& caption) override;
     void SetOn(int slot) override;
     void SetOff(int slot) override;
@@ -81,14 +81,14 @@ private:
         bool operator==(const ProfileChoice& other) const { return entry == other.entry && name == other.name; }
     };
     // One of the box's signals: applies the profile it names, once per change.
-    void ProfilesSignal();
+    void ProfileBoxSignal();
     void EndOfChange();
     // A watched file or folder changed: the logic looks once the burst of notices is over.
     void FilesChanged();
     // A key pressed in the box: true when it is a typed character, which is dropped.
-    bool ProfilesKeyPress(const QKeyEvent& key);
+    bool TypedIntoProfileBox(const QKeyEvent& key);
 
-    std::unique_ptr<Ui::TfMain> ui_;
+    std::unique_ptr<Ui::MainWindow> ui_;
     ProfileListModel* profileNames_ = nullptr;
     // Builds the controls of the rows up to `end` (not included) that have none yet.
     void BuildRows(int end);
@@ -110,15 +110,16 @@ private:
     void FinishStart();
     bool finishScheduled_ = false;
     bool started_ = false;
-    std::array<QGroupBox*, optswitch::OptionTable::Capacity> OptionGroups {};
-    std::array<std::array<QRadioButton*, 2>, optswitch::OptionTable::Capacity> OptionButtons {};
+    std::array<QGroupBox*, optswitch::OptionTable::Capacity> optionFrames_ {};
+    std::array<std::array<QRadioButton*, 2>, optswitch::OptionTable::Capacity> optionButtons_ {};
     bool startupFailed_ = false;
-    // One change of the box reaches ProfilesChange through up to three signals (its text, its
+    // One change of the box reaches ProfilePicked through up to three signals (its text, its
     // entry, the pick): the choice applied last, and whether nothing has happened since.
     ProfileChoice applied_;
     bool justApplied_ = false;
-    bool waitCursor_ = false; // the busy cursor is shown while a save waits for another program's
+    bool settingRows_ = false; // the controller sets a row's state: no click of the user's
+    bool waitCursor_ = false;  // the busy cursor is shown while a save waits for another program's
     QFileSystemWatcher* watcher_ = nullptr;
     QTimer* changeDelay_ = nullptr;
-    optswitch::TfMainLogic logic_ {*this};
+    optswitch::WindowController controller_ {*this};
 };

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "qt/uMain.h"
+#include "qt/main_window.h"
 
 #include "qt/error_display.h"
-#include "core/system/errors.h"
+#include "core/errors.h"
 #include "qt/profile_list_model.h"
 #include "qt/shown_text.h"
 #include "qt/visible_controls.h"
-#include "ui_uMain.h"
+#include "ui_main_window.h"
 #include "window/window_design.h"
 
 #include <QCloseEvent>
@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -37,7 +38,7 @@ constexpr int ChangeDelayMs = 50;
 // How long the window waits for its first drawing before it finishes its start without it.
 constexpr int FinishStartMs = 250;
 // The rows the panel shows before it is scrolled.
-constexpr int FirstRows = (design::SB.height - RowTop + RowHeight - 1) / RowHeight;
+constexpr int FirstRows = (design::OptionPanel.height - RowTop + RowHeight - 1) / RowHeight;
 
 // A text of several lines, each decoded on its own: a fixed message in UTF-8 may stand above a
 // path written on Windows.
@@ -61,9 +62,9 @@ QRect Rect(const design::Box& box)
 
 } // namespace
 
-TfMain::TfMain(const std::string& appDir, const std::string& notFoundHelp, QWidget* parent)
+MainWindow::MainWindow(const std::string& appDir, const std::string& notFoundHelp, QWidget* parent)
     : QWidget(parent)
-    , ui_(std::make_unique<Ui::TfMain>())
+    , ui_(std::make_unique<Ui::MainWindow>())
 {
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -76,30 +77,39 @@ TfMain::TfMain(const std::string& appDir, const std::string& notFoundHelp, QWidg
     setFixedSize(design::ClientWidth, design::ClientHeight);
     move(design::WindowLeft, design::WindowTop);
     setWindowTitle(QString::fromUtf8(design::Title));
-    ui_->Profiles->setGeometry(Rect(design::Profiles));
-    ui_->Profiles->setAccessibleName(QString::fromUtf8(design::ProfilesName));
-    ui_->Button1->setGeometry(Rect(design::Button1));
-    ui_->Button1->setText(QString::fromUtf8(design::SaveCaption));
-    ui_->SB->setGeometry(Rect(design::SB));
-    ui_->GroupBox1->setGeometry(Rect(design::GroupBox1));
-    ui_->GroupBox1->setTitle(QString::fromUtf8(design::LogCaption));
-    ui_->Log->setGeometry(Rect(design::Log));
+    // Tests and probes find the controls by the names the design gives them.
+    ui_->profileBox->setObjectName(QString::fromUtf8(design::object_name::ProfileBox));
+    ui_->saveButton->setObjectName(QString::fromUtf8(design::object_name::SaveButton));
+    ui_->optionPanel->setObjectName(QString::fromUtf8(design::object_name::OptionPanel));
+    ui_->logFrame->setObjectName(QString::fromUtf8(design::object_name::LogFrame));
+    ui_->logList->setObjectName(QString::fromUtf8(design::object_name::LogList));
+    ui_->profileBox->setGeometry(Rect(design::ProfileBox));
+    ui_->profileBox->setAccessibleName(QString::fromUtf8(design::ProfileBoxName));
+    ui_->saveButton->setGeometry(Rect(design::SaveButton));
+    ui_->saveButton->setText(QString::fromUtf8(design::SaveCaption));
+    ui_->optionPanel->setGeometry(Rect(design::OptionPanel));
+    ui_->logFrame->setGeometry(Rect(design::LogFrame));
+    ui_->logFrame->setTitle(QString::fromUtf8(design::LogCaption));
+    ui_->logList->setGeometry(Rect(design::LogList));
 
     // The box reads its entries from the list of profile names itself: a thousand profiles cost
     // one list, not a thousand items.
     profileNames_ = new ProfileListModel(this);
-    ui_->Profiles->setModel(profileNames_);
-    ui_->Profiles->installEventFilter(this);
-    ui_->Profiles->lineEdit()->installEventFilter(this);
+    ui_->profileBox->setModel(profileNames_);
+    ui_->profileBox->installEventFilter(this);
+    ui_->profileBox->lineEdit()->installEventFilter(this);
     // Where a platform names the box by its edit field, the field carries the name too.
-    ui_->Profiles->lineEdit()->setAccessibleName(ui_->Profiles->accessibleName());
+    ui_->profileBox->lineEdit()->setAccessibleName(ui_->profileBox->accessibleName());
     // A profile is applied whenever the box's text changes by other means than typing (typed
     // characters are dropped), when its entry changes, and on every pick from the list, even of
     // the entry already shown: a user who picks a profile sees that profile's file.
-    connect(ui_->Profiles, &QComboBox::editTextChanged, this, [this] { ProfilesSignal(); });
-    connect(ui_->Profiles, &QComboBox::currentIndexChanged, this, [this] { ProfilesSignal(); });
-    connect(ui_->Profiles, &QComboBox::activated, this, [this] { ProfilesSignal(); });
-    connect(ui_->Button1, &QPushButton::clicked, this, [this] { logic_.Button1Click(); });
+    connect(ui_->profileBox, &QComboBox::editTextChanged, this, [this] { ProfileBoxSignal(); });
+    connect(ui_->profileBox, &QComboBox::currentIndexChanged, this, [this] { ProfileBoxSignal(); });
+    connect(ui_->profileBox, &QComboBox::activated, this, [this] { ProfileBoxSignal(); });
+    // The list is read afresh each time it opens: a folder that appeared where no change notice
+    // reaches us (a network share, a link whose target came into being) is offered all the same.
+    ui_->profileBox->OnOpening([this] { controller_.ProfileListOpened(); });
+    connect(ui_->saveButton, &QPushButton::clicked, this, [this] { controller_.SaveClicked(); });
 
     // Another program's changes to the shown file and to the profile root reach the logic through
     // the system's change notices: nothing is looked at while nothing changes.
@@ -112,90 +122,93 @@ TfMain::TfMain(const std::string& appDir, const std::string& notFoundHelp, QWidg
     connect(watcher_, &QFileSystemWatcher::directoryChanged, changeDelay_, qOverload<>(&QTimer::start));
 
     // The panel's content grows with each row.
-    ui_->SB->widget()->resize(RowLeft + RowWidth, 0);
-    startupFailed_ = !logic_.FormCreate(appDir, notFoundHelp);
+    ui_->optionPanel->widget()->resize(RowLeft + RowWidth, 0);
+    startupFailed_ = !controller_.Start(appDir, notFoundHelp);
 
     // The keyboard starts in the profile box; Tab goes on through the rows (each built row takes
     // its place after the one before), to "Mentés" and the log.
-    setTabOrder(ui_->Profiles, ui_->Button1);
-    setTabOrder(ui_->Button1, ui_->Log);
+    setTabOrder(ui_->profileBox, ui_->saveButton);
+    setTabOrder(ui_->saveButton, ui_->logList);
     BuildRows(std::min(rowCount_, FirstRows));
     // Scrolling shows the rows below: they are all there by then.
-    connect(ui_->SB->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { BuildRows(rowCount_); });
+    connect(ui_->optionPanel->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { BuildRows(rowCount_); });
     // A window that is not drawn soon (started hidden or minimised) finishes its start all the same.
     QTimer::singleShot(FinishStartMs, this, [this] { FinishStart(); });
-    ui_->Profiles->setFocus();
+    ui_->profileBox->setFocus();
 }
 
-TfMain::~TfMain() = default;
+MainWindow::~MainWindow() = default;
 
-void TfMain::CreateRow(int slot, const std::string& caption)
+void MainWindow::CreateRow(int slot, const std::string& caption)
 {
     rows_[slot] = Row {VisibleControls(ShownText(caption))};
     rowCount_ = slot + 1;
-    ui_->SB->widget()->resize(RowLeft + RowWidth, RowTop + RowHeight * rowCount_);
+    ui_->optionPanel->widget()->resize(RowLeft + RowWidth, RowTop + RowHeight * rowCount_);
     if (started_)
         BuildRows(rowCount_); // the window is up: no first drawing to wait for
 }
 
-void TfMain::BuildRows(int end)
+void MainWindow::BuildRows(int end)
 {
     while (builtRows_ < end)
         BuildRow(builtRows_++);
 }
 
-void TfMain::BuildRow(int slot)
+void MainWindow::BuildRow(int slot)
 {
     const Row& row = rows_[slot];
     // A caption is data: an "&" in it is shown, not taken as a keyboard shortcut.
-    auto* frame = new QGroupBox(QString(row.caption).replace('&', QStringLiteral("&&")), ui_->SB->widget());
+    auto* frame = new QGroupBox(QString(row.caption).replace('&', QStringLiteral("&&")), ui_->optionPanel->widget());
     // A caption longer than its row is cut on screen; the whole of it is at hand as the row's tip.
     if (frame->fontMetrics().horizontalAdvance(row.caption) > RowWidth - 20) {
         frame->setToolTip(row.caption);
         frame->setAccessibleDescription(row.caption);
     }
     frame->setGeometry(RowLeft, RowTop + RowHeight * slot, RowWidth, RowHeight);
-    OptionGroups[slot] = frame;
+    optionFrames_[slot] = frame;
     auto* on = new QRadioButton(QString::fromUtf8(design::OnCaption), frame);
     on->setGeometry(Rect(design::OnButton));
     auto* off = new QRadioButton(QString::fromUtf8(design::OffCaption), frame);
     off->setGeometry(Rect(design::OffButton));
-    OptionButtons[slot] = {on, off};
+    optionButtons_[slot] = {on, off};
     if (row.state != 0)
-        OptionButtons[slot][row.state == 1 ? 0 : 1]->setChecked(true);
+        optionButtons_[slot][row.state == 1 ? 0 : 1]->setChecked(true);
     frame->setEnabled(row.enabled);
     // A click changes what the next save writes: a later pick of the same profile applies it again.
-    // Only the user's clicks count: a state set by the logic sends no clicked signal.
-    for (QRadioButton* button : OptionButtons[slot])
-        connect(button, &QRadioButton::clicked, this, [this, slot] {
+    // Every way the user checks a button counts: the mouse, the keyboard and a screen reader's
+    // Toggle action (which checks it without a click signal). A state the controller sets does not.
+    for (QRadioButton* button : optionButtons_[slot])
+        connect(button, &QRadioButton::toggled, this, [this, slot](bool checked) {
+            if (!checked || settingRows_)
+                return;
             justApplied_ = false;
-            logic_.OptionClick(slot);
+            controller_.OptionClicked(slot);
         });
-    setTabOrder(slot == 0 ? static_cast<QWidget*>(ui_->Profiles) : OptionButtons[slot - 1][1], on);
+    setTabOrder(slot == 0 ? static_cast<QWidget*>(ui_->profileBox) : optionButtons_[slot - 1][1], on);
     setTabOrder(on, off);
     if (isVisible())
         frame->show();
 }
 
-QGroupBox* TfMain::OptionGroup(int slot)
+QGroupBox* MainWindow::OptionFrame(int slot)
 {
     BuildRows(slot + 1);
-    return OptionGroups[slot];
+    return optionFrames_[slot];
 }
 
-QRadioButton* TfMain::OnButton(int slot)
+QRadioButton* MainWindow::OnButton(int slot)
 {
     BuildRows(slot + 1);
-    return OptionButtons[slot][0];
+    return optionButtons_[slot][0];
 }
 
-QRadioButton* TfMain::OffButton(int slot)
+QRadioButton* MainWindow::OffButton(int slot)
 {
     BuildRows(slot + 1);
-    return OptionButtons[slot][1];
+    return optionButtons_[slot][1];
 }
 
-bool TfMain::event(QEvent* event)
+bool MainWindow::event(QEvent* event)
 {
     // The window's first drawing is on its way: the rest of the start waits until it is out.
     if (event->type() == QEvent::Paint && !finishScheduled_) {
@@ -205,7 +218,7 @@ bool TfMain::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void TfMain::FinishStart()
+void MainWindow::FinishStart()
 {
     if (started_)
         return;
@@ -214,64 +227,69 @@ void TfMain::FinishStart()
     // walk over its entries, which ten thousand profiles make long. Whatever changed before the
     // watch began is looked for right after it.
     BuildRows(rowCount_);
-    Watch(logic_.WatchedPaths());
-    logic_.ShownFileMayHaveChanged();
-    logic_.ProfileRootMayHaveChanged();
+    Watch(controller_.WatchedPaths());
+    controller_.ShownFileMayHaveChanged();
+    controller_.ProfileRootMayHaveChanged();
 }
 
-void TfMain::SetOn(int slot)
+void MainWindow::SetOn(int slot)
 {
     rows_[slot].state = 1;
-    if (slot < builtRows_)
-        OptionButtons[slot][0]->setChecked(true);
+    if (slot < builtRows_) {
+        const QScopedValueRollback quiet(settingRows_, true);
+        optionButtons_[slot][0]->setChecked(true);
+    }
 }
 
-void TfMain::SetOff(int slot)
+void MainWindow::SetOff(int slot)
 {
     rows_[slot].state = 2;
-    if (slot < builtRows_)
-        OptionButtons[slot][1]->setChecked(true);
+    if (slot < builtRows_) {
+        const QScopedValueRollback quiet(settingRows_, true);
+        optionButtons_[slot][1]->setChecked(true);
+    }
 }
 
-void TfMain::SetNone(int slot)
+void MainWindow::SetNone(int slot)
 {
     rows_[slot].state = 0;
     if (slot >= builtRows_)
         return;
     // Exclusive radio buttons cannot be unchecked one by one.
-    for (QRadioButton* button : OptionButtons[slot]) {
+    const QScopedValueRollback quiet(settingRows_, true);
+    for (QRadioButton* button : optionButtons_[slot]) {
         button->setAutoExclusive(false);
         button->setChecked(false);
         button->setAutoExclusive(true);
     }
 }
 
-bool TfMain::IsOn(int slot) const
+bool MainWindow::IsOn(int slot) const
 {
-    return slot < builtRows_ ? OptionButtons[slot][0]->isChecked() : rows_[slot].state == 1;
+    return slot < builtRows_ ? optionButtons_[slot][0]->isChecked() : rows_[slot].state == 1;
 }
 
-void TfMain::EnableRow(int slot, bool enabled)
+void MainWindow::EnableRow(int slot, bool enabled)
 {
     rows_[slot].enabled = enabled;
     if (slot < builtRows_)
-        OptionGroups[slot]->setEnabled(enabled);
+        optionFrames_[slot]->setEnabled(enabled);
 }
 
-void TfMain::FillProfiles(const std::vector<std::string>& names)
+void MainWindow::FillProfiles(const std::vector<std::string>& names)
 {
-    const QSignalBlocker quiet(ui_->Profiles);
+    const QSignalBlocker quiet(ui_->profileBox);
     profileNames_->SetNames(names);
-    ui_->Profiles->setCurrentIndex(0);
+    ui_->profileBox->setCurrentIndex(0);
 }
 
-void TfMain::ShowProfileEntry(int entry)
+void MainWindow::ShowProfileEntry(int entry)
 {
-    const QSignalBlocker quiet(ui_->Profiles);
-    ui_->Profiles->setCurrentIndex(entry);
+    const QSignalBlocker quiet(ui_->profileBox);
+    ui_->profileBox->setCurrentIndex(entry);
 }
 
-void TfMain::Watch(const std::vector<std::string>& paths)
+void MainWindow::Watch(const std::vector<std::string>& paths)
 {
     if (!started_)
         return; // the watch begins after the window's first drawing
@@ -300,31 +318,31 @@ void TfMain::Watch(const std::vector<std::string>& paths)
         watcher_->addPaths(added);
 }
 
-void TfMain::FilesChanged()
+void MainWindow::FilesChanged()
 {
     // A file renamed over may still be watched under its name while the watch holds its old inode:
     // the files are watched afresh after every notice.
     if (!watcher_->files().isEmpty())
         watcher_->removePaths(watcher_->files());
-    logic_.ShownFileMayHaveChanged();
-    logic_.ProfileRootMayHaveChanged();
-    Watch(logic_.WatchedPaths());
+    controller_.ShownFileMayHaveChanged();
+    controller_.ProfileRootMayHaveChanged();
+    Watch(controller_.WatchedPaths());
 }
 
-int TfMain::PickedProfile() const
+int MainWindow::PickedProfile() const
 {
     // The entry shown as the box's current one is the folder it was listed from, whatever other
     // entry shows the same text; text put in by other means is the logic's to read.
-    const int current = ui_->Profiles->currentIndex();
-    return current >= 0 && ui_->Profiles->itemText(current) == ui_->Profiles->currentText() ? current : -1;
+    const int current = ui_->profileBox->currentIndex();
+    return current >= 0 && ui_->profileBox->itemText(current) == ui_->profileBox->currentText() ? current : -1;
 }
 
-std::string TfMain::ShownProfileText() const
+std::string MainWindow::ShownProfileText() const
 {
-    return ui_->Profiles->currentText().toStdString();
+    return ui_->profileBox->currentText().toStdString();
 }
 
-void TfMain::ProfilesSignal()
+void MainWindow::ProfileBoxSignal()
 {
     const ProfileChoice choice {PickedProfile(), ShownProfileText()};
     if (justApplied_ && choice == applied_)
@@ -333,16 +351,16 @@ void TfMain::ProfilesSignal()
     justApplied_ = true;
     // A pick reaches us while the dropped list is still open, holding the keyboard and the mouse:
     // a question about unsaved clicks must come after it has closed.
-    if (logic_.Unsaved())
-        ui_->Profiles->hidePopup();
-    logic_.ProfilesChange();
+    if (controller_.Unsaved())
+        ui_->profileBox->hidePopup();
+    controller_.ProfilePicked();
     // The logic may have put the earlier entry back (the user kept unsaved clicks): the box's
     // other signals for this change then see it as the change already handled.
     applied_ = ProfileChoice {PickedProfile(), ShownProfileText()};
     EndOfChange();
 }
 
-void TfMain::EndOfChange()
+void MainWindow::EndOfChange()
 {
     // The box's signals for one change come one after the other, before the event loop turns
     // again; after that, a pick of the same entry is a new choice. (Posted only once the handler
@@ -352,30 +370,30 @@ void TfMain::EndOfChange()
             this, [this] { justApplied_ = false; }, Qt::QueuedConnection);
 }
 
-void TfMain::AddLogLine(const std::string& timeStamp, const std::string& text)
+void MainWindow::AddLogLine(const std::string& timeStamp, const std::string& text)
 {
     // Each piece is decoded on its own: a time stamp in the locale's encoding may stand beside
     // a name written on Windows.
-    ui_->Log->addItem(ShownText(timeStamp) + VisibleControls(ShownText(text)));
+    ui_->logList->addItem(ShownText(timeStamp) + VisibleControls(ShownText(text)));
 }
 
-void TfMain::ShowDefaultError(const std::string& text)
+void MainWindow::ShowDefaultError(const std::string& text)
 {
     optswitch::ShowDefaultError(this, text);
 }
 
-void TfMain::ShowStartupError(const std::string& caption, const std::string& text)
+void MainWindow::ShowStartupError(const std::string& caption, const std::string& text)
 {
     // The text names files and folders, in whatever bytes their names have.
     ShowErrorBox(this, ShownText(caption), ShownLines(text));
 }
 
-void TfMain::ShowUnsaved(bool unsaved)
+void MainWindow::ShowUnsaved(bool unsaved)
 {
     setWindowTitle(QString::fromUtf8(unsaved ? design::UnsavedTitle : design::Title));
 }
 
-UnsavedAnswer TfMain::AskAboutUnsaved(const std::string& text)
+UnsavedAnswer MainWindow::AskAboutUnsaved(const std::string& text)
 {
     // The text holds a profile's name, which may look like markup: it is shown as it stands.
     QMessageBox box(QMessageBox::Warning, ApplicationTitleText(), VisibleControls(ShownText(text)),
@@ -396,7 +414,7 @@ UnsavedAnswer TfMain::AskAboutUnsaved(const std::string& text)
     }
 }
 
-void TfMain::KeepAnsweringWhileWaiting()
+void MainWindow::KeepAnsweringWhileWaiting()
 {
     if (!waitCursor_) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -407,7 +425,7 @@ void TfMain::KeepAnsweringWhileWaiting()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TfMain::WaitEnded()
+void MainWindow::WaitEnded()
 {
     if (waitCursor_) {
         QGuiApplication::restoreOverrideCursor();
@@ -415,15 +433,15 @@ void TfMain::WaitEnded()
     }
 }
 
-void TfMain::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (startupFailed_ || logic_.CloseRequested())
+    if (startupFailed_ || controller_.CloseRequested())
         event->accept();
     else
         event->ignore();
 }
 
-bool TfMain::ProfilesKeyPress(const QKeyEvent& key)
+bool MainWindow::TypedIntoProfileBox(const QKeyEvent& key)
 {
     // Keys without a character (arrows, page keys) still move through the list, and Tab still
     // moves the focus; every typed character goes to the logic, which drops it.
@@ -433,25 +451,25 @@ bool TfMain::ProfilesKeyPress(const QKeyEvent& key)
     bool dropped = true;
     for (const uint character : characters) {
         char32_t typed = character;
-        logic_.ProfilesKeyPress(typed);
+        controller_.FilterTypedKey(typed);
         dropped = dropped && typed == 0;
     }
     return dropped;
 }
 
-bool TfMain::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == ui_->Profiles || watched == ui_->Profiles->lineEdit())
+    if ((watched == ui_->profileBox || watched == ui_->profileBox->lineEdit())
         && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (event->type() == QEvent::KeyPress)
-            return ProfilesKeyPress(*key);
+            return TypedIntoProfileBox(*key);
         // Editing shortcuts (Ctrl+V, Ctrl+Z ...) are typed characters too: keep them from the box.
         if (!key->text().isEmpty())
             return true;
     }
     // The wheel over a box the user is not working in scrolls past it: it never switches profile.
-    if (watched == ui_->Profiles && event->type() == QEvent::Wheel && !ui_->Profiles->hasFocus()) {
+    if (watched == ui_->profileBox && event->type() == QEvent::Wheel && !ui_->profileBox->hasFocus()) {
         event->ignore();
         return true;
     }

@@ -29,3 +29,21 @@ std::filesystem::path FileSystemPath(const std::string& path);
 bool IsDeviceOrStreamName(const std::string& name);
 
 } // namespace optswitch
+
+namespace optswitch::files {
+
+// The characters that end a folder in a path: "/" on POSIX, "/" and "\\" on Windows.
+extern const char* const PathSeparators;
+
+// The folder part of a path, ending in its separator ("./" for a bare name).
+inline std::string FolderOf(const std::string& path)
+{
+    const auto separator = path.find_last_of(PathSeparators);
+    return separator == std::string::npos ? std::string("./") : path.substr(0, separator + 1);
+}
+
+// Lets a write past the file size limit fail instead of ending the process: a program calls it
+// once at its start.
+void KeepRunningPastFileSizeLimit();
+
+} // namespace optswitch::files

@@ -3,26 +3,28 @@
 
 #include "core/config.h"
 #include "core/option_table.h"
-#include "core/system/file_fingerprint.h"
+#include "core/file_fingerprint.h"
+#include "core/save_observer.h"
 #include "window/default_error_text.h"
-#include "window/tfmain_view.h"
+#include "window/window_view.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace optswitch {
 
-// The window's behaviour, on no toolkit: the start-up sequence (FormCreate), the handlers of the
+// The window's behaviour, on no toolkit: the start-up sequence (Start), the handlers of the
 // profile box, the option rows and the save button, with their error handling, and what the window
-// does when another program changes the shown file or the profile root. A toolkit's TfMain owns
-// one, calls these from its events, and shows what it is told through TfMainView.
+// does when another program changes the shown file or the profile root. A toolkit's MainWindow owns
+// one, calls these from its events, and shows what it is told through WindowView.
 //
 // Every handler catches its errors itself: an error after start-up goes to the view's default
 // error display and the program goes on; an error during start-up shows the start-up message.
 // The cause is also printed to standard error, since the start-up message hides it.
-class TfMainLogic : private OptionRowFactory {
+class WindowController : private OptionRowFactory {
 public:
-    explicit TfMainLogic(TfMainView& view);
+    explicit WindowController(WindowView& view);
 
     // The start-up sequence: reads `appDir` + "config.ini", builds the rows, writes the log, lists
     // the profiles into the box and applies the first. Returns false when it failed (no
@@ -30,7 +32,7 @@ public:
     // shown, with what failed beneath it, and the program is to end. `notFoundHelp` is added
     // beneath a "config.ini" that could not be read (where it was looked for, how to start).
     // A first profile that cannot be read is reported as a failed pick is; the window opens.
-    bool FormCreate(const std::string& appDir, const std::string& notFoundHelp = {});
+    bool Start(const std::string& appDir, const std::string& notFoundHelp = {});
 
     // The profile box's text changed or an entry was picked (even the one already shown): applies
     // the profile the box shows. With clicks that no save has written, the user is asked first:
@@ -40,15 +42,15 @@ public:
     // enabled; a row without a line shows neither button and is disabled. When the file cannot be
     // read, every row shows neither button and is disabled: no state of the profile shown before
     // stays on screen to be saved into this one.
-    void ProfilesChange();
+    void ProfilePicked();
 
     // A character typed into the profile box: replaced by the null character, which the box
     // discards, so the box's text is only ever set by picking an entry.
-    void ProfilesKeyPress(char32_t& Key);
+    void FilterTypedKey(char32_t& key);
 
     // The user clicked "Be" or "Ki" in row `slot` (the view has already checked it). The row keeps
     // the user's state until the next apply or save, whatever another program writes meanwhile.
-    void OptionClick(int slot);
+    void OptionClicked(int slot);
     // Whether a row holds a click that no save has written (the title then ends in " *").
     bool Unsaved() const { return unsaved_; }
 
@@ -60,7 +62,7 @@ public:
     // Saves into the profile the box shows: the rows the user clicked since the last apply are
     // merged into the file as it is now, under the save lock; every other option line keeps the
     // state it has in the file. The rows then show the file.
-    void Button1Click();
+    void SaveClicked();
 
     // The shown profile's file may have changed (a watcher fired, or a timer ticked). Nothing is
     // read unless the file's fingerprint moved; a change made by another program is applied to
@@ -105,6 +107,23 @@ private:
     // its own) is looked at once the handler is done, not in the middle of it.
     class Busy;
     friend class Busy;
+
+    // What the core tells during a read or a save: its notices go to the log and to standard
+    // error; while a save waits for another program's save, the view keeps answering.
+    class CoreObserver final : public SaveObserver {
+    public:
+        explicit CoreObserver(WindowController& logic)
+            : logic_(logic)
+        {
+        }
+        void Notice(const std::string& text) override;
+        void Waiting(std::chrono::milliseconds waited) override;
+        bool waitedDuringSave = false;
+
+    private:
+        WindowController& logic_;
+    };
+    CoreObserver observer_ {*this};
     void CheckShownFile();
 
     void InitOptions();
@@ -131,7 +150,7 @@ private:
     void ShowUnsavedState();
     void Log(const std::string& text);
 
-    TfMainView& view_;
+    WindowView& view_;
     Configuration config_;
     std::vector<std::string> profileNames_;
     std::string rootFolder_;

@@ -11,13 +11,13 @@ enum class UnsavedAnswer : char { Save,
     Discard,
     Cancel };
 
-// What the window's logic (TfMainLogic) asks of a toolkit: the controls of the one window.
+// What the window's logic (WindowController) asks of a toolkit: the controls of the one window.
 // Qt and Win32 each implement it with their own widgets; every text is bytes (UTF-8 where the
 // program made it, as read where it came from a file or a folder name) and the view decides how
 // to show it.
-class TfMainView {
+class WindowView {
 public:
-    virtual ~TfMainView() = default;
+    virtual ~WindowView() = default;
 
     // The row of option slot `slot` in the panel SB: a frame with `caption` and the "Be"/"Ki"
     // buttons, neither checked. Rows are created in slot order, before the window is shown.
@@ -46,7 +46,7 @@ public:
 
     // The files and folders whose changes the window follows, replacing those given before: the
     // shown profile's file, its folder and the profile root. Whenever one may have changed (its
-    // content, or an entry of a folder) the view calls TfMainLogic::ShownFileMayHaveChanged and
+    // content, or an entry of a folder) the view calls WindowController::ShownFileMayHaveChanged and
     // ProfileRootMayHaveChanged; a file replaced by a rename is followed under its name. A view
     // may instead call both from a short timer: they read nothing while nothing changed.
     virtual void Watch(const std::vector<std::string>& paths) = 0;

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "win32/uMain.h"
+#include "win32/main_window.h"
 
 #include "win32/error_box.h"
 #include "win32/folder_changes.h"
 #include "win32/scroll_box.h"
 #include "win32/shown_text.h"
-#include "core/system/file_system.h"
-#include "core/system/wide_text.h"
+#include "core/paths.h"
+#include "core/wide_text.h"
 #include "window/window_design.h"
 
 #include <commctrl.h>
@@ -19,7 +19,12 @@ using namespace optswitch;
 
 namespace {
 
-const wchar_t* const WindowClassName = L"optswitch.TfMain";
+// The window's class name, by which probes and tests find it.
+const std::wstring& WindowClassName()
+{
+    static const std::wstring name = WideText(design::object_name::Win32WindowClass);
+    return name;
+}
 
 // The window's design (window/window_design.h) in the system's types.
 constexpr SIZE ClientSize {design::ClientWidth, design::ClientHeight};
@@ -31,13 +36,13 @@ using design::RowLeft;
 using design::RowTop;
 using design::RowWidth;
 
-enum ControlId { ProfilesId = 101,
-    Button1Id,
-    SBId,
-    GroupBox1Id,
-    LogId };
-constexpr UINT ProfilesChangeMessage = WM_APP + 1;
-constexpr UINT ProfilesCancelMessage = WM_APP + 2;
+enum ControlId { ProfileBoxId = 101,
+    SaveButtonId,
+    OptionPanelId,
+    LogFrameId,
+    LogListId };
+constexpr UINT ProfilePickedMessage = WM_APP + 1;
+constexpr UINT ListClosedUnpickedMessage = WM_APP + 2;
 constexpr UINT FolderChangeMessage = WM_APP + 3;
 
 // Puts `text` on the clipboard as Unicode text; nothing happens when the clipboard is busy.
@@ -86,7 +91,7 @@ RECT WindowRectFor(SIZE client, DWORD style, DWORD exStyle, UINT dpi)
     return rect;
 }
 
-void Place(HWND control, const design::Box& box, int (*scaled)(const TfMain*, int), const TfMain* window, int dy = 0)
+void Place(HWND control, const design::Box& box, int (*scaled)(const MainWindow*, int), const MainWindow* window, int dy = 0)
 {
     SetWindowPos(control, nullptr, scaled(window, box.left), scaled(window, box.top) + dy, scaled(window, box.width),
         scaled(window, box.height), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -103,7 +108,7 @@ constexpr DWORD WindowExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
 } // namespace
 
-TfMain::TfMain()
+MainWindow::MainWindow()
 {
     static const bool registered = [] {
         WNDCLASSEXW windowClass {};
@@ -113,65 +118,65 @@ TfMain::TfMain()
         windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
         windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = WindowClassName;
+        windowClass.lpszClassName = WindowClassName().c_str();
         return RegisterClassExW(&windowClass) != 0;
     }();
     (void)registered;
 
     const RECT frame = WindowRectFor(ClientSize, WindowStyle, WindowExStyle, 96);
-    fMain_ = CreateWindowExW(WindowExStyle, WindowClassName, WideText(design::Title).c_str(), WindowStyle, WindowPosition.x, WindowPosition.y,
+    window_ = CreateWindowExW(WindowExStyle, WindowClassName().c_str(), WideText(design::Title).c_str(), WindowStyle, WindowPosition.x, WindowPosition.y,
         frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
 
     // Created in tab order: the dialog manager moves the focus in the order of creation. The
-    // keyboard starts in the profile box and goes on through the rows in SB, "Mentés" and the log.
-    Profiles = Control(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, fMain_, ProfilesId);
-    SB = CreateScrollBox(fMain_, SBId, 0, 0, 0, 0);
-    Button1 = Control(L"BUTTON", WideText(design::SaveCaption), WS_TABSTOP | BS_PUSHBUTTON, 0, fMain_, Button1Id);
-    GroupBox1 = Control(L"BUTTON", WideText(design::LogCaption), BS_GROUPBOX, WS_EX_CONTROLPARENT, fMain_, GroupBox1Id);
-    Log = Control(L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE, GroupBox1, LogId);
+    // keyboard starts in the profile box and goes on through the rows of the option panel, "Mentés" and the log.
+    profileBox_ = Control(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, window_, ProfileBoxId);
+    optionPanel_ = CreateScrollBox(window_, OptionPanelId, 0, 0, 0, 0);
+    saveButton_ = Control(L"BUTTON", WideText(design::SaveCaption), WS_TABSTOP | BS_PUSHBUTTON, 0, window_, SaveButtonId);
+    logFrame_ = Control(L"BUTTON", WideText(design::LogCaption), BS_GROUPBOX, WS_EX_CONTROLPARENT, window_, LogFrameId);
+    logList_ = Control(L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE, logFrame_, LogListId);
 
-    // Characters typed into the box's edit field go through ProfilesKeyPress first.
+    // Characters typed into the box's edit field go through the controller's typed-key filter first.
     COMBOBOXINFO box {};
     box.cbSize = sizeof box;
-    if (GetComboBoxInfo(Profiles, &box) && box.hwndItem)
-        SetWindowSubclass(box.hwndItem, ProfilesEditProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    if (GetComboBoxInfo(profileBox_, &box) && box.hwndItem)
+        SetWindowSubclass(box.hwndItem, ProfileEditProc, 1, reinterpret_cast<DWORD_PTR>(this));
 
-    UseDpi(DpiOf(fMain_));
-    folderChanges_ = std::make_unique<FolderChanges>(fMain_, FolderChangeMessage);
+    UseDpi(DpiOf(window_));
+    folderChanges_ = std::make_unique<FolderChanges>(window_, FolderChangeMessage);
 }
 
-TfMain::~TfMain()
+MainWindow::~MainWindow()
 {
-    if (fMain_)
-        DestroyWindow(fMain_);
+    if (window_)
+        DestroyWindow(window_);
     if (font_)
         DeleteObject(font_);
 }
 
-void TfMain::Show(int how)
+void MainWindow::Show(int how)
 {
-    ShowWindow(fMain_, how);
-    UpdateWindow(fMain_);
-    SetFocus(Profiles);
+    ShowWindow(window_, how);
+    UpdateWindow(window_);
+    SetFocus(profileBox_);
 }
 
-int TfMain::Scaled(int designPixels) const
+int MainWindow::Scaled(int designPixels) const
 {
     return MulDiv(designPixels, static_cast<int>(dpi_), 96);
 }
 
 // Takes the window's pixels per inch: the font and every position and size follow it.
-void TfMain::UseDpi(UINT dpi)
+void MainWindow::UseDpi(UINT dpi)
 {
     dpi_ = dpi;
     HFONT old = font_;
     font_ = CreateFontW(-Scaled(design::FontPixels), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
-    for (HWND control : {GroupBox1, Log, Button1, Profiles})
+    for (HWND control : {logFrame_, logList_, saveButton_, profileBox_})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    for (std::size_t slot = 0; slot < OptionGroups.size(); ++slot) {
-        SendMessageW(OptionGroups[slot], WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        for (HWND button : OptionButtons[slot])
+    for (std::size_t slot = 0; slot < optionFrames_.size(); ++slot) {
+        SendMessageW(optionFrames_[slot], WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        for (HWND button : optionButtons_[slot])
             SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     }
     if (old)
@@ -179,46 +184,46 @@ void TfMain::UseDpi(UINT dpi)
     LayOut();
 }
 
-void TfMain::LayOut()
+void MainWindow::LayOut()
 {
-    const auto scaled = [](const TfMain* window, int pixels) { return window->Scaled(pixels); };
-    Place(GroupBox1, design::GroupBox1, scaled, this);
-    Place(Log, design::Log, scaled, this);
-    SendMessageW(Log, LB_SETITEMHEIGHT, 0, Scaled(ItemHeight));
-    Place(SB, design::SB, scaled, this);
-    Place(Button1, design::Button1, scaled, this);
+    const auto scaled = [](const MainWindow* window, int pixels) { return window->Scaled(pixels); };
+    Place(logFrame_, design::LogFrame, scaled, this);
+    Place(logList_, design::LogList, scaled, this);
+    SendMessageW(logList_, LB_SETITEMHEIGHT, 0, Scaled(ItemHeight));
+    Place(optionPanel_, design::OptionPanel, scaled, this);
+    Place(saveButton_, design::SaveButton, scaled, this);
     // A drop-down box's height covers its dropped list; the closed box is as high as its field.
-    SetWindowPos(Profiles, nullptr, Scaled(design::Profiles.left), Scaled(design::Profiles.top), Scaled(design::Profiles.width),
-        Scaled(design::Profiles.height + DroppedItems * ItemHeight + 2), SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageW(Profiles, CB_SETITEMHEIGHT, 0, Scaled(ItemHeight));
-    SendMessageW(Profiles, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scaled(design::Profiles.height - 6));
+    SetWindowPos(profileBox_, nullptr, Scaled(design::ProfileBox.left), Scaled(design::ProfileBox.top), Scaled(design::ProfileBox.width),
+        Scaled(design::ProfileBox.height + DroppedItems * ItemHeight + 2), SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(profileBox_, CB_SETITEMHEIGHT, 0, Scaled(ItemHeight));
+    SendMessageW(profileBox_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Scaled(design::ProfileBox.height - 6));
 
-    const POINT scrolled = ScrollBoxOffset(SB);
-    for (int slot = 0; slot < static_cast<int>(OptionGroups.size()); ++slot)
+    const POINT scrolled = ScrollBoxOffset(optionPanel_);
+    for (int slot = 0; slot < static_cast<int>(optionFrames_.size()); ++slot)
         PlaceRow(slot, scrolled);
-    SetScrollBoxContent(SB, OptionGroups.empty() ? 0 : Scaled(RowLeft + RowWidth),
-        OptionGroups.empty() ? 0 : Scaled(RowTop + RowHeight * static_cast<int>(OptionGroups.size())));
+    SetScrollBoxContent(optionPanel_, optionFrames_.empty() ? 0 : Scaled(RowLeft + RowWidth),
+        optionFrames_.empty() ? 0 : Scaled(RowTop + RowHeight * static_cast<int>(optionFrames_.size())));
 
     const RECT frame = WindowRectFor(ClientSize, WindowStyle, WindowExStyle, dpi_);
-    SetWindowPos(fMain_, nullptr, 0, 0, Scaled(ClientSize.cx) + (frame.right - frame.left - ClientSize.cx),
+    SetWindowPos(window_, nullptr, 0, 0, Scaled(ClientSize.cx) + (frame.right - frame.left - ClientSize.cx),
         Scaled(ClientSize.cy) + (frame.bottom - frame.top - ClientSize.cy), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
 }
 
-void TfMain::PlaceRow(int slot, POINT scrolled)
+void MainWindow::PlaceRow(int slot, POINT scrolled)
 {
-    SetWindowPos(OptionGroups[slot], nullptr, Scaled(RowLeft) - scrolled.x, Scaled(RowTop + RowHeight * slot) - scrolled.y,
+    SetWindowPos(optionFrames_[slot], nullptr, Scaled(RowLeft) - scrolled.x, Scaled(RowTop + RowHeight * slot) - scrolled.y,
         Scaled(RowWidth), Scaled(RowHeight), SWP_NOZORDER | SWP_NOACTIVATE);
-    const auto scaled = [](const TfMain* window, int pixels) { return window->Scaled(pixels); };
-    Place(OptionButtons[slot][0], design::OnButton, scaled, this);
-    Place(OptionButtons[slot][1], design::OffButton, scaled, this);
+    const auto scaled = [](const MainWindow* window, int pixels) { return window->Scaled(pixels); };
+    Place(optionButtons_[slot][0], design::OnButton, scaled, this);
+    Place(optionButtons_[slot][1], design::OffButton, scaled, this);
 }
 
-void TfMain::CreateRow(int slot, const std::string& caption)
+void MainWindow::CreateRow(int slot, const std::string& caption)
 {
     // The frame holds its two buttons as its only children, so checking one clears the other and
     // rows stay independent of each other. Its text is the whole caption, which a screen reader
     // reads as the row's name, however much of it the frame shows.
-    HWND frame = Control(L"BUTTON", ShownCaption(caption), BS_GROUPBOX, WS_EX_CONTROLPARENT, SB);
+    HWND frame = Control(L"BUTTON", ShownCaption(caption), BS_GROUPBOX, WS_EX_CONTROLPARENT, optionPanel_);
     HWND on = Control(L"BUTTON", WideText(design::OnCaption), WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, frame);
     HWND off = Control(L"BUTTON", WideText(design::OffCaption), BS_AUTORADIOBUTTON, 0, frame);
     for (HWND control : {frame, on, off})
@@ -233,57 +238,57 @@ void TfMain::CreateRow(int slot, const std::string& caption)
         // A disabled row takes no mouse: the scroll box below it shows its tip over the row's place.
         TTTOOLINFOW tool {};
         tool.cbSize = sizeof tool;
-        tool.hwnd = SB;
+        tool.hwnd = optionPanel_;
         tool.uId = static_cast<UINT_PTR>(slot) + 1;
         tool.lpszText = const_cast<wchar_t*>(shown.c_str());
         SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         if (tippedSlots_.empty())
-            SetWindowSubclass(SB, ScrollBoxTipsProc, 1, reinterpret_cast<DWORD_PTR>(this));
+            SetWindowSubclass(optionPanel_, ScrollBoxTipsProc, 1, reinterpret_cast<DWORD_PTR>(this));
         tippedSlots_.push_back(slot);
     }
-    OptionGroups.push_back(frame);
-    OptionButtons.push_back({on, off});
+    optionFrames_.push_back(frame);
+    optionButtons_.push_back({on, off});
     // The buttons tell their frame of a click; the frame passes it on as the user's.
     SetWindowSubclass(frame, RowFrameProc, static_cast<UINT_PTR>(slot), reinterpret_cast<DWORD_PTR>(this));
     for (HWND button : {on, off})
         SetWindowSubclass(button, RowButtonProc, 1, reinterpret_cast<DWORD_PTR>(this));
-    PlaceRow(static_cast<int>(OptionGroups.size()) - 1, ScrollBoxOffset(SB));
-    SetScrollBoxContent(SB, Scaled(RowLeft + RowWidth), Scaled(RowTop + RowHeight * static_cast<int>(OptionGroups.size())));
+    PlaceRow(static_cast<int>(optionFrames_.size()) - 1, ScrollBoxOffset(optionPanel_));
+    SetScrollBoxContent(optionPanel_, Scaled(RowLeft + RowWidth), Scaled(RowTop + RowHeight * static_cast<int>(optionFrames_.size())));
 }
 
-int TfMain::TextWidth(const std::wstring& text) const
+int MainWindow::TextWidth(const std::wstring& text) const
 {
     SIZE size {0, 0};
-    if (HDC screen = GetDC(fMain_)) {
+    if (HDC screen = GetDC(window_)) {
         HGDIOBJ old = SelectObject(screen, font_);
         GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &size);
         SelectObject(screen, old);
-        ReleaseDC(fMain_, screen);
+        ReleaseDC(window_, screen);
     }
     return size.cx;
 }
 
-void TfMain::AddTip(HWND control, const std::wstring& text)
+void MainWindow::AddTip(HWND control, const std::wstring& text)
 {
     if (!tips_) {
         // Shown also while another program is active; "&" is shown as itself.
         tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, fMain_, nullptr, GetModuleHandleW(nullptr), nullptr);
+            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
         // A long caption is wrapped at the row's width rather than drawn across the screen.
         SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, Scaled(RowWidth));
     }
     TTTOOLINFOW tool {};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND;
-    tool.hwnd = fMain_;
+    tool.hwnd = window_;
     tool.uId = reinterpret_cast<UINT_PTR>(control);
     tool.lpszText = const_cast<wchar_t*>(text.c_str());
     SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-LRESULT CALLBACK TfMain::ScrollBoxTipsProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+LRESULT CALLBACK MainWindow::ScrollBoxTipsProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
 {
-    auto* self = reinterpret_cast<TfMain*>(data);
+    auto* self = reinterpret_cast<MainWindow*>(data);
     if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) {
         // The rows move as the box scrolls: each tip covers its row where it is now.
         for (const int slot : self->tippedSlots_) {
@@ -291,7 +296,7 @@ LRESULT CALLBACK TfMain::ScrollBoxTipsProc(HWND box, UINT message, WPARAM wParam
             tool.cbSize = sizeof tool;
             tool.hwnd = box;
             tool.uId = static_cast<UINT_PTR>(slot) + 1;
-            GetWindowRect(self->OptionGroups[static_cast<std::size_t>(slot)], &tool.rect);
+            GetWindowRect(self->optionFrames_[static_cast<std::size_t>(slot)], &tool.rect);
             MapWindowPoints(HWND_DESKTOP, box, reinterpret_cast<POINT*>(&tool.rect), 2);
             SendMessageW(self->tips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
         }
@@ -302,7 +307,7 @@ LRESULT CALLBACK TfMain::ScrollBoxTipsProc(HWND box, UINT message, WPARAM wParam
     return DefSubclassProc(box, message, wParam, lParam);
 }
 
-LRESULT TfMain::RelayToTips(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT MainWindow::RelayToTips(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (tips_) {
         MSG relayed {control, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
@@ -312,58 +317,64 @@ LRESULT TfMain::RelayToTips(HWND control, UINT message, WPARAM wParam, LPARAM lP
     return 0;
 }
 
-void TfMain::SetOn(int slot)
+void MainWindow::SetOn(int slot)
 {
-    SendMessageW(OptionButtons[slot][0], BM_SETCHECK, BST_CHECKED, 0);
-    SendMessageW(OptionButtons[slot][1], BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessageW(optionButtons_[slot][0], BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(optionButtons_[slot][1], BM_SETCHECK, BST_UNCHECKED, 0);
 }
 
-void TfMain::SetOff(int slot)
+void MainWindow::SetOff(int slot)
 {
-    SendMessageW(OptionButtons[slot][0], BM_SETCHECK, BST_UNCHECKED, 0);
-    SendMessageW(OptionButtons[slot][1], BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(optionButtons_[slot][0], BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessageW(optionButtons_[slot][1], BM_SETCHECK, BST_CHECKED, 0);
 }
 
-void TfMain::SetNone(int slot)
+void MainWindow::SetNone(int slot)
 {
-    for (HWND button : OptionButtons[slot])
+    for (HWND button : optionButtons_[slot])
         SendMessageW(button, BM_SETCHECK, BST_UNCHECKED, 0);
 }
 
-bool TfMain::IsOn(int slot) const
+bool MainWindow::IsOn(int slot) const
 {
-    return SendMessageW(OptionButtons[slot][0], BM_GETCHECK, 0, 0) == BST_CHECKED;
+    return SendMessageW(optionButtons_[slot][0], BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void TfMain::EnableRow(int slot, bool enabled)
+void MainWindow::EnableRow(int slot, bool enabled)
 {
-    EnableWindow(OptionGroups[slot], enabled);
-    for (HWND button : OptionButtons[slot])
+    EnableWindow(optionFrames_[slot], enabled);
+    for (HWND button : optionButtons_[slot])
         EnableWindow(button, enabled);
 }
 
-void TfMain::FillProfiles(const std::vector<std::string>& names)
+void MainWindow::FillProfiles(const std::vector<std::string>& names)
 {
     // Setting the selection sends no change notification.
-    SendMessageW(Profiles, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(Profiles, CB_RESETCONTENT, 0, 0);
+    SendMessageW(profileBox_, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(profileBox_, CB_RESETCONTENT, 0, 0);
     std::size_t characters = 0;
     for (const auto& name : names)
         characters += name.size() + 1;
-    SendMessageW(Profiles, CB_INITSTORAGE, names.size(), characters * sizeof(wchar_t));
+    SendMessageW(profileBox_, CB_INITSTORAGE, names.size(), characters * sizeof(wchar_t));
     for (const auto& name : names)
-        SendMessageW(Profiles, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ShownName(name).c_str()));
-    SendMessageW(Profiles, CB_SETCURSEL, names.empty() ? static_cast<WPARAM>(-1) : 0, 0);
-    SendMessageW(Profiles, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(Profiles, nullptr, TRUE);
+        SendMessageW(profileBox_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ShownName(name).c_str()));
+    SendMessageW(profileBox_, CB_SETCURSEL, names.empty() ? static_cast<WPARAM>(-1) : 0, 0);
+    if (shownBeforeDrop_ >= 0)
+        shownBeforeDrop_ = names.empty() ? -1 : 0;
+    SendMessageW(profileBox_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(profileBox_, nullptr, TRUE);
 }
 
-void TfMain::ShowProfileEntry(int entry)
+void MainWindow::ShowProfileEntry(int entry)
 {
-    SendMessageW(Profiles, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    // While the list is dropped, this is the entry that Esc goes back to: a re-list meanwhile may
+    // have moved the shown profile to another place.
+    if (shownBeforeDrop_ >= 0)
+        shownBeforeDrop_ = entry;
+    SendMessageW(profileBox_, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
 }
 
-void TfMain::Watch(const std::vector<std::string>& paths)
+void MainWindow::Watch(const std::vector<std::string>& paths)
 {
     // The system tells changes of a folder's entries: a file is followed through its folder, which
     // also sees it replaced by a rename or created anew.
@@ -380,31 +391,35 @@ void TfMain::Watch(const std::vector<std::string>& paths)
         folderChanges_->Follow(folders);
 }
 
-int TfMain::PickedProfile() const
+int MainWindow::PickedProfile() const
 {
-    const LRESULT picked = SendMessageW(Profiles, CB_GETCURSEL, 0, 0);
+    // While the list is dropped, its selection is only the entry highlighted: the box still shows
+    // the entry it showed when the list dropped (or where a re-list moved it since).
+    if (shownBeforeDrop_ >= 0)
+        return shownBeforeDrop_;
+    const LRESULT picked = SendMessageW(profileBox_, CB_GETCURSEL, 0, 0);
     return picked == CB_ERR ? -1 : static_cast<int>(picked);
 }
 
-std::string TfMain::ShownProfileText() const
+std::string MainWindow::ShownProfileText() const
 {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(Profiles)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(Profiles, text.data(), static_cast<int>(text.size()))));
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(profileBox_)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(profileBox_, text.data(), static_cast<int>(text.size()))));
     return Utf8(text);
 }
 
-void TfMain::AddLogLine(const std::string& timeStamp, const std::string& text)
+void MainWindow::AddLogLine(const std::string& timeStamp, const std::string& text)
 {
     const std::wstring line = ShownText(timeStamp) + ShownName(text);
-    SendMessageW(Log, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    SendMessageW(logList_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
 }
 
-void TfMain::ShowDefaultError(const std::string& text)
+void MainWindow::ShowDefaultError(const std::string& text)
 {
-    ShowErrorBox(fMain_, ApplicationTitleText(), ShownText(text));
+    ShowErrorBox(window_, ApplicationTitleText(), ShownText(text));
 }
 
-void TfMain::ShowStartupError(const std::string& caption, const std::string& text)
+void MainWindow::ShowStartupError(const std::string& caption, const std::string& text)
 {
     // Each line decoded on its own: a fixed message in UTF-8 may stand above a path in the code page.
     std::wstring shown;
@@ -416,18 +431,18 @@ void TfMain::ShowStartupError(const std::string& caption, const std::string& tex
         shown += L'\n';
         start = end + 1;
     }
-    ShowErrorBox(fMain_, ShownText(caption), shown);
+    ShowErrorBox(window_, ShownText(caption), shown);
 }
 
-void TfMain::ShowUnsaved(bool unsaved)
+void MainWindow::ShowUnsaved(bool unsaved)
 {
-    SetWindowTextW(fMain_, WideText(unsaved ? design::UnsavedTitle : design::Title).c_str());
+    SetWindowTextW(window_, WideText(unsaved ? design::UnsavedTitle : design::Title).c_str());
 }
 
-UnsavedAnswer TfMain::AskAboutUnsaved(const std::string& text)
+UnsavedAnswer MainWindow::AskAboutUnsaved(const std::string& text)
 {
     // Yes saves, No goes on without saving, Cancel (or Esc, or the box's close button) stays.
-    switch (MessageBoxW(fMain_, ShownName(text).c_str(), ApplicationTitleText().c_str(), MB_YESNOCANCEL | MB_ICONWARNING)) {
+    switch (MessageBoxW(window_, ShownName(text).c_str(), ApplicationTitleText().c_str(), MB_YESNOCANCEL | MB_ICONWARNING)) {
     case IDYES:
         return UnsavedAnswer::Save;
     case IDNO:
@@ -437,7 +452,7 @@ UnsavedAnswer TfMain::AskAboutUnsaved(const std::string& text)
     }
 }
 
-void TfMain::KeepAnsweringWhileWaiting()
+void MainWindow::KeepAnsweringWhileWaiting()
 {
     waiting_ = true;
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -450,7 +465,7 @@ void TfMain::KeepAnsweringWhileWaiting()
         DispatchMessageW(&message);
 }
 
-void TfMain::WaitEnded()
+void MainWindow::WaitEnded()
 {
     waiting_ = false;
     // The usual cursor; the control under it sets its own at the next move.
@@ -459,104 +474,107 @@ void TfMain::WaitEnded()
 
 // A pick from the list, an arrow key or a pick of the entry already shown: the box tells each
 // in one or two notifications; the profile is applied once, after they all came in.
-void TfMain::ScheduleProfilesChange()
+void MainWindow::SchedulePick()
 {
-    if (profilesChangePending_)
+    if (pickPending_)
         return;
-    profilesChangePending_ = true;
-    PostMessageW(fMain_, ProfilesChangeMessage, 0, 0);
+    pickPending_ = true;
+    PostMessageW(window_, ProfilePickedMessage, 0, 0);
 }
 
-LRESULT CALLBACK TfMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
-        auto* self = static_cast<TfMain*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->fMain_ = window;
+        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->window_ = window;
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
-    auto* self = reinterpret_cast<TfMain*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self)
         return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        self->fMain_ = nullptr;
+        self->window_ = nullptr;
         return DefWindowProcW(window, message, wParam, lParam);
     }
     return self->HandleMessage(message, wParam, lParam);
 }
 
-LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND:
-        if (LOWORD(wParam) == ProfilesId) {
+        if (LOWORD(wParam) == ProfileBoxId) {
             switch (HIWORD(wParam)) {
             case CBN_DROPDOWN:
+                // The list is read afresh before it shows; the entry shown is kept through the
+                // re-list (ShowProfileEntry moves it with its name).
                 shownBeforeDrop_ = PickedProfile();
+                controller_.ProfileListOpened();
                 return 0;
             case CBN_SELCHANGE:
                 // Moving through the dropped list only highlights: the pick comes with CBN_SELENDOK.
-                if (!SendMessageW(Profiles, CB_GETDROPPEDSTATE, 0, 0))
-                    ScheduleProfilesChange();
+                if (!SendMessageW(profileBox_, CB_GETDROPPEDSTATE, 0, 0))
+                    SchedulePick();
                 return 0;
             case CBN_SELENDOK:
                 shownBeforeDrop_ = -1;
-                ScheduleProfilesChange();
+                SchedulePick();
                 return 0;
             case CBN_SELENDCANCEL:
                 // Esc, a click elsewhere or the arrow: the dropped list closes without a pick, and
                 // the box shows again the entry whose rows are shown. (The box may tell a cancel
                 // after a pick as well, or without a dropped list: then there is nothing to undo.)
+                // Which entry that is, is looked up when the message comes: a re-list until then
+                // moves it with the shown profile.
                 if (shownBeforeDrop_ >= 0)
-                    PostMessageW(fMain_, ProfilesCancelMessage, static_cast<WPARAM>(shownBeforeDrop_), 0);
-                shownBeforeDrop_ = -1;
+                    PostMessageW(window_, ListClosedUnpickedMessage, 0, 0);
                 return 0;
             default:
                 break;
             }
         }
-        if (LOWORD(wParam) == ProfilesId && HIWORD(wParam) == CBN_DROPDOWN) {
-            logic_.ProfileListOpened();
-            return 0;
-        }
-        if (LOWORD(wParam) == Button1Id && HIWORD(wParam) == BN_CLICKED) {
-            logic_.Button1Click();
+        if (LOWORD(wParam) == SaveButtonId && HIWORD(wParam) == BN_CLICKED) {
+            controller_.SaveClicked();
             return 0;
         }
         break;
     case FolderChangeMessage:
         // Each notice of a burst starts the delay afresh.
-        SetTimer(fMain_, ChangeDelayTimerId, ChangeDelayMs, nullptr);
+        SetTimer(window_, ChangeDelayTimerId, ChangeDelayMs, nullptr);
         return 0;
     case WM_TIMER:
         if (wParam == ChangeDelayTimerId) {
-            KillTimer(fMain_, ChangeDelayTimerId);
-            logic_.ShownFileMayHaveChanged();
-            logic_.ProfileRootMayHaveChanged();
-            Watch(logic_.WatchedPaths());
+            KillTimer(window_, ChangeDelayTimerId);
+            controller_.ShownFileMayHaveChanged();
+            controller_.ProfileRootMayHaveChanged();
+            Watch(controller_.WatchedPaths());
             return 0;
         }
         break;
-    case ProfilesChangeMessage:
-        profilesChangePending_ = false;
-        logic_.ProfilesChange();
+    case ProfilePickedMessage:
+        pickPending_ = false;
+        controller_.ProfilePicked();
         return 0;
-    case ProfilesCancelMessage:
-        if (!profilesChangePending_ && PickedProfile() != static_cast<int>(wParam))
-            SendMessageW(Profiles, CB_SETCURSEL, wParam, 0);
+    case ListClosedUnpickedMessage: {
+        const int shown = shownBeforeDrop_;
+        shownBeforeDrop_ = -1;
+        if (shown >= 0 && !pickPending_ && PickedProfile() != shown)
+            SendMessageW(profileBox_, CB_SETCURSEL, static_cast<WPARAM>(shown), 0);
         return 0;
+    }
     case WM_DPICHANGED: {
         UseDpi(HIWORD(wParam));
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(fMain_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
             suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     case WM_CLOSE:
         // Closing never saves unasked: with unsaved clicks the logic asks first, and may keep the
         // window open.
-        if (logic_.CloseRequested())
-            DestroyWindow(fMain_);
+        if (controller_.CloseRequested())
+            DestroyWindow(window_);
         return 0;
     case WM_SETCURSOR:
         if (waiting_) {
@@ -566,19 +584,19 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_DESTROY:
         folderChanges_.reset();
-        KillTimer(fMain_, ChangeDelayTimerId);
+        KillTimer(window_, ChangeDelayTimerId);
         PostQuitMessage(0);
         return 0;
     default:
         break;
     }
-    return DefWindowProcW(fMain_, message, wParam, lParam);
+    return DefWindowProcW(window_, message, wParam, lParam);
 }
 
-LRESULT CALLBACK TfMain::RowFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR slot, DWORD_PTR self)
+LRESULT CALLBACK MainWindow::RowFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR slot, DWORD_PTR self)
 {
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED)
-        reinterpret_cast<TfMain*>(self)->logic_.OptionClick(static_cast<int>(slot));
+        reinterpret_cast<MainWindow*>(self)->controller_.OptionClicked(static_cast<int>(slot));
     else if (message == WM_NCHITTEST)
         // A frame lets the mouse through to what lies below it; this one takes it, so that its tip
         // shows over its caption. A click on it does nothing.
@@ -586,18 +604,18 @@ LRESULT CALLBACK TfMain::RowFrameProc(HWND frame, UINT message, WPARAM wParam, L
     else if (message == WM_MOUSEMOVE)
         // The move goes to the tip and no further: a button that sees the mouse follows it until it
         // leaves, which Wine does by asking for the pointer's place many times a second.
-        return reinterpret_cast<TfMain*>(self)->RelayToTips(frame, message, wParam, lParam);
+        return reinterpret_cast<MainWindow*>(self)->RelayToTips(frame, message, wParam, lParam);
     else if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_LBUTTONDBLCLK)
-        return reinterpret_cast<TfMain*>(self)->RelayToTips(frame, message, wParam, lParam);
+        return reinterpret_cast<MainWindow*>(self)->RelayToTips(frame, message, wParam, lParam);
     else if (message == WM_NCDESTROY)
         RemoveWindowSubclass(frame, RowFrameProc, slot);
     return DefSubclassProc(frame, message, wParam, lParam);
 }
 
-LRESULT CALLBACK TfMain::RowButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self)
+LRESULT CALLBACK MainWindow::RowButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self)
 {
     if (message == WM_MOUSEMOVE || message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)
-        reinterpret_cast<TfMain*>(self)->RelayToTips(button, message, wParam, lParam);
+        reinterpret_cast<MainWindow*>(self)->RelayToTips(button, message, wParam, lParam);
     // A mouse that only passes over a button goes to its tip and no further: a button that sees it
     // lights up until the mouse leaves, which Wine finds out by asking for the pointer's place many
     // times a second, for as long as it rests there. While the button holds the mouse (pressed),
@@ -609,25 +627,25 @@ LRESULT CALLBACK TfMain::RowButtonProc(HWND button, UINT message, WPARAM wParam,
     return DefSubclassProc(button, message, wParam, lParam);
 }
 
-LRESULT CALLBACK TfMain::ProfilesEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self)
+LRESULT CALLBACK MainWindow::ProfileEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self)
 {
-    return reinterpret_cast<TfMain*>(self)->HandleProfilesEdit(edit, message, wParam, lParam);
+    return reinterpret_cast<MainWindow*>(self)->HandleProfileEdit(edit, message, wParam, lParam);
 }
 
-LRESULT TfMain::HandleProfilesEdit(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT MainWindow::HandleProfileEdit(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CHAR: {
         // Enter and Esc close a dropped list (picking the highlighted entry, or not); the box
         // handles them itself.
-        if ((wParam == VK_RETURN || wParam == VK_ESCAPE) && SendMessageW(Profiles, CB_GETDROPPEDSTATE, 0, 0))
+        if ((wParam == VK_RETURN || wParam == VK_ESCAPE) && SendMessageW(profileBox_, CB_GETDROPPEDSTATE, 0, 0))
             break;
         if (wParam == 0x03) { // Ctrl+C
             CopyProfileName(edit);
             return 0;
         }
         char32_t key = static_cast<char32_t>(wParam);
-        logic_.ProfilesKeyPress(key);
+        controller_.FilterTypedKey(key);
         if (key == 0)
             return 0;
         wParam = static_cast<WPARAM>(key);
@@ -650,7 +668,7 @@ LRESULT TfMain::HandleProfilesEdit(HWND edit, UINT message, WPARAM wParam, LPARA
     case WM_IME_CHAR:
         return 0;
     case WM_NCDESTROY:
-        RemoveWindowSubclass(edit, ProfilesEditProc, 1);
+        RemoveWindowSubclass(edit, ProfileEditProc, 1);
         break;
     default:
         break;
@@ -660,7 +678,7 @@ LRESULT TfMain::HandleProfilesEdit(HWND edit, UINT message, WPARAM wParam, LPARA
 
 // Copying changes nothing, so it is the one editing key the box takes: the selected part of the
 // name, or the whole name when nothing is selected.
-void TfMain::CopyProfileName(HWND edit)
+void MainWindow::CopyProfileName(HWND edit)
 {
     DWORD first = 0;
     DWORD last = 0;
@@ -669,21 +687,21 @@ void TfMain::CopyProfileName(HWND edit)
     text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
     if (first < last && last <= text.size())
         text = text.substr(first, last - first);
-    CopyToClipboard(fMain_, text);
+    CopyToClipboard(window_, text);
 }
 
 // The focused control, when it lies in an option row out of view, has its row scrolled into view,
 // as Tab or Shift+Tab moves the focus there: a key must never change a row the user cannot see.
-void TfMain::KeepFocusInView()
+void MainWindow::KeepFocusInView()
 {
     const HWND focus = GetFocus();
     if (focus == lastFocus_)
         return;
     lastFocus_ = focus;
-    if (!focus || !IsChild(SB, focus))
+    if (!focus || !IsChild(optionPanel_, focus))
         return;
     HWND row = focus;
-    while (GetParent(row) != SB)
+    while (GetParent(row) != optionPanel_)
         row = GetParent(row);
-    ScrollIntoView(SB, row);
+    ScrollIntoView(optionPanel_, row);
 }

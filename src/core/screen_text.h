@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/text/legacy_code_page.h"
+#include "core/legacy_code_page.h"
 
 #include <string>
 #include <string_view>

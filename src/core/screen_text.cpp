@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "core/text/screen_text.h"
+#include "core/screen_text.h"
 
 #include "core/system/code_page_decoder.h"
-#include "core/text/utf8.h"
+#include "core/utf8.h"
 
 #include <map>
 

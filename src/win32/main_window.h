@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "window/tfmain_logic.h"
-#include "window/tfmain_view.h"
+#include "window/window_controller.h"
+#include "window/window_view.h"
 
 #include "win32/folder_changes.h"
 
@@ -14,27 +14,27 @@
 #include <vector>
 
 // The one window on the Win32 common controls: the profile box, the option rows with their
-// "Be"/"Ki" buttons in the scroll box SB, the save button and the start-up log. What it does is
-// TfMainLogic's; this class only shows it and passes the user's events on.
-class TfMain : public optswitch::TfMainView {
+// "Be"/"Ki" buttons in the option panel (a scroll box), the save button and the start-up log. What it does is
+// WindowController's; this class only shows it and passes the user's events on.
+class MainWindow : public optswitch::WindowView {
 public:
     // Creates the window and its fixed controls, hidden.
-    TfMain();
-    ~TfMain() override;
-    TfMain(const TfMain&) = delete;
-    TfMain& operator=(const TfMain&) = delete;
+    MainWindow();
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
 
     // The start-up sequence; false when it failed (its message was shown).
-    bool FormCreate(const std::string& appDir, const std::string& notFoundHelp = {})
+    bool Start(const std::string& appDir, const std::string& notFoundHelp = {})
     {
-        return logic_.FormCreate(appDir, notFoundHelp);
+        return controller_.Start(appDir, notFoundHelp);
     }
     void Show(int how);
-    HWND Handle() const { return fMain_; }
+    HWND Handle() const { return window_; }
     // Called after each message: scrolls the option row that took the focus into view.
     void KeepFocusInView();
 
-    // TfMainView
+    // WindowView
     void CreateRow(int slot, const std::string& caption) override;
     void SetOn(int slot) override;
     void SetOff(int slot) override;
@@ -59,15 +59,15 @@ private:
     static LRESULT CALLBACK ScrollBoxTipsProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     static LRESULT CALLBACK RowButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     static LRESULT CALLBACK RowFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR slot, DWORD_PTR self);
-    static LRESULT CALLBACK ProfilesEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
+    static LRESULT CALLBACK ProfileEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleProfilesEdit(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleProfileEdit(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
 
     int Scaled(int designPixels) const;
     void UseDpi(UINT dpi);
     void LayOut();
     void PlaceRow(int slot, POINT scrolled);
-    void ScheduleProfilesChange();
+    void SchedulePick();
     // The width of `text` in the window's font, in pixels.
     int TextWidth(const std::wstring& text) const;
     // Shows `text` as the tip of `control` when the mouse rests on it; the control gives its tip its
@@ -76,25 +76,27 @@ private:
     LRESULT RelayToTips(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
     void CopyProfileName(HWND edit);
 
-    HWND fMain_ = nullptr;
+    HWND window_ = nullptr;
     // The fixed controls, named as in the window's design.
-    HWND GroupBox1 = nullptr;
-    HWND Log = nullptr;
-    HWND SB = nullptr;
-    HWND Button1 = nullptr;
-    HWND Profiles = nullptr;
+    HWND logFrame_ = nullptr;
+    HWND logList_ = nullptr;
+    HWND optionPanel_ = nullptr;
+    HWND saveButton_ = nullptr;
+    HWND profileBox_ = nullptr;
     HWND tips_ = nullptr;           // the tips of the rows whose caption is cut
     std::vector<int> tippedSlots_; // those rows
-    std::vector<HWND> OptionGroups;
-    std::vector<std::array<HWND, 2>> OptionButtons;
+    std::vector<HWND> optionFrames_;
+    std::vector<std::array<HWND, 2>> optionButtons_;
 
     UINT dpi_ = 96;
     HFONT font_ = nullptr;
-    bool profilesChangePending_ = false;
-    int shownBeforeDrop_ = -1; // the entry the box showed when its list was dropped
+    bool pickPending_ = false;
+    // While the list is dropped (and until its closing without a pick is handled): the entry the
+    // box shows, which Esc goes back to; -1 otherwise.
+    int shownBeforeDrop_ = -1;
     HWND lastFocus_ = nullptr;
     bool waiting_ = false; // a save waits for another program's: the busy cursor is shown
     // Tells the window when a watched folder changed (the shown file's, the profile root).
     std::unique_ptr<optswitch::FolderChanges> folderChanges_;
-    optswitch::TfMainLogic logic_ {*this};
+    optswitch::WindowController controller_ {*this};
 };

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/lines/line_list.h"
+#include "core/line_list.h"
 
 #include "core/save/file_replacement.h"
 #include "core/lines/line_reader.h"

@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "window/tfmain_logic.h"
+#include "window/window_controller.h"
 
-#include "core/profile_set.h"
-#include "core/profiles.h"
-#include "core/save/save_notice.h"
-#include "core/system/date_time_text.h"
-#include "core/system/errors.h"
-#include "core/system/file_system.h"
-#include "core/system/paths.h"
-#include "core/text/screen_text.h"
+#include "core/profile_store.h"
+#include "core/date_time_text.h"
+#include "core/errors.h"
+#include "core/paths.h"
+#include "core/screen_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,26 +21,31 @@ constexpr long long StampGranularity = 100'000'000; // nanoseconds
 
 } // namespace
 
-class TfMainLogic::Busy {
+void WindowController::CoreObserver::Notice(const std::string& text)
+{
+    std::cerr << "optswitch: " << text << std::endl;
+    logic_.Log(" : " + text);
+}
+
+void WindowController::CoreObserver::Waiting(std::chrono::milliseconds)
+{
+    if (!logic_.saving_)
+        return;
+    waitedDuringSave = true;
+    logic_.view_.KeepAnsweringWhileWaiting();
+}
+
+class WindowController::Busy {
 public:
-    explicit Busy(TfMainLogic& logic)
+    explicit Busy(WindowController& logic)
         : logic_(logic)
         , outer_(logic.busy_)
     {
         logic_.busy_ = true;
-        // What a save or a read tells besides its result (it waits for another program, it put
-        // back a half-written file) goes to the log and to standard error.
-        if (!outer_)
-            SetSaveNoticeHandler([&logic](const std::string& text) {
-                std::cerr << "optswitch: " << text << std::endl;
-                logic.Log(" : " + text);
-            });
     }
     ~Busy()
     {
         logic_.busy_ = outer_;
-        if (!outer_)
-            SetSaveNoticeHandler({});
         if (!outer_ && logic_.checkPending_) {
             logic_.checkPending_ = false;
             logic_.ShownFileMayHaveChanged();
@@ -54,19 +56,19 @@ public:
     Busy& operator=(const Busy&) = delete;
 
 private:
-    TfMainLogic& logic_;
+    WindowController& logic_;
     bool outer_;
 };
 
-const char* const TfMainLogic::StartupErrorCaption = "Hiba";
-const char* const TfMainLogic::StartupErrorText = "A config.ini f\xc3\xa1jl hi\xc3\xa1nyzik, vagy nem olvashat\xc3\xb3!";
+const char* const WindowController::StartupErrorCaption = "Hiba";
+const char* const WindowController::StartupErrorText = "A config.ini f\xc3\xa1jl hi\xc3\xa1nyzik, vagy nem olvashat\xc3\xb3!";
 
-TfMainLogic::TfMainLogic(TfMainView& view)
+WindowController::WindowController(WindowView& view)
     : view_(view)
 {
 }
 
-bool TfMainLogic::FormCreate(const std::string& appDir, const std::string& notFoundHelp)
+bool WindowController::Start(const std::string& appDir, const std::string& notFoundHelp)
 {
     const Busy busy(*this);
     try {
@@ -84,7 +86,7 @@ bool TfMainLogic::FormCreate(const std::string& appDir, const std::string& notFo
     }
 }
 
-void TfMainLogic::StartupFailed(const std::exception& error, const std::string& help)
+void WindowController::StartupFailed(const std::exception& error, const std::string& help)
 {
     // The fixed text says which kind of thing is wrong; beneath it, what exactly failed.
     std::cerr << "optswitch: " << Describe(error) << std::endl;
@@ -94,7 +96,7 @@ void TfMainLogic::StartupFailed(const std::exception& error, const std::string& 
     view_.ShowStartupError(StartupErrorCaption, text);
 }
 
-void TfMainLogic::InitOptions()
+void WindowController::InitOptions()
 {
     const std::vector<std::string> warnings = ScanConfiguration(config_, *this);
     clicked_.assign(static_cast<std::size_t>(config_.Options.OptionCount), false);
@@ -110,15 +112,12 @@ void TfMainLogic::InitOptions()
     rootFolder_ = files::FolderOf(NativePath(ProfileRoot(config_) + "*"));
     rootSeen_ = FingerprintOf(rootFolder_);
     rootReadAt_ = FingerprintClockNow();
-    profileNames_ = ListProfiles(config_);
+    profileNames_ = ListProfiles(config_, observer_);
     if (profileNames_.empty()) {
         // Without a profile there is nothing to show: a missing root is told as such, an empty
         // one as holding no profile.
-        const std::string root = NativePath(ProfileRoot(config_));
-        const files::FileFacts facts = files::Inspect(root.empty() ? std::string("./") : root);
-        if (!facts.exists || !facts.isFolder)
-            ThrowOpenError(root, facts.exists ? ENOTDIR : ENOENT);
-        throw Error("No profile folder in \"" + root + "\"");
+        CheckProfileRootExists(config_);
+        throw Error("No profile folder in \"" + NativePath(ProfileRoot(config_)) + "\"");
     }
     view_.FillProfiles(profileNames_);
     // The first profile is applied as a pick would be: a profile that cannot be read is reported
@@ -130,7 +129,7 @@ void TfMainLogic::InitOptions()
     }
 }
 
-void TfMainLogic::ProfilesChange()
+void WindowController::ProfilePicked()
 {
     const Busy busy(*this);
     if (unsaved_) {
@@ -153,7 +152,7 @@ void TfMainLogic::ProfilesChange()
     }
 }
 
-bool TfMainLogic::CloseRequested()
+bool WindowController::CloseRequested()
 {
     // A question or a save already under way (its lock wait keeps the window painting) is
     // answered first.
@@ -163,7 +162,7 @@ bool TfMainLogic::CloseRequested()
     return !unsaved_ || SettleUnsaved("closing");
 }
 
-bool TfMainLogic::SettleUnsaved(const std::string& goingOn)
+bool WindowController::SettleUnsaved(const std::string& goingOn)
 {
     const std::string text = "Profile \"" + shown_.name + "\" has changes that are not saved. Save them before " + goingOn + "?";
     switch (view_.AskAboutUnsaved(text)) {
@@ -184,26 +183,26 @@ bool TfMainLogic::SettleUnsaved(const std::string& goingOn)
     return false;
 }
 
-void TfMainLogic::ShowShownEntry()
+void WindowController::ShowShownEntry()
 {
     const auto entry = std::find(profileNames_.begin(), profileNames_.end(), shown_.name);
     if (entry != profileNames_.end())
         view_.ShowProfileEntry(static_cast<int>(entry - profileNames_.begin()));
 }
 
-void TfMainLogic::ProfilesKeyPress(char32_t& Key)
+void WindowController::FilterTypedKey(char32_t& key)
 {
-    Key = 0;
+    key = 0;
 }
 
-void TfMainLogic::OptionClick(int slot)
+void WindowController::OptionClicked(int slot)
 {
     if (slot >= 0 && slot < static_cast<int>(clicked_.size()))
         clicked_[static_cast<std::size_t>(slot)] = true;
     ShowUnsavedState();
 }
 
-void TfMainLogic::ShowUnsavedState()
+void WindowController::ShowUnsavedState()
 {
     const bool unsaved = std::find(clicked_.begin(), clicked_.end(), true) != clicked_.end();
     if (unsaved == unsaved_)
@@ -212,7 +211,7 @@ void TfMainLogic::ShowUnsavedState()
     view_.ShowUnsaved(unsaved);
 }
 
-void TfMainLogic::Button1Click()
+void WindowController::SaveClicked()
 {
     if (saving_)
         return; // a click that came in during the save's wait is no second save
@@ -224,7 +223,7 @@ void TfMainLogic::Button1Click()
     }
 }
 
-void TfMainLogic::Apply()
+void WindowController::Apply()
 {
     // From here on the rows stand for the profile the box shows, whether or not its file can be read.
     shown_ = ShownFile {};
@@ -245,13 +244,13 @@ void TfMainLogic::Apply()
     view_.Watch(WatchedPaths());
 }
 
-TfMainLogic::FileStates TfMainLogic::ReadShownFile()
+WindowController::FileStates WindowController::ReadShownFile()
 {
     // The fingerprint is taken before the read: a change that comes during the read moves it.
     const FileFingerprint before = FingerprintOf(shown_.path);
     const long long readAt = FingerprintClockNow();
     OptionStateList read(config_.Options.OptionCount);
-    const SlotsWithLine withLine = ApplyProfileFile(shown_.path, config_.Options, read);
+    const SlotsWithLine withLine = ApplyProfileFile(shown_.path, config_.Options, read, observer_);
     FileStates states(static_cast<std::size_t>(config_.Options.OptionCount), FileState::NoLine);
     for (int slot = 0; slot < config_.Options.OptionCount; ++slot)
         if (withLine[static_cast<std::size_t>(slot)])
@@ -261,7 +260,7 @@ TfMainLogic::FileStates TfMainLogic::ReadShownFile()
     return states;
 }
 
-void TfMainLogic::ShowFileStates(const FileStates& states, bool keepClicks)
+void WindowController::ShowFileStates(const FileStates& states, bool keepClicks)
 {
     for (int slot = 0; slot < config_.Options.OptionCount; ++slot) {
         const auto index = static_cast<std::size_t>(slot);
@@ -285,7 +284,7 @@ void TfMainLogic::ShowFileStates(const FileStates& states, bool keepClicks)
     ShowUnsavedState();
 }
 
-void TfMainLogic::ClearRows()
+void WindowController::ClearRows()
 {
     for (int slot = 0; slot < config_.Options.OptionCount; ++slot) {
         view_.SetNone(slot);
@@ -298,41 +297,39 @@ void TfMainLogic::ClearRows()
 
 namespace {
 
-// For the length of a save: the flag that keeps clicks out of it, and the lock wait hook that has
-// the view keep answering while the save waits for another program's.
+// For the length of a save: the flag that keeps clicks out of it and lets the core's waiting keep
+// the view answering; once the save is over, the view is told the wait ended.
 class SaveUnderWay {
 public:
-    SaveUnderWay(bool& saving, TfMainView& view)
+    SaveUnderWay(bool& saving, bool& waited, WindowView& view)
         : saving_(saving)
+        , waited_(waited)
         , view_(view)
     {
         saving_ = true;
-        SetLockWaitHook([this](std::chrono::milliseconds) {
-            waited_ = true;
-            view_.KeepAnsweringWhileWaiting();
-        });
+        waited_ = false;
     }
     ~SaveUnderWay()
     {
-        SetLockWaitHook({});
         saving_ = false;
         if (waited_)
             view_.WaitEnded();
+        waited_ = false;
     }
     SaveUnderWay(const SaveUnderWay&) = delete;
     SaveUnderWay& operator=(const SaveUnderWay&) = delete;
 
 private:
     bool& saving_;
-    TfMainView& view_;
-    bool waited_ = false;
+    bool& waited_;
+    WindowView& view_;
 };
 
 } // namespace
 
-void TfMainLogic::Save(const std::string& name)
+void WindowController::Save(const std::string& name)
 {
-    const SaveUnderWay underWay(saving_, view_);
+    const SaveUnderWay underWay(saving_, observer_.waitedDuringSave, view_);
     const std::string path = ProfileFilePath(config_, name);
     // Only clicks made on this profile's own rows are written; after a failed apply there are none.
     std::vector<KeyChange> changes;
@@ -341,7 +338,7 @@ void TfMainLogic::Save(const std::string& name)
             if (clicked_[static_cast<std::size_t>(slot)])
                 changes.push_back({config_.Options.OptionKeys[static_cast<std::size_t>(slot)], view_.IsOn(slot)});
 
-    std::vector<std::string> missing = SetProfileFileKeys(path, config_.Options, changes);
+    std::vector<std::string> missing = SetProfileFileKeys(path, config_.Options, changes, observer_);
     if (!missing.empty()) {
         // Another program removed a clicked key's line since the rows last followed the file: the
         // file gets the other clicks, and the log tells which was left out.
@@ -350,7 +347,7 @@ void TfMainLogic::Save(const std::string& name)
         std::erase_if(changes, [&](const KeyChange& change) {
             return std::find(missing.begin(), missing.end(), change.key) != missing.end();
         });
-        missing = SetProfileFileKeys(path, config_.Options, changes);
+        missing = SetProfileFileKeys(path, config_.Options, changes, observer_);
         if (!missing.empty())
             throw Error("Cannot save profile \"" + name + "\": its option lines keep changing");
     }
@@ -372,12 +369,12 @@ void TfMainLogic::Save(const std::string& name)
     view_.Watch(WatchedPaths());
 }
 
-bool TfMainLogic::MayBeStale(const FileFingerprint& seen, long long readAt) const
+bool WindowController::MayBeStale(const FileFingerprint& seen, long long readAt) const
 {
     return seen.exists && seen.writeTime + StampGranularity >= readAt;
 }
 
-void TfMainLogic::ShownFileMayHaveChanged()
+void WindowController::ShownFileMayHaveChanged()
 {
     if (busy_) {
         checkPending_ = true;
@@ -387,7 +384,7 @@ void TfMainLogic::ShownFileMayHaveChanged()
     CheckShownFile();
 }
 
-void TfMainLogic::CheckShownFile()
+void WindowController::CheckShownFile()
 {
     if (shown_.path.empty())
         return; // a refused name names no file
@@ -421,7 +418,7 @@ void TfMainLogic::CheckShownFile()
     Log(" : Profile \"" + shown_.name + "\" reloaded: " + (cameBack ? "its file can be read again" : "changed by another program"));
 }
 
-void TfMainLogic::ProfileRootMayHaveChanged()
+void WindowController::ProfileRootMayHaveChanged()
 {
     if (busy_) {
         checkPending_ = true;
@@ -430,13 +427,13 @@ void TfMainLogic::ProfileRootMayHaveChanged()
     RelistOrSayWhyNot(false);
 }
 
-void TfMainLogic::ProfileListOpened()
+void WindowController::ProfileListOpened()
 {
     if (!busy_)
         RelistOrSayWhyNot(true);
 }
 
-void TfMainLogic::RelistOrSayWhyNot(bool force)
+void WindowController::RelistOrSayWhyNot(bool force)
 {
     const Busy busy(*this);
     try {
@@ -446,7 +443,7 @@ void TfMainLogic::RelistOrSayWhyNot(bool force)
     }
 }
 
-void TfMainLogic::Relist(bool force)
+void WindowController::Relist(bool force)
 {
     if (rootFolder_.empty())
         return; // before start-up
@@ -455,7 +452,7 @@ void TfMainLogic::Relist(bool force)
         return;
     rootSeen_ = now;
     rootReadAt_ = FingerprintClockNow();
-    std::vector<std::string> names = ListProfiles(config_);
+    std::vector<std::string> names = ListProfiles(config_, observer_);
 
     // The entry the box shows stays in the list, also when its folder went away: a pick of it
     // then gives the usual open error. It keeps its place among the others.
@@ -490,7 +487,7 @@ void TfMainLogic::Relist(bool force)
         view_.ShowProfileEntry(entry);
 }
 
-std::vector<std::string> TfMainLogic::WatchedPaths() const
+std::vector<std::string> WindowController::WatchedPaths() const
 {
     std::vector<std::string> paths;
     if (!shown_.path.empty()) {
@@ -502,7 +499,7 @@ std::vector<std::string> TfMainLogic::WatchedPaths() const
     return paths;
 }
 
-std::string TfMainLogic::CurrentProfileName() const
+std::string WindowController::CurrentProfileName() const
 {
     // The picked entry maps to its folder's exact bytes: two names may look alike on screen.
     const int picked = view_.PickedProfile();
@@ -529,7 +526,7 @@ std::string TfMainLogic::CurrentProfileName() const
     return text;
 }
 
-void TfMainLogic::ReportError(const std::exception& error)
+void WindowController::ReportError(const std::exception& error)
 {
     std::cerr << "optswitch: " << Describe(error) << std::endl;
     // The error's cause (the file and the system's reason) is shown too: a short text such as
@@ -537,12 +534,12 @@ void TfMainLogic::ReportError(const std::exception& error)
     view_.ShowDefaultError(DefaultErrorText(Describe(error)));
 }
 
-void TfMainLogic::Log(const std::string& text)
+void WindowController::Log(const std::string& text)
 {
     view_.AddLogLine(NowText(), text);
 }
 
-void TfMainLogic::CreateRow(int slot, const std::string& caption)
+void WindowController::CreateRow(int slot, const std::string& caption)
 {
     view_.CreateRow(slot, caption);
 }

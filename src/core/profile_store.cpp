@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: MIT
-#include "core/profile_set.h"
+#include "core/profile_store.h"
+
+#include "core/fields.h"
+#include "core/paths.h"
+#include "core/save/save_transaction.h"
+#include "core/system/folder_search.h"
 
 #include "core/lines/line_reader.h"
 #include "core/profile_rewrite.h"
-#include "core/profiles.h"
-#include "core/save/file_lock.h"
+#include "core/whole_file_save.h"
 #include "core/save/rollback_journal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace optswitch {
@@ -66,29 +71,24 @@ bool Consistent(const std::vector<char>& wanted, const std::vector<char>& seen)
 // The set's output into a new content of the file.
 class FileOutput {
 public:
-    explicit FileOutput(const std::string& path)
-        : path_(path)
+    explicit FileOutput(SaveTransaction& save)
+        : save_(save)
     {
     }
     template <class IsOn>
     void Rewrite(LineReader& reader, const KeyIndex& keys, IsOn&& isOn)
     {
-        RunWriter runs(*replacement_);
+        RunWriter runs(save_.Output());
         // Lines that cannot hold a key pass to the new content as whole blocks.
         reader.ForEachLineOrBlock(
             keys.LineStarts(), [&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, isOn, runs); },
             [&](std::string_view block) { runs.Write(block); }, [&] { runs.Flush(); });
     }
-    void Restart()
-    {
-        replacement_.reset(); // the first new content is discarded before another is made
-        replacement_ = std::make_unique<FileReplacement>(path_);
-    }
-    void Finish() { replacement_->Commit(); }
+    void Restart() { save_.Restart(); }
+    void Finish() { save_.Commit(); }
 
 private:
-    std::string path_;
-    std::unique_ptr<FileReplacement> replacement_;
+    SaveTransaction& save_;
 };
 
 // The set's output into a sink, line by line.
@@ -167,23 +167,110 @@ std::vector<std::string> OnePassSet(const std::string& path, const OptionTable& 
 
 } // namespace
 
-std::vector<std::string> SetProfileFileKeys(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes)
+std::vector<std::string> SetProfileFileKeys(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes,
+    SaveObserver& observer)
 {
     // Read and written under the file's save lock, like every save, so that no other save comes
     // between the read and the rename.
     WantedStates(KeyIndex(table), changes); // an unknown key is refused before the file is touched
-    const FileLock lock(path);
-    RecoverInterruptedSave(path);
-    FileOutput output(path);
+    SaveTransaction save(path, observer);
+    FileOutput output(save);
     return OnePassSet(path, table, changes, output);
 }
 
 std::vector<std::string> PreviewProfileFileKeys(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes,
-    LineChangeSink& sink)
+    LineChangeSink& sink, SaveObserver& observer)
 {
-    RecoverBeforeReading(path);
+    RecoverBeforeReading(path, observer);
     PreviewOutput output(sink);
     return OnePassSet(path, table, changes, output);
+}
+
+namespace {
+
+bool IsValidProfileName(const std::string& name)
+{
+    return !(name.empty() || name == "." || name == ".." || name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos
+        || IsDeviceOrStreamName(name));
+}
+
+void CheckProfileName(const std::string& name)
+{
+    if (!IsValidProfileName(name)) {
+        std::string shown;
+        for (const char c : name)
+            shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+        throw Error("Invalid profile name \"" + shown + "\"");
+    }
+}
+
+} // namespace
+
+std::vector<std::string> ListProfiles(const Configuration& config, SaveObserver& observer)
+{
+    // A folder whose name no profile can have (a backslash in it, which a path reads as a separator
+    // on every system; a device name on Windows) could be listed but never opened: it is left out,
+    // and the user is told so.
+    std::vector<std::string> names = SearchFolders(NativePath(ProfileRoot(config) + "*"));
+    std::erase_if(names, [&observer](const std::string& name) {
+        if (IsValidProfileName(name))
+            return false;
+        observer.Notice("The folder \"" + name + "\" is not listed: no profile can be opened under that name");
+        return true;
+    });
+    return names;
+}
+
+void CheckProfileRootExists(const Configuration& config)
+{
+    const std::string root = NativePath(ProfileRoot(config));
+    const files::FileFacts facts = files::System::Native().Inspect(root.empty() ? std::string("./") : root);
+    if (!facts.exists || !facts.isFolder)
+        ThrowOpenError(root, facts.exists ? ENOTDIR : ENOENT);
+}
+
+std::string ProfileFilePath(const Configuration& config, const std::string& name)
+{
+    CheckProfileName(name);
+    return NativePath(ProfileRoot(config) + name + "\\" + name + ".PLR");
+}
+
+SlotsWithLine ApplyProfile(const Configuration& config, const std::string& name, OptionStates& states, SaveObserver& observer)
+{
+    return ApplyProfileFile(ProfileFilePath(config, name), config.Options, states, observer);
+}
+
+SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table, OptionStates& states, SaveObserver& observer)
+{
+    const KeyIndex keys(table);
+    enum : char { NoLine,
+        On,
+        Off };
+    std::vector<char> lastValue(keys.KeyCount(), NoLine);
+
+    RecoverBeforeReading(path, observer);
+    LineReader reader(path);
+    reader.ForEachLineOrBlock(
+        keys.LineStarts(),
+        [&](std::string_view line) {
+            const int found = keys.FindKeyOf(line);
+            if (found >= 0)
+                lastValue[found] = ValueOf(line) == "1" ? On : Off;
+        },
+        [](std::string_view) {}, [] {});
+
+    // Only a file read to its end changes the states.
+    SlotsWithLine withLine(static_cast<std::size_t>(table.OptionCount), false);
+    for (std::size_t key = 0; key < lastValue.size(); ++key) {
+        for (const int slot : keys.Slots(static_cast<int>(key))) {
+            if (lastValue[key] == On)
+                states.SetOn(slot);
+            else if (lastValue[key] == Off)
+                states.SetOff(slot);
+            withLine[static_cast<std::size_t>(slot)] = lastValue[key] != NoLine;
+        }
+    }
+    return withLine;
 }
 
 } // namespace optswitch

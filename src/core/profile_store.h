@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The core's front door for the programs (the window, optswitch-cli, the benchmark): list the
+// profiles, read a profile's states, set keys in a profile, preview a set. Each call that may
+// meet another program's save takes a caller-owned SaveObserver for what happens meanwhile (a
+// notice for the user, the waiting for another program's save). Every save goes through one
+// transaction under the file's save lock; see core/save/save_transaction.h for its guarantees.
+// The configuration is read with core/config.h and core/config_location.h.
+
+#include "core/config.h"
+#include "core/option_table.h"
+#include "core/save_observer.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace optswitch {
+
+// The profile names under the profile root (ProfileRoot), in a stable name order. A folder whose
+// name no profile can have is left out, and the observer is told.
+std::vector<std::string> ListProfiles(const Configuration& config, SaveObserver& observer = NoticesToStandardError());
+
+// Throws the open error when the profile root is missing or is not a folder: what to say when
+// ListProfiles finds no profile in a root that is not there.
+void CheckProfileRootExists(const Configuration& config);
+
+// ProfileRoot + name + "\" + name + ".PLR", in the form the system opens. A name must be one
+// folder name: an empty one, one holding "/", "\" or a NUL byte, or "." or "..", is refused with an error, so
+// no text typed or pasted as a name reaches a file outside the profile root.
+std::string ProfileFilePath(const Configuration& config, const std::string& name);
+
+// Which slots of the option table the read file had a line for, one entry per slot.
+using SlotsWithLine = std::vector<bool>;
+
+// Sets every slot whose key has a line in the profile file: on when the last such line's value
+// is "1", off otherwise. Slots without a line keep their state; the result tells them apart, so
+// that a view can show that the file says nothing for them. On any failure no state changes.
+// An interrupted save of the file is put back first (waiting for the lock when another program
+// is saving it).
+SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table, OptionStates& states,
+    SaveObserver& observer = NoticesToStandardError());
+SlotsWithLine ApplyProfile(const Configuration& config, const std::string& name, OptionStates& states,
+    SaveObserver& observer = NoticesToStandardError());
+
+// One option key and the state it is to be given.
+struct KeyChange {
+    std::string key;
+    bool on = false;
+};
+
+// Changes option keys in the profile file at `path`, under the file's save lock, reading the file
+// as it is at that moment. Returns the changed keys that have no line in the file, in the order
+// given; when there is any, the file is not written at all. A key that is not an option key is
+// refused ("Unknown option ...") before the file is read.
+std::vector<std::string> SetProfileFileKeys(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes,
+    SaveObserver& observer = NoticesToStandardError());
+
+// Where a previewed set puts its result: each line of the file in order, as its bytes before the
+// set (the line and its break as the file holds them) and after it (the line as the set writes it).
+class LineChangeSink {
+public:
+    virtual ~LineChangeSink() = default;
+    virtual void Line(std::string_view before, std::string_view after) = 0;
+    // Forget every line given so far: they come again from the first.
+    virtual void Restart() = 0;
+};
+
+// The same set, written nowhere: the same pass over the file, with the same errors and the same
+// result, hands every line to `sink` instead of to a new file.
+std::vector<std::string> PreviewProfileFileKeys(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes,
+    LineChangeSink& sink, SaveObserver& observer = NoticesToStandardError());
+
+} // namespace optswitch

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#include "core/whole_file_save.h"
+
+#include "core/key_index.h"
+#include "core/lines/line_reader.h"
+#include "core/profile_rewrite.h"
+#include "core/save/save_transaction.h"
+
+namespace optswitch {
+
+void SaveProfile(const Configuration& config, const std::string& name, const OptionStates& states, SaveObserver& observer)
+{
+    SaveProfileFile(ProfileFilePath(config, name), config.Options, states, observer);
+}
+
+LineList RewrittenProfile(const std::string& path, const OptionTable& table, const OptionStates& states)
+{
+    const KeyIndex keys(table);
+    const std::vector<char> keyIsOn = KeyStates(keys, states);
+    LineCollector collected;
+    LineReader reader(path);
+    reader.ForEachLine([&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, KeyStateFrom(keyIsOn), collected); });
+    return std::move(collected.lines);
+}
+
+void SaveProfileFile(SaveTransaction& save, const OptionTable& table, const OptionStates& states)
+{
+    const KeyIndex keys(table);
+    const std::vector<char> keyIsOn = KeyStates(keys, states);
+    LineReader reader(save.Path(), save.System());
+    RunWriter runs(save.Output());
+    reader.ForEachLineOrBlock(
+        keys.LineStarts(), [&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, KeyStateFrom(keyIsOn), runs); },
+        [&](std::string_view block) { runs.Write(block); }, [&] { runs.Flush(); });
+    save.Commit();
+}
+
+void SaveProfileFile(const std::string& path, const OptionTable& table, const OptionStates& states, SaveObserver& observer)
+{
+    // Saves of one file by several processes take turns, from the read to the rename, so that
+    // each rewrites what the previous one left.
+    SaveTransaction save(path, observer);
+    SaveProfileFile(save, table, states);
+}
+
+} // namespace optswitch

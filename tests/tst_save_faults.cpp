@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: MIT
+// The save under every fault its system calls can meet, in this process: each call of a recorded
+// save made to fail in turn, and the process made to stop dead at each call in turn, for the
+// atomic replacement and for the in-place save of a file with two names. After each, the file is
+// opened and saved again by the real system.
+#include "core/option_table.h"
+#include "core/profile_store.h"
+#include "core/save/save_transaction.h"
+#include "core/whole_file_save.h"
+#include "profile_fixture.h"
+#include "recording_system.h"
+#include "system_differences.h"
+#include "temp_folder.h"
+#include "test_files.h"
+
+#include <doctest/doctest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace optswitch;
+
+namespace {
+
+const std::string OldContent = "# kept as it is\r\nA=\"0\"\r\nB=\"1\"\r\nrest=\"x\"\r\n";
+
+class Quiet final : public SaveObserver {
+public:
+    void Notice(const std::string& text) override { notices.push_back(text); }
+    std::vector<std::string> notices;
+};
+
+OptionTable Table()
+{
+    return profilefixture::TableOf({"A", "B"});
+}
+
+OptionStateList WantedStates()
+{
+    OptionStateList states(2);
+    states.SetOn(0);
+    states.SetOn(1);
+    return states;
+}
+
+enum class Mode { Atomic,
+    InPlace };
+
+// A profile file, with a second name when it is to be saved in place, and a state folder of its own.
+struct Fixture {
+    explicit Fixture(Mode mode)
+    {
+        SetStateHome(folder.File("state"));
+        testfiles::WriteBytes(path, OldContent);
+        if (mode == Mode::InPlace)
+            std::filesystem::create_hard_link(std::filesystem::u8path(path), std::filesystem::u8path(otherName));
+        else
+            otherName = path;
+    }
+    std::vector<std::string> ProfileFolderEntries() const { return testfiles::FolderEntries(folder.File("profiles")); }
+
+    TempFolder folder;
+    std::string path = MakePath(folder, "P.PLR");
+    std::string otherName = MakePath(folder, "Q.PLR");
+
+private:
+    static std::string MakePath(const TempFolder& folder, const std::string& name)
+    {
+        testfiles::MakeFolder(folder.File("profiles"));
+        return folder.File("profiles/" + name);
+    }
+};
+
+// What a whole save of the old content writes, found by a save on the real system.
+std::string NewContent()
+{
+    const Fixture fixture(Mode::Atomic);
+    SaveProfileFile(fixture.path, Table(), WantedStates());
+    return testfiles::ReadBytes(fixture.path);
+}
+
+std::vector<RecordingSystem::Call> RecordedSave(Mode mode)
+{
+    const Fixture fixture(mode);
+    RecordingSystem system;
+    Quiet quiet;
+    SaveTransaction save(fixture.path, quiet, system);
+    SaveProfileFile(save, Table(), WantedStates());
+    return system.Calls();
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The number of the first call named `name` on a path that ends in `pathEnd`, from `from` on;
+// the number of calls when there is none.
+std::size_t Find(const std::vector<RecordingSystem::Call>& calls, const std::string& name, const std::string& pathEnd, std::size_t from = 0)
+{
+    for (std::size_t i = from; i < calls.size(); ++i)
+        if (calls[i].name == name && EndsWith(calls[i].path, pathEnd))
+            return i;
+    return calls.size();
+}
+
+std::size_t FindLast(const std::vector<RecordingSystem::Call>& calls, const std::string& name, const std::string& pathEnd)
+{
+    for (std::size_t i = calls.size(); i-- > 0;)
+        if (calls[i].name == name && EndsWith(calls[i].path, pathEnd))
+            return i;
+    return calls.size();
+}
+
+// The call from which on the file itself may hold the new content: the rename over it, or the
+// first overwrite of an in-place save.
+std::size_t CommitPoint(const std::vector<RecordingSystem::Call>& calls, Mode mode)
+{
+    return mode == Mode::Atomic ? Find(calls, "PutInPlace", "P.PLR") : Find(calls, "OpenForOverwrite", "P.PLR", Find(calls, "PutInPlace", "journal"));
+}
+
+bool StateFolderHoldsNothing(const Fixture& fixture)
+{
+    const std::string state = fixture.folder.File("state/optswitch");
+    return !testfiles::Exists(state) || testfiles::FolderEntries(state).empty();
+}
+
+} // namespace
+
+TEST_CASE("an atomic save syncs its new file before the rename and the folder after it")
+{
+    const auto calls = RecordedSave(Mode::Atomic);
+    const std::size_t rename = Find(calls, "PutInPlace", "P.PLR");
+    REQUIRE(rename < calls.size());
+    CHECK(FindLast(calls, "SyncFile", "") < rename);
+    CHECK(Find(calls, "SyncFolder", "profiles/", rename) < calls.size());
+    CHECK(Find(calls, "OpenForOverwrite", "P.PLR") == calls.size()); // the file itself is never written
+}
+
+TEST_CASE("an in-place save makes its journal durable before it touches the file, and drops it only after")
+{
+    const auto calls = RecordedSave(Mode::InPlace);
+    const std::size_t journalInPlace = Find(calls, "PutInPlace", "journal");
+    REQUIRE(journalInPlace < calls.size());
+    const std::size_t firstOverwrite = Find(calls, "OpenForOverwrite", "P.PLR", journalInPlace);
+    REQUIRE(firstOverwrite < calls.size());
+    // The journal's bytes, then its name, are durable before the first byte of the file changes.
+    CHECK(Find(calls, "SyncFile", "") < journalInPlace);
+    CHECK(Find(calls, "SyncFolder", "/", journalInPlace) < firstOverwrite);
+    // The room is there before the first write, the new bytes synced before the journal goes,
+    // and the journal's removal is durable before the save is done.
+    const std::size_t firstWrite = Find(calls, "WriteFully", "P.PLR", firstOverwrite);
+    const std::size_t lastWrite = FindLast(calls, "WriteFully", "P.PLR");
+    const std::size_t removal = Find(calls, "RemoveFile", "journal", firstOverwrite);
+    REQUIRE(firstWrite < calls.size());
+    REQUIRE(removal < calls.size());
+    CHECK(Find(calls, "ReserveRoom", "P.PLR", firstOverwrite) < firstWrite);
+    const std::size_t sync = Find(calls, "SyncFile", "P.PLR", lastWrite);
+    CHECK(sync < removal);
+    CHECK(Find(calls, "SyncFolder", "/", removal) < calls.size());
+}
+
+TEST_CASE("every call of a save that fails leaves the old content or the new, and says so")
+{
+    const std::string newContent = NewContent();
+    REQUIRE(newContent != OldContent);
+    for (const Mode mode : {Mode::Atomic, Mode::InPlace}) {
+        const auto calls = RecordedSave(mode);
+        const std::size_t commit = CommitPoint(calls, mode);
+        REQUIRE(commit < calls.size());
+        for (std::size_t index = 0; index < calls.size(); ++index) {
+            if (!RecordingSystem::CanFail(calls[index].name))
+                continue;
+            CAPTURE(mode == Mode::Atomic ? "atomic" : "in place");
+            CAPTURE(index);
+            CAPTURE(calls[index].name);
+            CAPTURE(calls[index].path);
+            const Fixture fixture(mode);
+            RecordingSystem system;
+            system.FailAt(index, EIO);
+            Quiet quiet;
+            bool failed = false;
+            try {
+                SaveTransaction save(fixture.path, quiet, system);
+                SaveProfileFile(save, Table(), WantedStates());
+            } catch (const std::exception&) {
+                failed = true;
+            }
+            const std::string content = testfiles::ReadBytes(fixture.path);
+            CHECK((content == OldContent || content == newContent));
+            CHECK(testfiles::ReadBytes(fixture.otherName) == content);
+            if (!failed)
+                CHECK(content == newContent);
+            if (failed && index < commit)
+                CHECK(content == OldContent);
+            // A sync that fails is a save that failed: its bytes may not survive a power loss.
+            if (calls[index].name == "SyncFile" || calls[index].name == "SyncFolder")
+                CHECK(failed);
+            // Nothing is left behind, and the next save goes through.
+            CHECK(fixture.ProfileFolderEntries().size() == (mode == Mode::Atomic ? 1U : 2U));
+            CHECK(StateFolderHoldsNothing(fixture));
+            SaveProfileFile(fixture.path, Table(), WantedStates());
+            CHECK(testfiles::ReadBytes(fixture.otherName) == newContent);
+        }
+    }
+}
+
+TEST_CASE("a save killed at any call leaves a file that the next open, by any name, puts right")
+{
+    const std::string newContent = NewContent();
+    for (const Mode mode : {Mode::Atomic, Mode::InPlace}) {
+        const std::size_t callCount = RecordedSave(mode).size();
+        for (std::size_t index = 0; index < callCount; ++index) {
+            CAPTURE(mode == Mode::Atomic ? "atomic" : "in place");
+            CAPTURE(index);
+            const Fixture fixture(mode);
+            RecordingSystem system;
+            system.CrashAt(index);
+            Quiet quiet;
+            try {
+                SaveTransaction save(fixture.path, quiet, system);
+                SaveProfileFile(save, Table(), WantedStates());
+            } catch (const SimulatedCrash&) {
+            }
+            REQUIRE(system.Crashed());
+            const std::string left = testfiles::ReadBytes(fixture.path);
+            if (mode == Mode::Atomic)
+                CHECK((left == OldContent || left == newContent));
+            // The next reader, through the file's other name, finds whatever a torn file needs.
+            OptionStateList read(2);
+            ApplyProfileFile(fixture.otherName, Table(), read, quiet);
+            const std::string recovered = testfiles::ReadBytes(fixture.path);
+            CHECK((recovered == OldContent || recovered == newContent));
+            CHECK(testfiles::ReadBytes(fixture.otherName) == recovered);
+            // Then a save goes through, and no journal or side file outlives it to undo it later.
+            SaveProfileFile(fixture.path, Table(), WantedStates());
+            CHECK(testfiles::ReadBytes(fixture.otherName) == newContent);
+            CHECK(StateFolderHoldsNothing(fixture));
+            CHECK(fixture.ProfileFolderEntries().size() == (mode == Mode::Atomic ? 1U : 2U));
+        }
+    }
+}
