@@ -32,7 +32,7 @@ function(optswitch_test_label test label)
   set_property(GLOBAL APPEND PROPERTY OPTSWITCH_LABELLED_TESTS ${test})
 endfunction()
 
-# Says that TOOL, which TESTS need, is missing: a warning that they are left out, or under
+# Says that TOOL, which TESTS need, is missing: a note that they are left out, or under
 # OPTSWITCH_REQUIRE_ALL_TESTS an error (the configuration goes on to name every missing tool, then
 # stops). PACKAGE is the Debian package that brings it (scripts/packages.sh installs it).
 function(optswitch_test_tool_missing tool package tests)
@@ -45,12 +45,13 @@ function(optswitch_test_tool_missing tool package tests)
     message(SEND_ERROR "${text}, which ${tests} need. OPTSWITCH_REQUIRE_ALL_TESTS is ON: install it "
                        "(scripts/test.sh does), or configure with -DOPTSWITCH_REQUIRE_ALL_TESTS=OFF to leave them out.")
   else()
-    message(WARNING "${text}: ${tests} left out.")
+    # A note, not a warning: a build for the demo (scripts/run.sh) installs no test tools.
+    message(STATUS "${text}: ${tests} left out.")
   endif()
 endfunction()
 
 # find_program(VARIABLE PROGRAM) for the tests named: optswitch_test_program(VARIABLE PROGRAM
-# [PACKAGE package] TESTS name...). Guard the tests with if(VARIABLE) as before.
+# [PACKAGE package] TESTS name...). Guard the tests with if(VARIABLE).
 function(optswitch_test_program variable program)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "PACKAGE" "TESTS")
   find_program(${variable} ${program})
