@@ -9,13 +9,17 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(OPTSWITCH_APP_ID org.optswitch.optswitch)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 
-# Manual pages, written from each program's --help at build time so that they say the same, and
-# after it the sections that --help leaves out, written in the same shape (packaging/man/): the
-# config.ini format and the files, which both pages share, and each program's examples.
-add_executable(help_to_man ${packaging}/help_to_man.cpp)
-set_target_properties(help_to_man PROPERTIES AUTOMOC OFF)
+# Manual pages, written by help2man from each program's --help and --version at build time so that
+# they say the same, and after them the sections that --help leaves out, in roff (packaging/man/,
+# help2man include files): the config.ini format and the files, which both pages share, and each
+# program's examples. Dated from the release date, not the clock.
+find_program(HELP2MAN help2man REQUIRED)
 set(man_folder ${PROJECT_BINARY_DIR}/man)
 set(man_pages)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/help_for_help2man.sh ${man_folder}/help_for_help2man.sh COPYONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+execute_process(COMMAND date -u -d "${OPTSWITCH_RELEASE_DATE} 12:00" +%s
+                OUTPUT_VARIABLE release_epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 # The demo folder as the programs name it in their first-run help (src/core/CMakeLists.txt).
 set(DEMO_FOLDER ${CMAKE_INSTALL_FULL_DATADIR}/optswitch/demo)
 foreach(page IN ITEMS
@@ -24,21 +28,20 @@ foreach(page IN ITEMS
   string(REPLACE "|" ";" page "${page}")
   list(GET page 0 program)
   list(GET page 1 summary)
-  set(sections ${packaging}/man/configuration.txt ${packaging}/man/${program}-examples.txt)
-  set(more_text)
+  set(sections ${packaging}/man/configuration.h2m ${packaging}/man/${program}-examples.h2m)
+  set(include_text)
   foreach(section IN LISTS sections)
     file(READ ${section} text)
-    string(APPEND more_text "\n${text}")
+    string(APPEND include_text "${text}\n")
   endforeach()
-  file(CONFIGURE OUTPUT ${man_folder}/${program}.more CONTENT "${more_text}" @ONLY)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sections})
+  file(CONFIGURE OUTPUT ${man_folder}/${program}.h2m CONTENT "${include_text}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sections} ${PROJECT_SOURCE_DIR}/cmake/help_for_help2man.sh)
   add_custom_command(OUTPUT ${man_folder}/${program}.1.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${man_folder}
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DTOOL=$<TARGET_FILE:help_to_man>
-            -DNAME=${program} -DVERSION=${PROJECT_VERSION} -DSUMMARY=${summary}
-            -DMORE=${man_folder}/${program}.more
-            -DOUTPUT=${man_folder}/${program}.1 -P ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
-    DEPENDS ${program} help_to_man ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake ${man_folder}/${program}.more
+    COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${HELP2MAN} -DPROGRAM=$<TARGET_FILE:${program}>
+            -DHELP_FILTER=${man_folder}/help_for_help2man.sh -DSUMMARY=${summary} -DINCLUDE=${man_folder}/${program}.h2m
+            -DDATE_EPOCH=${release_epoch} -DOUTPUT=${man_folder}/${program}.1 -P ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
+    DEPENDS ${program} ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake ${man_folder}/${program}.h2m
+            ${man_folder}/help_for_help2man.sh
     COMMENT "Manual page ${program}(1)"
     VERBATIM)
   list(APPEND man_pages ${man_folder}/${program}.1.gz)

@@ -191,27 +191,49 @@ unpacked_deb="$work/deb-contents"
 dpkg-deb -x "$deb" "$unpacked_deb"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 for flags in "$build"/src/{core,window,qt,cli}/CMakeFiles/*.dir/flags.make; do
-  check "built with _FORTIFY_SOURCE=3 and the stack protector: ${flags#$build/}" \
-    bash -c 'grep -q -- "-D_FORTIFY_SOURCE=3" "$1" && grep -q -- "-fstack-protector-strong" "$1"' - "$flags"
+  check "built with _FORTIFY_SOURCE=3, the stack protector, stack clash and control-flow protection: ${flags#$build/}" \
+    bash -c 'for flag in -D_FORTIFY_SOURCE=3 -fstack-protector-strong -fstack-clash-protection -fcf-protection; do
+               grep -q -- "$flag" "$1" || exit 1; done' - "$flags"
 done
+# Every object of ours that the programs link carries the IBT and SHSTK marks that -fcf-protection gives.
+for objects in "$build"/src/{core,window,qt}/lib*.a "$build"/src/{cli,qt}/CMakeFiles/{optswitch-cli,optswitch}.dir/*.o; do
+  [ -e "$objects" ] || continue
+  notes=$(readelf -n "$objects")
+  files=$( (readelf -h "$objects" 2>/dev/null | grep -c '^File:') || true)
+  [ "$files" -gt 0 ] || files=1 # a lone object file
+  check "built for control-flow protection (IBT, SHSTK): ${objects#$build/}" \
+    test "$files" -eq "$(grep -c 'x86 feature: IBT, SHSTK' <<<"$notes")"
+done
+# The linker marks a program IBT and SHSTK compatible only when told to (-z ibt, -z shstk), since
+# the C library's start-up files carry no marks; what makes that true (cmake/hardening.cmake) is
+# checked here: linked again without those options, each program reports no other object without
+# the marks, and the packaged programs name no DT_INIT or DT_FINI (the start-up files' _init and
+# _fini, which lack the ENDBR64 that an indirect call needs, are never called).
+unmarked_objects() { # PROGRAM: the objects the linker reports without the IBT and SHSTK marks
+  local link
+  link=$(echo "$build"/src/*/CMakeFiles/"$1".dir/link.txt)
+  (cd "$(dirname "$link")/../.." &&
+   eval "$(sed 's/-Wl,-z,ibt,-z,shstk,/-Wl,/; s/ -o [^ ]*/ -o "$work\/relinked"/' "$link") -Wl,-z,cet-report=warning" 2>&1) |
+    sed -n 's|^.*/\([^/]*\): warning: missing IBT and SHSTK properties$|\1|p' | sort | tr '\n' ' '
+}
 for program in optswitch optswitch-cli; do
   binary="$unpacked_deb/usr/bin/$program"
-  # Control-flow protection is left to the objects check below: Debian 12's own C start-up files carry
-  # no IBT/SHSTK marks, so no program linked there (/usr/bin/ls included) can claim it. The window
-  # makes no call whose bounds are not proven at compile time, so fortification leaves no checked
-  # call in it to find (the package's lintian override says so); optswitch-cli, built alike, has some.
-  exemptions=(--nocfprotection)
+  check "$program: linked without the marks there are only the C library's start-up files" \
+    same_text "$(unmarked_objects "$program")" "Scrt1.o crti.o crtn.o "
+  check "  the packaged $program names no DT_INIT or DT_FINI" bash -c '! readelf -d "$1" | grep -E "\((INIT|FINI)\)"' - "$binary"
+  # The window's fortifiable calls all write into memory from operator new (std::string,
+  # std::vector, new[]: libstdc++'s copies, readlink, fread), whose size GCC 12 cannot see, so
+  # _FORTIFY_SOURCE leaves no checked call in it for hardening-check to find, and no flag changes
+  # that (the package's lintian override says so too); optswitch-cli, built alike, has one
+  # (__snprintf_chk, into a buffer of known size). Every other property is checked in full.
+  exemptions=()
   [ "$program" = optswitch ] && exemptions+=(--nofortify)
-  check "hardening-check passes on the packaged $program (${exemptions[*]})" \
+  check "hardening-check passes on the packaged $program${exemptions:+ (${exemptions[*]})}" \
     hardening-check --quiet "${exemptions[@]}" "$binary"
   check "  it holds no symbol table, debug information or compiler notes" \
     bash -c '! readelf -S "$1" | grep -E "\.(symtab|debug_[a-z]+|comment) "' - "$binary"
   check "  $program --version names the build's version" same_text "$("$binary" --version)" "$program $version"
 done
-# Every object of the core carries the IBT and SHSTK marks that -fcf-protection gives.
-core_notes=$(readelf -n "$build/src/core/liboptswitch_core.a")
-check "the core's objects are built for control-flow protection (IBT, SHSTK)" \
-  test "$(grep -c '^File:' <<<"$core_notes")" -eq "$(grep -c 'x86 feature: IBT, SHSTK' <<<"$core_notes")"
 check "the package's version is the build's" same_text "$(dpkg-deb -f "$deb" Version)" "$version"
 check "the package's file name carries it" test -e "$packages/optswitch_${version}_amd64.deb"
 check "the AppStream release entry is this version, dated as in CHANGELOG.md" \

@@ -9,6 +9,7 @@
 #include "cli/text_output.h"
 #include "cli/typed_names.h"
 #include "cli/unified_diff.h"
+#include "optswitch_version.h"
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/paths.h"

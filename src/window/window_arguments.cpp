@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "window/window_arguments.h"
+#include "optswitch_version.h"
 
 #include <algorithm>
 #include <array>
