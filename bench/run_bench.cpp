@@ -99,7 +99,10 @@ Run Execute(const std::vector<std::string>& command, bool mayFail = false)
 
 struct Candidate {
     Candidate(std::string name_, std::vector<std::string> command_, std::function<void()> before_ = {}, bool mayFail_ = false)
-        : name(std::move(name_)), command(std::move(command_)), before(std::move(before_)), mayFail(mayFail_)
+        : name(std::move(name_))
+        , command(std::move(command_))
+        , before(std::move(before_))
+        , mayFail(mayFail_)
     {
     }
     std::string name;
@@ -563,7 +566,8 @@ MemoryRow BenchMemory(const std::string& data, long lines, int rounds)
             command.push_back("--dry-run");
         command.insert(command.end(), {"P0000", "Opt000=on"});
         // A copy over the file keeps its inode, and with it the second name.
-        candidates.push_back(std::make_unique<Candidate>(name, command, dry ? std::function<void()>() : [=] { Restore(original, file); }));
+        candidates.push_back(std::make_unique<Candidate>(
+            name, command, dry ? std::function<void()>() : [=] { Restore(original, file); }));
     }
     std::vector<Candidate*> all;
     for (auto& c : candidates)

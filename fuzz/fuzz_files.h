@@ -15,12 +15,12 @@ void WriteScratch(const std::string& path, const std::uint8_t* data, std::size_t
 std::string ReadWhole(const std::string& path);
 
 // Stops the fuzzer with a message when a property does not hold.
-#define FUZZ_CHECK(condition)                                                               \
-    do {                                                                                     \
-        if (!(condition)) {                                                                  \
+#define FUZZ_CHECK(condition)                                                                      \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
             std::fprintf(stderr, "property failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__); \
-            std::abort();                                                                    \
-        }                                                                                    \
+            std::abort();                                                                          \
+        }                                                                                          \
     } while (false)
 
 // Whether `bytes` start with a UTF-16 byte-order mark: the reader refuses such a file whole.

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mark == "\xFF\xFE" || mark == "\xFE\xFF") {
         bool refused = false;
         try {
-            LineReader(path).ForEachLineOrBlock(&starts, [](std::string_view) {}, [](std::string_view) {}, [] {});
+            LineReader(path).ForEachLineOrBlock(
+                &starts, [](std::string_view) {}, [](std::string_view) {}, [] {});
         } catch (const optswitch::Error&) {
             refused = true;
         }

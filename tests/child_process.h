@@ -10,8 +10,8 @@ namespace childprocess {
 
 struct Outcome {
     bool exited = false;
-    int status = -1;      // exit status when exited
-    std::string output;   // what the child wrote to its message pipe
+    int status = -1;    // exit status when exited
+    std::string output; // what the child wrote to its message pipe
 };
 
 // `body` gets a function that records a message for the parent (say, an error text).

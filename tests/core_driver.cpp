@@ -133,7 +133,10 @@ public:
         fs::remove_all(path_, ignored);
     }
     // The folder as the program writes it: UTF-8 bytes ending in the system's separator.
-    std::string Path() const { return BytesOf(path_) + static_cast<char>(fs::path::preferred_separator); }
+    std::string Path() const
+    {
+        return BytesOf(path_) + static_cast<char>(fs::path::preferred_separator);
+    }
     std::string Make(const std::string& relative) const
     {
         fs::create_directories(PathOf(Path() + relative));
@@ -182,7 +185,8 @@ std::string StatesText(const OptionStateList& states, int count)
     std::string text;
     for (int i = 0; i < count; ++i) {
         const auto state = states.StateOf(i);
-        text += state == OptionStateList::State::On ? '1' : state == OptionStateList::State::Off ? '0' : '-';
+        text += state == OptionStateList::State::On ? '1' : state == OptionStateList::State::Off ? '0'
+                                                                                                 : '-';
     }
     return text;
 }
@@ -198,8 +202,7 @@ TEST_CASE("lists the profile folders under every form of root")
              "Sub/Inner", "Sub/Other"})
         folder.Make(std::string("Profiles/") + name);
     WriteBytes(folder.Path() + "Profiles/notes.txt", "not a profile");
-    const std::vector<std::string> all
-        = {"Alpha", "beta", "Gamma", "N\xc3\xa9v", "Sub", "\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1"};
+    const std::vector<std::string> all = {"Alpha", "beta", "Gamma", "N\xc3\xa9v", "Sub", "\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1"};
     struct Case {
         const char* root;
         std::vector<std::string> names;
@@ -341,7 +344,8 @@ TEST_CASE("converts between UTF-8 and UTF-16 without loss")
         {"ASCII", u"Alpha", "Alpha"},
         {"two and three bytes", u"N\u00e9v \u6771", "N\xc3\xa9v \xe6\x9d\xb1"},
         {"a surrogate pair", u"\U0001F39B", "\xf0\x9f\x8e\x9b"},
-        {"a lone high surrogate", std::u16string {u'a', char16_t(0xD83C), u'b'}, "a\xed\xa0\xbc" "b"},
+        {"a lone high surrogate", std::u16string {u'a', char16_t(0xD83C), u'b'}, "a\xed\xa0\xbc"
+                                                                                 "b"},
         {"a lone low surrogate at the end", std::u16string {u'a', char16_t(0xDF9B)}, "a\xed\xbe\x9b"},
     };
     for (const auto& c : cases) {
@@ -363,7 +367,9 @@ TEST_CASE("reads bytes that are not UTF-8 in the legacy code page")
         {"UTF-8 then legacy", "\xc3\xa9-\xe9", u"\u00e9-\u00e9"},
         {"a truncated sequence", "a\xc3", u"a\u00c3"},
         {"an overlong form", "\xc0\xaf", u"\u00c0\u00af"},
-        {"a two-byte character whose second byte is ASCII", "x\x83" "A", u"x\u4e41"},
+        {"a two-byte character whose second byte is ASCII", "x\x83"
+                                                            "A",
+            u"x\u4e41"},
         {"a lead byte at the very end", "x\x83", u"x\u0083"},
     };
     for (const auto& c : cases) {

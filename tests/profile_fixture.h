@@ -40,7 +40,8 @@ inline std::string TextOf(const optswitch::OptionStateList& states, int count)
     std::string text;
     for (int i = 0; i < count; ++i) {
         const auto state = states.StateOf(i);
-        text += state == optswitch::OptionStateList::State::On ? '1' : state == optswitch::OptionStateList::State::Off ? '0' : '-';
+        text += state == optswitch::OptionStateList::State::On ? '1' : state == optswitch::OptionStateList::State::Off ? '0'
+                                                                                                                       : '-';
     }
     return text;
 }

@@ -86,7 +86,7 @@ TEST_CASE("the first-run help")
         const char* name;
         std::optional<std::string> dirOption; // a word: "given"
         bool configInProgramFolder;
-        std::vector<std::string> lines;       // how the help begins; "  WORD" is that folder
+        std::vector<std::string> lines; // how the help begins; "  WORD" is that folder
         bool howToStart;
     };
     const Row rows[] = {

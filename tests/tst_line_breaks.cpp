@@ -95,7 +95,8 @@ TEST_CASE("mixed breaks in a long buffer")
     for (int i = 0; i < 100000; ++i) {
         findertest::NextRandom(state);
         const unsigned pick = (state >> 16) % 12;
-        bytes += pick == 0 ? '\r' : pick == 1 ? '\n' : static_cast<char>(state >> 8);
+        bytes += pick == 0 ? '\r' : pick == 1 ? '\n'
+                                              : static_cast<char>(state >> 8);
     }
     CHECK_ALL(bytes, "100,000 mixed bytes");
 }

@@ -84,6 +84,6 @@ TEST_CASE("save")
         WriteBytes(path, "old content that is longer than the new one\n");
         SaveLineList(path, row.lines);
         CHECK(ReadBytes(path) == row.bytes);
-        CHECK(FolderEntries(folder.Path()) == std::vector<std::string>{"save.txt"});
+        CHECK(FolderEntries(folder.Path()) == std::vector<std::string> {"save.txt"});
     }
 }

@@ -71,7 +71,7 @@ TEST_CASE("a save through a symbolic link keeps the link")
     SaveLineList(base + "/link.txt", {"new"});
     CHECK(std::filesystem::is_symlink(base + "/link.txt"));
     CHECK(ReadBytes(base + "/real/target.txt") == "new\r\n");
-    CHECK(FolderEntries(base + "/real") == std::vector<std::string>{"target.txt"});
+    CHECK(FolderEntries(base + "/real") == std::vector<std::string> {"target.txt"});
 }
 
 TEST_CASE("a read-only file is refused")
@@ -127,7 +127,7 @@ TEST_CASE("a failed write leaves the old file")
     CHECK(outcome.status == 0);
     CHECK(outcome.output == "Stream write error (" + path + ": File too large)");
     CHECK(ReadBytes(path) == old);
-    CHECK(FolderEntries(base) == std::vector<std::string>{"big.txt"});
+    CHECK(FolderEntries(base) == std::vector<std::string> {"big.txt"});
 }
 
 // A folder that cannot take a temporary file: a writable file in it is written in place,
@@ -161,5 +161,5 @@ TEST_CASE("a read-only folder")
     CHECK(ReadBytes(path) == "new\r\nlines\r\n");
     INFO(outcome.output);
     CHECK(StartsWith(outcome.output, "Cannot create file \"" + base + "/new.txt\". "));
-    CHECK(FolderEntries(base) == std::vector<std::string>{"file.txt"});
+    CHECK(FolderEntries(base) == std::vector<std::string> {"file.txt"});
 }

@@ -102,8 +102,7 @@ TEST_CASE("several missing keys are reported once each, in order")
     TempFolder dir;
     const std::string path = dir.File("several.PLR");
     WriteBytes(path, "B=\"0\"\n");
-    const Texts reported
-        = SetProfileFileKeys(path, TableOf({"A", "B", "C"}), {{"C", true}, {"B", true}, {"A", false}, {"C", false}});
+    const Texts reported = SetProfileFileKeys(path, TableOf({"A", "B", "C"}), {{"C", true}, {"B", true}, {"A", false}, {"C", false}});
     CHECK(reported == (Texts {"C", "A"}));
     CHECK(ReadBytes(path) == std::string("B=\"0\"\n"));
 }
@@ -115,7 +114,8 @@ TEST_CASE("a file larger than the read buffer")
     TempFolder dir;
     LineList lines;
     for (int i = 0; i < 60000; ++i)
-        lines.push_back(i % 997 == 0 ? "A = \"0\"" : i % 1999 == 0 ? (i % 2 ? "B=\"1\"" : "B=\"0\"") : "Ab" + std::to_string(i) + "=\"x\"");
+        lines.push_back(i % 997 == 0 ? "A = \"0\"" : i % 1999 == 0 ? (i % 2 ? "B=\"1\"" : "B=\"0\"")
+                                                                   : "Ab" + std::to_string(i) + "=\"x\"");
     const std::string path = dir.File("large.PLR");
     WriteBytes(path, Joined(lines, "\n"));
     const OptionTable table = TableOf({"A", "B"});

@@ -66,15 +66,15 @@ TEST_CASE("the listing uses the root as a folder")
     MakeFolder(app.appDir + "Projects");
     MakeFolder(app.appDir + "Other");
     MakeFolder(app.appDir + "Pro/Anna");
-    CHECK(ListProfiles(app.config) == (Texts{"Anna"}));
+    CHECK(ListProfiles(app.config) == (Texts {"Anna"}));
 
     AppFolder none({}, "ROOT=\"NoSuchFolder\\\"");
-    CHECK(ListProfiles(none.config) == Texts{});
+    CHECK(ListProfiles(none.config) == Texts {});
 
     // No ROOT line: the profiles are the folders beside the program.
     AppFolder bare({}, "");
     MakeFolder(bare.appDir + "P1");
-    CHECK(ListProfiles(bare.config) == Texts{"P1"});
+    CHECK(ListProfiles(bare.config) == Texts {"P1"});
     CHECK(ProfileFilePath(bare.config, "P1") == SystemForm(bare.appDir + "P1\\P1.PLR"));
 }
 
@@ -91,9 +91,14 @@ TEST_CASE("apply")
         {"trailing comment and spaces around =", "  A  =  \"1\" ; on\n", {"A"}, "-", "1"},
         {"duplicate option keys both follow the file", "A=\"1\"", {"A", "A"}, "--", "11"},
         {"no options", "A=\"1\"", {}, "", ""},
-        {"tab and control bytes before a key", "\tA=\"1\"\n\x01\x1f B=\"1\"\n\x0b\x0c" "C=\"0\"", {"A", "B", "C"}, "0-1", "110"},
+        {"tab and control bytes before a key", "\tA=\"1\"\n\x01\x1f B=\"1\"\n\x0b\x0c"
+                                               "C=\"0\"",
+            {"A", "B", "C"}, "0-1", "110"},
         {"NUL and ESC around a key", std::string("\0A\x1b=\"1\"\n", 8), {"A"}, "-", "1"},
-        {"a byte above 32 is part of the key", "\x7f" "A=\"1\"\n\xa0" "B=\"1\"", {"A", "B"}, "--", "--"},
+        {"a byte above 32 is part of the key", "\x7f"
+                                               "A=\"1\"\n\xa0"
+                                               "B=\"1\"",
+            {"A", "B"}, "--", "--"},
         {"CR LF breaks", "Sound=\"1\"\r\nMusic=\"0\"\r\n", {"Sound", "Music", "Extra"}, "---", "10-"},
         {"the last line wins, LF breaks", "Sound=\"1\"\nSound=\"0\"\nExtra=\"1\"", {"Sound", "Music", "Extra"}, "---", "0-1"},
         {"only 1 is on, CR breaks", "Sound=\" 1\"\rMusic=\"2\"\rExtra=\"\"", {"Sound", "Music", "Extra"}, "---", "000"},
@@ -142,7 +147,7 @@ TEST_CASE("save")
         app.AddProfile("P", row.profile);
         SaveProfile(app.config, "P", StatesFrom(row.states));
         CHECK(ReadBytes(app.ProfileFile("P")) == row.saved);
-        CHECK(FolderEntries(app.appDir + "Profiles/P") == Texts{"P.PLR"});
+        CHECK(FolderEntries(app.appDir + "Profiles/P") == Texts {"P.PLR"});
     }
 }
 
@@ -248,7 +253,7 @@ TEST_CASE("a save waits for the file's lock")
             "Cannot create file \"" + path + "\". Another program is saving this file");
     }
     CHECK(ReadBytes(path) == std::string("A=\"0\"\n"));
-    CHECK(FolderEntries(app.appDir + "Profiles/P") == Texts{"P.PLR"});
+    CHECK(FolderEntries(app.appDir + "Profiles/P") == Texts {"P.PLR"});
 
     std::atomic<bool> locked = false;
     std::thread other([&] {
@@ -338,7 +343,7 @@ TEST_CASE("a Windows-style root works")
     AppFolder app({"A"}, "ROOT=\"Data\\Profiles\\\"");
     MakeFolder(app.appDir + "Data/Profiles/P");
     WriteBytes(app.appDir + "Data/Profiles/P/P.PLR", "A=\"1\"");
-    CHECK(ListProfiles(app.config) == Texts{"P"});
+    CHECK(ListProfiles(app.config) == Texts {"P"});
     OptionStateList states(1);
     ApplyProfile(app.config, "P", states);
     CHECK(states.IsOn(0));

@@ -33,7 +33,7 @@ TEST_CASE("listing: folders holding their .PLR, links followed, sorted")
     MakeFolder(app.appDir + "elsewhere");
     CHECK(::symlink((app.appDir + "elsewhere").c_str(), (app.appDir + "Profiles/Linked").c_str()) == 0);
     CHECK(::symlink("missing", (app.appDir + "Profiles/dangling").c_str()) == 0);
-    CHECK(ListProfiles(app.config) == (Texts{"Alpha", "beta", "gamma", "Linked", "without-plr"}));
+    CHECK(ListProfiles(app.config) == (Texts {"Alpha", "beta", "gamma", "Linked", "without-plr"}));
 }
 
 TEST_CASE("missing profile file")
@@ -45,7 +45,7 @@ TEST_CASE("missing profile file")
     ExpectError([&] { ApplyProfile(app.config, "Empty", states); }, expected);
     CHECK(TextOf(states, 1) == std::string("1"));
     ExpectError([&] { SaveProfile(app.config, "Empty", states); }, expected);
-    CHECK(FolderEntries(app.appDir + "Profiles/Empty") == Texts{});
+    CHECK(FolderEntries(app.appDir + "Profiles/Empty") == Texts {});
     // No profile listed: an empty name is refused before any file is looked at, so that a save
     // can never write "Profiles/.PLR".
     ExpectError([&] { ApplyProfile(app.config, "", states); }, "Invalid profile name \"\"");
@@ -85,7 +85,7 @@ TEST_CASE("a profile file that is not a regular file is refused")
         ExpectError([&] { SaveProfile(app.config, "Odd", states); }, expected);
         ::alarm(0);
         CHECK(TextOf(states, 1) == std::string("1"));
-        CHECK(FolderEntries(app.appDir + "Profiles/Odd") == Texts{"Odd.PLR"});
+        CHECK(FolderEntries(app.appDir + "Profiles/Odd") == Texts {"Odd.PLR"});
     }
 }
 
@@ -102,11 +102,11 @@ TEST_CASE("only abandoned temporary files are removed")
     CHECK(live >= 0);
     files::MarkInUse(live);
     SaveProfile(app.config, "P", StatesFrom("1"));
-    CHECK(FolderEntries(folder) == (Texts{".P.PLR.optswitch-live01", "P.PLR"}));
+    CHECK(FolderEntries(folder) == (Texts {".P.PLR.optswitch-live01", "P.PLR"}));
     CHECK(ReadBytes(app.ProfileFile("P")) == std::string("A=\"1\"\r\n"));
     ::close(live);
     SaveProfile(app.config, "P", StatesFrom("0"));
-    CHECK(FolderEntries(folder) == Texts{"P.PLR"});
+    CHECK(FolderEntries(folder) == Texts {"P.PLR"});
 }
 
 TEST_CASE("a read-only profile is refused")
@@ -124,7 +124,7 @@ TEST_CASE("a name that is not UTF-8 opens and saves")
     AppFolder app({"A"});
     const std::string name = "Profil \xe9\xff";
     app.AddProfile(name, "A=\"1\"\n");
-    CHECK(ListProfiles(app.config) == Texts{name});
+    CHECK(ListProfiles(app.config) == Texts {name});
     OptionStateList states(1);
     ApplyProfile(app.config, name, states);
     states.SetOff(0);

@@ -51,10 +51,31 @@ TEST_CASE("the code page of each language")
         int codePage;
     };
     const Case cases[] = {
-        {"hu_HU.UTF-8", 1250}, {"hu-HU", 1250}, {"cs", 1250}, {"pl_PL", 1250}, {"sr_RS@latin", 1250}, {"sr-Latn-RS", 1250},
-        {"sr_RS", 1251}, {"ru_RU.UTF-8", 1251}, {"el_GR", 1253}, {"tr_TR", 1254}, {"he_IL", 1255}, {"ar_EG", 1256},
-        {"lt_LT", 1257}, {"vi_VN", 1258}, {"th_TH", 874}, {"ja_JP", 932}, {"ko_KR", 949}, {"zh_CN", 936},
-        {"zh_TW", 950}, {"zh-TW", 950}, {"zh-Hant-HK", 950}, {"en_US.UTF-8", 1252}, {"de-DE", 1252}, {"C", 1252}, {"", 1252},
+        {"hu_HU.UTF-8", 1250},
+        {"hu-HU", 1250},
+        {"cs", 1250},
+        {"pl_PL", 1250},
+        {"sr_RS@latin", 1250},
+        {"sr-Latn-RS", 1250},
+        {"sr_RS", 1251},
+        {"ru_RU.UTF-8", 1251},
+        {"el_GR", 1253},
+        {"tr_TR", 1254},
+        {"he_IL", 1255},
+        {"ar_EG", 1256},
+        {"lt_LT", 1257},
+        {"vi_VN", 1258},
+        {"th_TH", 874},
+        {"ja_JP", 932},
+        {"ko_KR", 949},
+        {"zh_CN", 936},
+        {"zh_TW", 950},
+        {"zh-TW", 950},
+        {"zh-Hant-HK", 950},
+        {"en_US.UTF-8", 1252},
+        {"de-DE", 1252},
+        {"C", 1252},
+        {"", 1252},
     };
     for (const auto& c : cases) {
         INFO(std::string(c.locale));
@@ -76,7 +97,10 @@ TEST_CASE("bytes for the screen")
         {"the same bytes in Windows-1252", "Gy\xf5z\xf5", 1252, "Gy\xc3\xb5z\xc3\xb5"},
         {"Windows-1251", "\xc8\xec\xff", 1251, "\xd0\x98\xd0\xbc\xd1\x8f"},
         {"a whole name in its code page, UTF-8-like bytes too", "\xc3\xa9\xe9", 1250, "\xc4\x82\xc2\xa9\xc3\xa9"},
-        {"a byte the code page lacks", "a\x81" "b", 1250, "a\xef\xbf\xbd" "b"},
+        {"a byte the code page lacks", "a\x81"
+                                       "b",
+            1250, "a\xef\xbf\xbd"
+                  "b"},
         {"an encoded surrogate is not UTF-8", "\xed\xa0\x80", 1252, "\xc3\xad\xc2\xa0\xe2\x82\xac"},
         {"a Shift_JIS pair", "\x93\xfa", 932, "\xe6\x97\xa5"},
         {"empty", "", 1250, ""},

@@ -90,7 +90,8 @@ private:
     {
         QString text;
         for (int i = 0; i < w.Config().Options.OptionCount; ++i)
-            text += w.OnButton(i)->isChecked() ? '1' : w.OffButton(i)->isChecked() ? '0' : '-';
+            text += w.OnButton(i)->isChecked() ? '1' : w.OffButton(i)->isChecked() ? '0'
+                                                                                   : '-';
         return text;
     }
 
@@ -198,8 +199,9 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* focus = QApplication::focusWidget();
-            reached << (focus == SaveButton(w) ? "saveButton" : focus == LogList(w) ? "logList" : focus->parentWidget()->objectName().isEmpty()
-                    ? qobject_cast<QGroupBox*>(focus->parentWidget())->title() : focus->objectName());
+            reached << (focus == SaveButton(w) ? "saveButton" : focus == LogList(w) ? "logList"
+                    : focus->parentWidget()->objectName().isEmpty()                 ? qobject_cast<QGroupBox*>(focus->parentWidget())->title()
+                                                                                    : focus->objectName());
         }
         QCOMPARE(reached.last(), QString("logList"));
         QVERIFY2(reached.contains("saveButton"), qPrintable(reached.join(", ")));
@@ -355,7 +357,8 @@ private slots:
             config += "OPTION=\"K" + std::to_string(i) + ",Caption " + std::to_string(i) + "\"\n";
             if (i % 3 != 2)
                 profile += "K" + std::to_string(i) + "=\"" + (i % 3 == 0 ? "1" : "0") + "\"\r\n";
-            states += i % 3 == 0 ? '1' : i % 3 == 1 ? '0' : '-';
+            states += i % 3 == 0 ? '1' : i % 3 == 1 ? '0'
+                                                    : '-';
             enabled += i % 3 == 2 ? '0' : '1';
         }
         folder.Config(config);
@@ -566,11 +569,11 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("name");
         QTest::newRow("Hungarian: Windows-1250") << QByteArray("hu_HU.UTF-8") << QString::fromUtf8("Automatikus ment\xc3\xa9s \xc5\x91")
-                                                << QString::fromUtf8("Erd\xc5\x91");
+                                                 << QString::fromUtf8("Erd\xc5\x91");
         QTest::newRow("Czech: Windows-1250") << QByteArray("cs_CZ") << QString::fromUtf8("Automatikus ment\xc3\xa9s \xc5\x91")
-                                            << QString::fromUtf8("Erd\xc5\x91");
+                                             << QString::fromUtf8("Erd\xc5\x91");
         QTest::newRow("German: Windows-1252") << QByteArray("de_DE.UTF-8") << QString::fromUtf8("Automatikus ment\xc3\xa9s \xc3\xb5")
-                                             << QString::fromUtf8("Erd\xc3\xb5");
+                                              << QString::fromUtf8("Erd\xc3\xb5");
     }
 
     void windowsTextShowsInTheUsersCodePage()
@@ -688,7 +691,7 @@ private slots:
         Click(SaveButton(w));
         QCOMPARE(shown_.size(), std::size_t(2));
         QCOMPARE(shown_[1].text, openError);
-        QCOMPARE(FolderEntries(folder.appDir + "Profiles/Broken"), std::vector<std::string>{});
+        QCOMPARE(FolderEntries(folder.appDir + "Profiles/Broken"), std::vector<std::string> {});
 
         // A read-only profile file is refused and keeps its bytes; the program goes on.
         ProfileBox(w)->setCurrentIndex(0);
@@ -869,8 +872,8 @@ private slots:
         QTest::addColumn<bool>("writeConfig");
         QTest::addColumn<QStringList>("folders");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("missing config.ini") << false << QStringList{"A"} << "config.ini\". No such file or directory";
-        QTest::newRow("profile root without profiles") << true << QStringList{} << "No profile folder in \"";
+        QTest::newRow("missing config.ini") << false << QStringList {"A"} << "config.ini\". No such file or directory";
+        QTest::newRow("profile root without profiles") << true << QStringList {} << "No profile folder in \"";
     }
 
     // The fixed start-up message, and beneath it what failed.
@@ -986,10 +989,18 @@ private slots:
         QTest::addColumn<QString>("statesAfter");
         QTest::addColumn<QString>("titleAfter");
         QTest::addColumn<QByteArray>("boldAfter");
-        QTest::newRow("Save") << int(QMessageBox::Save) << "B" << "00-" << "Config" << QByteArray("AutoSave=\"0\"\r\nSound=\"0\"\r\n");
-        QTest::newRow("Discard") << int(QMessageBox::Discard) << "B" << "00-" << "Config" << QByteArray("AutoSave=\"1\"\r\nSound=\"0\"\r\n");
-        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << "<b>A" << "00-" << "Config *" << QByteArray("AutoSave=\"1\"\r\nSound=\"0\"\r\n");
-        QTest::newRow("Esc") << int(QMessageBox::Escape) << "<b>A" << "00-" << "Config *" << QByteArray("AutoSave=\"1\"\r\nSound=\"0\"\r\n");
+        QTest::newRow("Save") << int(QMessageBox::Save) << "B"
+                              << "00-"
+                              << "Config" << QByteArray("AutoSave=\"0\"\r\nSound=\"0\"\r\n");
+        QTest::newRow("Discard") << int(QMessageBox::Discard) << "B"
+                                 << "00-"
+                                 << "Config" << QByteArray("AutoSave=\"1\"\r\nSound=\"0\"\r\n");
+        QTest::newRow("Cancel") << int(QMessageBox::Cancel) << "<b>A"
+                                << "00-"
+                                << "Config *" << QByteArray("AutoSave=\"1\"\r\nSound=\"0\"\r\n");
+        QTest::newRow("Esc") << int(QMessageBox::Escape) << "<b>A"
+                             << "00-"
+                             << "Config *" << QByteArray("AutoSave=\"1\"\r\nSound=\"0\"\r\n");
     }
 
     void unsavedClicksAskBeforeSwitching()
@@ -1074,7 +1085,10 @@ private slots:
         } seen;
         struct PaintCounter : QObject {
             int* paints;
-            explicit PaintCounter(int* count) : paints(count) {}
+            explicit PaintCounter(int* count)
+                : paints(count)
+            {
+            }
             bool eventFilter(QObject*, QEvent* event) override
             {
                 if (event->type() == QEvent::Paint)

@@ -89,7 +89,7 @@ private slots:
                                      .arg(saved.size())
                                      .arg(saved.find(std::string("A=\"") + to) != std::string::npos ? "kept" : "lost")
                                      .arg(saved.find(std::string("B=\"") + to) != std::string::npos ? "kept" : "lost")));
-            QCOMPARE(FolderEntries(appDir + "Profiles/P"), std::vector<std::string>{"P.PLR"});
+            QCOMPARE(FolderEntries(appDir + "Profiles/P"), std::vector<std::string> {"P.PLR"});
         }
         SetErrorBoxRecorder({});
     }

@@ -27,7 +27,9 @@ namespace {
 // A view that keeps what the logic shows, as a toolkit's window would, and records the order of calls.
 class RecordingView : public WindowView {
 public:
-    enum class State { None, On, Off };
+    enum class State { None,
+        On,
+        Off };
     struct Row {
         std::string caption;
         State state = State::None;
@@ -41,14 +43,14 @@ public:
     std::string shownText;
     std::vector<std::string> log;
     std::vector<std::string> defaultErrors;
-    std::vector<std::string> startupErrors; // "caption|text"
-    std::vector<std::string> calls;         // the kind of each call, in order
-    bool unsaved = false;                   // what the title shows
-    std::vector<std::string> questions;     // asked about unsaved clicks
+    std::vector<std::string> startupErrors;        // "caption|text"
+    std::vector<std::string> calls;                // the kind of each call, in order
+    bool unsaved = false;                          // what the title shows
+    std::vector<std::string> questions;            // asked about unsaved clicks
     UnsavedAnswer answer = UnsavedAnswer::Discard; // the user's answer to each
-    int waitCalls = 0;                      // KeepAnsweringWhileWaiting, since the last WaitEnded
-    std::vector<int> waits;                 // at each WaitEnded: the calls of that wait
-    std::function<void()> duringWait;       // what the user does while a save waits
+    int waitCalls = 0;                             // KeepAnsweringWhileWaiting, since the last WaitEnded
+    std::vector<int> waits;                        // at each WaitEnded: the calls of that wait
+    std::function<void()> duringWait;              // what the user does while a save waits
 
     void CreateRow(int slot, const std::string& caption) override
     {
@@ -78,7 +80,8 @@ public:
     std::string ShownProfileText() const override { return shownText; }
     void AddLogLine(const std::string& timeStamp, const std::string& text) override
     {
-        CHECK_MESSAGE((!timeStamp.empty() && timeStamp.find(" : ") == std::string::npos), "a time stamp of its own" << ": " << timeStamp);
+        CHECK_MESSAGE((!timeStamp.empty() && timeStamp.find(" : ") == std::string::npos), "a time stamp of its own"
+                << ": " << timeStamp);
         log.push_back(timeStamp + text);
         Note("log");
     }
@@ -142,7 +145,8 @@ public:
     {
         std::string text;
         for (const auto& row : rows)
-            text += row.state == State::On ? '1' : row.state == State::Off ? '0' : '-';
+            text += row.state == State::On ? '1' : row.state == State::Off ? '0'
+                                                                           : '-';
         return text;
     }
     // Each row as one character: '+' enabled, 'x' disabled.
@@ -229,7 +233,8 @@ TEST_CASE_FIXTURE(Window, "empty root and no options")
     // Started, the root, and the warning that "Option" in another letter case declares nothing.
     CHECK_MESSAGE(view.log.size() == std::size_t(3), "three log lines");
     if (view.log.size() == 3) {
-        CHECK_MESSAGE(EndsWith(view.log[1], " : Root = \"\""), "the root is empty" << ": " << view.log[1]);
+        CHECK_MESSAGE(EndsWith(view.log[1], " : Root = \"\""), "the root is empty"
+                << ": " << view.log[1]);
         CHECK_MESSAGE(view.log[2].find("config.ini line 2: ") != std::string::npos, "the typo is named: " << view.log[2]);
     }
     CHECK_MESSAGE(view.entries == (std::vector<std::string> {"P"}), "the program's own folder is the root");
@@ -258,7 +263,7 @@ TEST_CASE("start-up failures show the one message with what failed")
         const char* name;
         bool writeConfig;
         std::vector<std::string> folders; // "-": no profile root at all
-        std::string detail; // beneath the fixed text; {config} and {root} as the system names them, {reason} its words
+        std::string detail;               // beneath the fixed text; {config} and {root} as the system names them, {reason} its words
     };
     const std::vector<Case> cases {
         {"missing config.ini", false, {"A"}, "Cannot open file \"{config}\". {reason}\n\nHELP"},
@@ -427,10 +432,10 @@ TEST_CASE_FIXTURE(Window, "pasted text that looks like several names")
         const char* states; // the rows afterwards, "" when refused
     };
     const Case cases[] = {
-        {"Zo\xc3\xa9", ""},          // both "Zo\xe9" and "Zo\xc3\xa9" show as "Zoé"
-        {"Zo\xef\xbf\xbd", ""},      // U+FFFD: "Zo\x81" and "Zo\x83" both show so
-        {"Z\xc3\xb3", ""},           // "Zó" is not listed, and "Z\xf3" would show as it
-        {"Bence", "---"},           // not listed, and only these bytes show so: the usual open error
+        {"Zo\xc3\xa9", ""},     // both "Zo\xe9" and "Zo\xc3\xa9" show as "Zoé"
+        {"Zo\xef\xbf\xbd", ""}, // U+FFFD: "Zo\x81" and "Zo\x83" both show so
+        {"Z\xc3\xb3", ""},      // "Zó" is not listed, and "Z\xf3" would show as it
+        {"Bence", "---"},       // not listed, and only these bytes show so: the usual open error
     };
     for (const auto& c : cases) {
         INFO(c.pasted);
@@ -589,8 +594,7 @@ TEST_CASE_FIXTURE(Window, "the save merges the clicks into the file as it is")
     const std::size_t logged = view.log.size();
     logic.SaveClicked();
     CHECK_MESSAGE(ReadBytes(folder.ProfileFile("A")) == std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\n"), "the other click saved");
-    CHECK_MESSAGE(view.LogSince(logged) == (std::vector<std::string> {" : Option \"Music\" not saved: its line is gone from profile \"A\"",
-                                                " : Profile Saved (\"A\")"}),
+    CHECK_MESSAGE(view.LogSince(logged) == (std::vector<std::string> {" : Option \"Music\" not saved: its line is gone from profile \"A\"", " : Profile Saved (\"A\")"}),
         "the left-out click is logged, then the save");
     CHECK_MESSAGE(view.defaultErrors.empty(), "no error shown");
 }
@@ -784,16 +788,18 @@ TEST_CASE_FIXTURE(Window, "unsaved clicks are shown")
 // Discard goes on; Cancel keeps the box on the shown entry and the rows with their clicks.
 TEST_CASE("switching or closing with unsaved clicks asks first")
 {
-    enum class Act { Switch, PickSame, Close };
+    enum class Act { Switch,
+        PickSame,
+        Close };
     struct Case {
         const char* what;
         Act act;
         UnsavedAnswer answer;
-        bool goesOn;         // switched, read again, or closing
-        std::string alpha;   // Alpha's file afterwards
-        std::string shown;   // the box's entry afterwards
-        std::string states;  // the rows afterwards
-        bool unsaved;        // the title afterwards
+        bool goesOn;        // switched, read again, or closing
+        std::string alpha;  // Alpha's file afterwards
+        std::string shown;  // the box's entry afterwards
+        std::string states; // the rows afterwards
+        bool unsaved;       // the title afterwards
         std::string question;
     };
     const std::string alphaBefore = "AutoSave=\"1\"\r\nSound=\"0\"\r\n";

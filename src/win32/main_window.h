@@ -83,7 +83,7 @@ private:
     HWND optionPanel_ = nullptr;
     HWND saveButton_ = nullptr;
     HWND profileBox_ = nullptr;
-    HWND tips_ = nullptr;           // the tips of the rows whose caption is cut
+    HWND tips_ = nullptr;          // the tips of the rows whose caption is cut
     std::vector<int> tippedSlots_; // those rows
     std::vector<HWND> optionFrames_;
     std::vector<std::array<HWND, 2>> optionButtons_;

@@ -39,5 +39,4 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-
 } // namespace optswitch

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/legacy_code_page.h"
 
-
 #include <initializer_list>
 
 namespace optswitch {
