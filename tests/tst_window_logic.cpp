@@ -686,6 +686,29 @@ TEST_CASE_FIXTURE(Window, "the shown file gone keeps the rows")
     CHECK_MESSAGE(view.LogSince(logged).back() == std::string(" : Profile \"A\" reloaded: its file can be read again"), "logged");
 }
 
+// The shown file deleted and put back as it was (a sync tool, an undo): nothing on the rows changes,
+// but the log's last word on it is no longer "cannot be read".
+TEST_CASE_FIXTURE(Window, "a deleted file that comes back unchanged is logged")
+{
+    const std::string bytes = "AutoSave=\"1\"\r\nSound=\"0\"\r\n";
+    Start({{"A", bytes}});
+    const std::string file = folder.ProfileFile("A");
+    const std::size_t logged = view.log.size();
+    std::filesystem::remove(std::filesystem::path(file));
+    logic.ShownFileMayHaveChanged();
+    WriteBytes(file, bytes);
+    logic.ShownFileMayHaveChanged();
+    const auto lines = view.LogSince(logged);
+    REQUIRE_MESSAGE(lines.size() == std::size_t(2), "gone, then back");
+    CHECK_MESSAGE(lines[0].rfind(" : Profile \"A\" cannot be read, rows kept: ", 0) == 0, lines[0]);
+    CHECK(lines[1] == std::string(" : Profile \"A\" reloaded: its file can be read again"));
+    CHECK(view.States() + view.Enabled() == std::string("10-++x"));
+    // Gone again: told again.
+    std::filesystem::remove(std::filesystem::path(file));
+    logic.ShownFileMayHaveChanged();
+    CHECK(view.LogSince(logged).size() == std::size_t(3));
+}
+
 // Profile folders created and removed while the window is open: the list follows in its order,
 // the shown entry stays shown (also when its own folder went away), and the rows are not touched.
 TEST_CASE_FIXTURE(Window, "the profile list follows the root")

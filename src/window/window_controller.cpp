@@ -411,8 +411,12 @@ void WindowController::CheckShownFile()
     view_.Watch(WatchedPaths());
     const bool cameBack = !shown_.applied || !shown_.lastProblem.empty();
     if (shown_.applied && states == shown_.states) {
+        // Touched, but no option changed: nothing to show. A file that could not be read (deleted,
+        // held) and is back as it was is told, so "cannot be read" is not the log's last word.
+        if (!shown_.lastProblem.empty())
+            Log(" : Profile \"" + shown_.name + "\" reloaded: its file can be read again");
         shown_.lastProblem.clear();
-        return; // touched, but no option changed: nothing to show
+        return;
     }
     ShowFileStates(states, shown_.applied);
     Log(" : Profile \"" + shown_.name + "\" reloaded: " + (cameBack ? "its file can be read again" : "changed by another program"));
