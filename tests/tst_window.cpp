@@ -314,6 +314,27 @@ private slots:
         QCOMPARE(ProfileBox(w)->currentText(), QString("P"));
     }
 
+    // The log shows its newest line: the start-up's lines fill more than the list's two lines of
+    // height, and each line after them (a save, a reload, a warning) is scrolled into view.
+    void logShowsItsNewestLine()
+    {
+        ProgramFolder folder;
+        folder.Make({{"A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n"}});
+        MainWindow w(folder.appDir);
+        QVERIFY(ShownOnScreen(w));
+        QListWidget* log = LogList(w);
+        const auto newestInView = [log] {
+            const QRect newest = log->visualItemRect(log->item(log->count() - 1));
+            return log->viewport()->rect().contains(newest);
+        };
+        QVERIFY(log->count() > 2);
+        QTRY_VERIFY(newestInView());
+        Click(w.OffButton(0));
+        Click(SaveButton(w));
+        QVERIFY(log->item(log->count() - 1)->text().endsWith(" : Profile Saved (\"A\")"));
+        QTRY_VERIFY(newestInView());
+    }
+
     void panelScrollsOnceRowsPassItsHeight_data()
     {
         QTest::addColumn<int>("options");
@@ -1034,6 +1055,38 @@ private slots:
         // The box's other signals for that pick asked nothing more.
         QTest::qWait(50);
         QCOMPARE(asked_.size(), std::size_t(1));
+    }
+
+    // The desktop session's end (the session manager's commit request) asks like a close: Cancel
+    // holds the session back, Discard lets it end and the window then closes without a second
+    // question; Save writes the click. Nothing unsaved, or no leave to ask: nothing asked.
+    void sessionEndAsksLikeAClose()
+    {
+        ProgramFolder folder;
+        folder.Make({{"A", "AutoSave=\"1\"\r\n"}});
+        for (const int answer : {int(QMessageBox::Cancel), int(QMessageBox::Discard), int(QMessageBox::Save)}) {
+            asked_.clear();
+            MainWindow w(folder.appDir);
+            QVERIFY(ShownOnScreen(w));
+            QVERIFY(w.SessionMayEnd(true));
+            Click(w.OffButton(0));
+            AnswerQuestion(answer);
+            QCOMPARE(w.SessionMayEnd(true), answer != QMessageBox::Cancel);
+            QCOMPARE(asked_.size(), std::size_t(1));
+            QCOMPARE(asked_[0].text, QString("Profile \"A\" has changes that are not saved. Save them before closing?"));
+            QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string(answer == QMessageBox::Save ? "AutoSave=\"0\"\r\n" : "AutoSave=\"1\"\r\n"));
+            if (answer == QMessageBox::Discard) {
+                QVERIFY(w.close());
+                QCOMPARE(asked_.size(), std::size_t(1));
+            }
+            WriteBytes(folder.ProfileFile("A"), "AutoSave=\"1\"\r\n");
+        }
+        asked_.clear();
+        MainWindow w(folder.appDir);
+        QVERIFY(ShownOnScreen(w));
+        Click(w.OffButton(0));
+        QVERIFY(w.SessionMayEnd(false));
+        QVERIFY(asked_.empty());
     }
 
     // Closing with an unsaved click asks first: Cancel keeps the window open with its click,

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSessionManager>
 #include <QTimer>
 
 #include <algorithm>
@@ -110,6 +111,17 @@ MainWindow::MainWindow(const std::string& appDir, const std::string& notFoundHel
     // reaches us (a network share, a link whose target came into being) is offered all the same.
     ui_->profileBox->OnOpening([this] { controller_.ProfileListOpened(); });
     connect(ui_->saveButton, &QPushButton::clicked, this, [this] { controller_.SaveClicked(); });
+    // The session's end asks like a close. The manager waits for the answer; Cancel holds the
+    // session back.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!controller_.Unsaved())
+            return;
+        const bool mayAsk = manager.allowsInteraction();
+        if (!SessionMayEnd(mayAsk))
+            manager.cancel();
+        if (mayAsk)
+            manager.release();
+    });
 
     // Another program's changes to the shown file and to the profile root reach the logic through
     // the system's change notices: nothing is looked at while nothing changes.
@@ -182,6 +194,7 @@ void MainWindow::BuildRow(int slot)
             if (!checked || settingRows_)
                 return;
             justApplied_ = false;
+            sessionAgreed_ = false;
             controller_.OptionClicked(slot);
         });
     setTabOrder(slot == 0 ? static_cast<QWidget*>(ui_->profileBox) : optionButtons_[slot - 1][1], on);
@@ -375,6 +388,8 @@ void MainWindow::AddLogLine(const std::string& timeStamp, const std::string& tex
     // Each piece is decoded on its own: a time stamp in the locale's encoding may stand beside
     // a name written on Windows.
     ui_->logList->addItem(ShownText(timeStamp) + VisibleControls(ShownText(text)));
+    // The newest line is the one to read (a reload, a wait, a failed save): the list scrolls to it.
+    ui_->logList->scrollToItem(ui_->logList->item(ui_->logList->count() - 1));
 }
 
 void MainWindow::ShowDefaultError(const std::string& text)
@@ -433,9 +448,17 @@ void MainWindow::WaitEnded()
     }
 }
 
+bool MainWindow::SessionMayEnd(bool mayAsk)
+{
+    sessionAgreed_ = !controller_.Unsaved() || !mayAsk || controller_.CloseRequested();
+    return sessionAgreed_;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (startupFailed_ || controller_.CloseRequested())
+    // The session's end, once agreed to, closes the window without a second question about the
+    // same clicks (another program may have held the session back: a new click asks again).
+    if (startupFailed_ || sessionAgreed_ || controller_.CloseRequested())
         event->accept();
     else
         event->ignore();
