@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <filesystem>
@@ -208,6 +209,31 @@ private slots:
         QVERIFY2(reached.first().endsWith("(AutoSave)"), qPrintable(reached.join(", ")));
     }
 
+    // Tab and Shift+Tab enter a row at its checked button, as a radio group is entered, whichever
+    // of the two that is; a row whose state the keyboard changed is entered at the new one.
+    void tabEntersARowAtItsCheckedButton()
+    {
+        ProgramFolder folder;
+        folder.Make({{"A", "AutoSave=\"0\"\r\nSound=\"1\"\r\n"}});
+        MainWindow w(folder.appDir);
+        QVERIFY(ShownOnScreen(w));
+        QApplication::setActiveWindow(&w);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ProfileBox(w)));
+        const auto key = [](Qt::Key key) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            return QApplication::focusWidget();
+        };
+        QCOMPARE(key(Qt::Key_Tab), static_cast<QWidget*>(w.OffButton(0)));
+        QCOMPARE(key(Qt::Key_Tab), static_cast<QWidget*>(w.OnButton(1)));
+        QCOMPARE(key(Qt::Key_Tab), static_cast<QWidget*>(SaveButton(w)));
+        QCOMPARE(key(Qt::Key_Backtab), static_cast<QWidget*>(w.OnButton(1)));
+        QCOMPARE(key(Qt::Key_Backtab), static_cast<QWidget*>(w.OffButton(0)));
+        QCOMPARE(key(Qt::Key_Left), static_cast<QWidget*>(w.OnButton(0))); // the keyboard checks "Be"
+        QCOMPARE(States(w), QString("11-"));
+        QCOMPARE(key(Qt::Key_Tab), static_cast<QWidget*>(w.OnButton(1)));
+        QCOMPARE(key(Qt::Key_Backtab), static_cast<QWidget*>(w.OnButton(0)));
+    }
+
     // The wheel over the profile box switches profile only when the box has the keyboard.
     void wheelSwitchesOnlyAFocusedBox()
     {
@@ -249,8 +275,19 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(w.OptionFrame(0))->text(QAccessible::Name), QString("R&D mode (RD)"));
         QCOMPARE(w.OptionFrame(0)->toolTip(), QString());
         const QString whole = QString::fromStdString(longCaption + " (Long)");
-        QCOMPARE(w.OptionFrame(1)->toolTip(), whole);
-        QCOMPARE(w.OptionFrame(1)->accessibleDescription(), whole);
+        // Shown as the row's tip, over the frame and over its buttons; read once, as the row's name.
+        QVERIFY(ShownOnScreen(w));
+        for (QWidget* over : {static_cast<QWidget*>(w.OptionFrame(1)), static_cast<QWidget*>(w.OnButton(1))}) {
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), over->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(over, &help);
+            QTRY_COMPARE(QToolTip::text(), whole);
+        }
+        QToolTip::hideText();
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(w.OptionFrame(1));
+        QCOMPARE(row->text(QAccessible::Name), whole);
+        QCOMPARE(row->text(QAccessible::Description), QString());
+        QCOMPARE(QAccessible::queryAccessibleInterface(w.OptionFrame(0))->text(QAccessible::Description), QString());
         QCOMPARE(ProfileBox(w)->itemText(0), QString::fromUtf8("Two\xe2\x90\x8alines\xe2\x90\x9b"));
         QCOMPARE(ProfileBox(w)->currentText(), ProfileBox(w)->itemText(0));
         Click(w.OffButton(0));

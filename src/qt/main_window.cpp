@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QSessionManager>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -171,11 +173,11 @@ void MainWindow::BuildRow(int slot)
     const Row& row = rows_[slot];
     // A caption is data: an "&" in it is shown, not taken as a keyboard shortcut.
     auto* frame = new QGroupBox(QString(row.caption).replace('&', QStringLiteral("&&")), ui_->optionPanel->widget());
-    // A caption longer than its row is cut on screen; the whole of it is at hand as the row's tip.
-    if (frame->fontMetrics().horizontalAdvance(row.caption) > RowWidth - 20) {
-        frame->setToolTip(row.caption);
-        frame->setAccessibleDescription(row.caption);
-    }
+    // A caption longer than its row is cut on screen; the whole of it is at hand as the row's tip
+    // (eventFilter shows it). A screen reader reads the whole caption as the row's name; a tip set
+    // as the frame's tool tip would be read again as its description.
+    if (frame->fontMetrics().horizontalAdvance(row.caption) > RowWidth - 20)
+        frame->installEventFilter(this);
     frame->setGeometry(RowLeft, RowTop + RowHeight * slot, RowWidth, RowHeight);
     optionFrames_[slot] = frame;
     auto* on = new QRadioButton(QString::fromUtf8(design::OnCaption), frame);
@@ -199,6 +201,9 @@ void MainWindow::BuildRow(int slot)
         });
     setTabOrder(slot == 0 ? static_cast<QWidget*>(ui_->profileBox) : optionButtons_[slot - 1][1], on);
     setTabOrder(on, off);
+    // Tab enters the row at its checked button (eventFilter).
+    on->installEventFilter(this);
+    off->installEventFilter(this);
     if (isVisible())
         frame->show();
 }
@@ -482,6 +487,25 @@ bool MainWindow::TypedIntoProfileBox(const QKeyEvent& key)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ToolTip)
+        for (int slot = 0; slot < builtRows_; ++slot)
+            if (watched == optionFrames_[slot]) {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), rows_[slot].caption, optionFrames_[slot]);
+                return true;
+            }
+    // A row is one stop for Tab and Shift+Tab, entered as a radio group is: at its checked button,
+    // where the arrow keys go on from. Qt enters it at the first button in the focus chain.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            for (int slot = 0; slot < builtRows_; ++slot)
+                for (int which = 0; which < 2; ++which)
+                    if (watched == optionButtons_[slot][which] && !optionButtons_[slot][which]->isChecked()
+                        && optionButtons_[slot][1 - which]->isChecked()) {
+                        optionButtons_[slot][1 - which]->setFocus(reason);
+                        return false;
+                    }
+    }
     if ((watched == ui_->profileBox || watched == ui_->profileBox->lineEdit())
         && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         const auto* key = static_cast<QKeyEvent*>(event);
