@@ -173,6 +173,12 @@ private slots:
         QCOMPARE(LogList(w)->parentWidget(), group);
         QCOMPARE(LogList(w)->geometry(), QRect(8, 16, 521, 33));
         QCOMPARE(ProfileBox(w)->accessibleName(), QString("Profile"));
+        // A screen reader reads what the box is for as its name, and the entry it shows as its value.
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(ProfileBox(w));
+        QCOMPARE(box->role(), QAccessible::ComboBox);
+        QCOMPARE(box->text(QAccessible::Name), QString("Profile"));
+        QCOMPARE(box->text(QAccessible::Value), QString("A"));
+        QCOMPARE(box->child(0)->role(), QAccessible::List);
         QCOMPARE(QAccessible::queryAccessibleInterface(ProfileBox(w)->lineEdit())->text(QAccessible::Name), QString("Profile"));
     }
 

@@ -3,12 +3,14 @@
 
 #include "qt/error_display.h"
 #include "core/errors.h"
+#include "qt/profile_box_accessible.h"
 #include "qt/profile_list_model.h"
 #include "qt/shown_text.h"
 #include "qt/visible_controls.h"
 #include "ui_main_window.h"
 #include "window/window_design.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileSystemWatcher>
@@ -69,6 +71,12 @@ MainWindow::MainWindow(const std::string& appDir, const std::string& notFoundHel
     : QWidget(parent)
     , ui_(std::make_unique<Ui::MainWindow>())
 {
+    // The profile box's accessible interface, before anything asks for it.
+    static const bool boxAccessible = [] {
+        QAccessible::installFactory(ProfileBoxAccessible);
+        return true;
+    }();
+    (void)boxAccessible;
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
