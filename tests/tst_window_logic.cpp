@@ -470,6 +470,27 @@ TEST_CASE_FIXTURE(Window, "save writes the rows")
     CHECK_MESSAGE(view.defaultErrors.empty(), "no error shown");
 }
 
+// The save writes into the profile whose rows are shown, whatever the box shows by then: a box moved
+// by a wheel turn or an arrow key whose pick has not reached the logic yet does not take the clicks
+// (which would be dropped, the rows reloaded from the other profile, nothing asked).
+TEST_CASE_FIXTURE(Window, "the save names the profile the rows show")
+{
+    Start({{"A", "AutoSave=\"1\"\r\n"}, {"B", "AutoSave=\"1\"\r\n"}});
+    view.Click(logic, 0, false);
+    view.picked = 1;
+    view.shownText = "B";
+    logic.SaveClicked();
+    CHECK(ReadBytes(folder.ProfileFile("A")) == std::string("AutoSave=\"0\"\r\n"));
+    CHECK(ReadBytes(folder.ProfileFile("B")) == std::string("AutoSave=\"1\"\r\n"));
+    CHECK(view.LogSince(view.log.size() - 1) == std::vector<std::string> {" : Profile Saved (\"A\")"});
+    CHECK(!view.unsaved);
+    // The pick then reaches the logic: B is shown, nothing asked.
+    logic.ProfilePicked();
+    CHECK(view.States() + view.Enabled() == std::string("1--+xx"));
+    CHECK(view.questions.empty());
+    CHECK(view.defaultErrors.empty());
+}
+
 // A failed apply leaves every row without a state and disabled, the box keeps the picked entry, and
 // a save of it fails the same way without creating anything; the program goes on.
 TEST_CASE_FIXTURE(Window, "failed apply and save")

@@ -217,7 +217,11 @@ void WindowController::SaveClicked()
         return; // a click that came in during the save's wait is no second save
     const Busy busy(*this);
     try {
-        Save(CurrentProfileName());
+        // Into the profile the rows show (after a failed pick, the one picked): the box may show
+        // another entry whose pick the view has not passed on yet, and the clicks are not its.
+        // Only a name that was refused outright (the rows name none) is asked of the box again,
+        // for its error.
+        Save(shown_.name.empty() ? CurrentProfileName() : shown_.name);
     } catch (const std::exception& error) {
         ReportError(error);
     }
