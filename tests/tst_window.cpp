@@ -2,6 +2,7 @@
 #include "program_folder.h"
 #include "qt/error_display.h"
 #include "qt/main_window.h"
+#include "window/visible_character.h"
 #include "window/window_design.h"
 
 #include <QAbstractItemView>
@@ -294,13 +295,17 @@ private slots:
         QCOMPARE(row->text(QAccessible::Name), whole);
         QCOMPARE(row->text(QAccessible::Description), QString());
         QCOMPARE(QAccessible::queryAccessibleInterface(w.OptionFrame(0))->text(QAccessible::Description), QString());
-        QCOMPARE(ProfileBox(w)->itemText(0), QString::fromUtf8("Two\xe2\x90\x8alines\xe2\x90\x9b"));
+        QCOMPARE(ProfileBox(w)->itemText(0), QString::fromUtf8("Two\xe2\x97\x99lines\xe2\x86\x90"));
         QCOMPARE(ProfileBox(w)->currentText(), ProfileBox(w)->itemText(0));
+        // Each control character's symbol is in the window's own font: none shows as an empty box.
+        for (char32_t c = 0; c < 0x80; c = c == 0x1f ? 0x7f : c + 1)
+            QVERIFY2(QFontMetrics(ProfileBox(w)->font()).inFontUcs4(VisibleCharacter(c)),
+                qPrintable(QString("U+%1 for control character %2").arg(uint(VisibleCharacter(c)), 4, 16, QChar('0')).arg(uint(c))));
         Click(w.OffButton(0));
         Click(SaveButton(w));
         QVERIFY(shown_.empty());
         QCOMPARE(ReadBytes(folder.ProfileFile(name)), std::string("RD=\"0\"\r\n"));
-        QVERIFY2(LogList(w)->item(LogList(w)->count() - 1)->text().endsWith(QString::fromUtf8(" : Profile Saved (\"Two\xe2\x90\x8alines\xe2\x90\x9b\")")),
+        QVERIFY2(LogList(w)->item(LogList(w)->count() - 1)->text().endsWith(QString::fromUtf8(" : Profile Saved (\"Two\xe2\x97\x99lines\xe2\x86\x90\")")),
             qPrintable(LogList(w)->item(LogList(w)->count() - 1)->text()));
     }
 
