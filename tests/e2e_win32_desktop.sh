@@ -67,6 +67,21 @@ click "$window" $save_x $save_y
 check "  and after a save" newest_log_line_in_view
 printf "$alpha_bytes" > "$app/Profiles/Alpha/Alpha.PLR"
 
+# Tab enters each row at its checked button, as a radio group is entered: Alpha's AutoSave is on,
+# its Sound off.
+focus_text() { probe focus | sed -n 's/.* text=//p'; }
+sleep 1 # the file put back is shown
+click "$window" $box_x $box_y
+xdotool key Tab
+sleep 0.3
+check "Tab enters a row at its checked button (Be)" same_text "$(focus_text)" "Be"
+xdotool key Tab
+sleep 0.3
+check "  and the next row at its own (Ki)" same_text "$(focus_text)" "Ki"
+xdotool key shift+Tab
+sleep 0.3
+check "  Shift+Tab too" same_text "$(focus_text)" "Be"
+
 # The frame has a minimise button, and stands at its design place where the screen holds it.
 check "the window has a minimise button" same_text "$(probe style)" "minimize=1"
 check "at 96 pixels per inch it stands at 198, 199" bash -c "[[ '$(probe place)' == window=198,199,* ]]"
@@ -80,7 +95,7 @@ check "a failed pick shows its error box" test -n "$box"
 [ -n "$box" ] && { xdotool mousemove --window "$box" 20 20; sleep 0.3; xdotool key Return; }
 check "  which Enter dismisses" wait_for_no_window optswitch
 sleep 0.5
-check "the keyboard is back in the profile box" same_text "$(probe focus)" "class=Edit id=1001 parent=ComboBox"
+check "the keyboard is back in the profile box" same_text "$(probe focus)" "class=Edit id=1001 parent=ComboBox text=Broken"
 xdotool key Up # back to Alpha, by the keyboard
 sleep 0.5
 click "$window" $ki_x $row0_y

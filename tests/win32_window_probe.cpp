@@ -4,7 +4,7 @@
 //   log                 the log list: count=N top=T rows=R (its lines, the first in view, how many show)
 //   style               minimize=0|1 (whether the frame has a minimise button)
 //   place               window=L,T,R,B work=L,T,R,B (the frame and its monitor's work area)
-//   focus               the control with the keyboard focus: class=C id=N parent=C
+//   focus               the control with the keyboard focus: class=C id=N parent=C text=T
 //   query-end-session   sends WM_QUERYENDSESSION (a logoff) and waits for the answer: answer=0|1
 //   end-session         sends WM_ENDSESSION (the session ends): sent
 //   box-text CAPTION    the text of the message box with that caption: text=TEXT
@@ -45,6 +45,18 @@ std::wstring TextOf(HWND window)
 {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// A control's text as it tells it (another program's edit field keeps its own text, which
+// GetWindowText does not ask for).
+std::wstring TextAsTold(HWND control)
+{
+    std::wstring text(4096, L'\0');
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, 5000, &length))
+        length = 0;
+    text.resize(static_cast<std::size_t>(length));
     return text;
 }
 
@@ -159,7 +171,7 @@ int wmain(int argc, wchar_t* argv[])
             return 1;
         const HWND focus = thread.hwndFocus;
         return Say("class=" + Utf8(ClassOf(focus)) + " id=" + std::to_string(focus ? GetDlgCtrlID(focus) : 0)
-            + " parent=" + Utf8(ClassOf(focus ? GetParent(focus) : nullptr)));
+            + " parent=" + Utf8(ClassOf(focus ? GetParent(focus) : nullptr)) + " text=" + Utf8(focus ? TextAsTold(focus) : std::wstring()));
     }
     if (command == L"query-end-session") {
         DWORD_PTR answer = 0;
