@@ -241,6 +241,33 @@ private slots:
         QCOMPARE(key(Qt::Key_Backtab), static_cast<QWidget*>(w.OnButton(0)));
     }
 
+    // The profile list changes while its list is open (a folder that sorts first appears): the box
+    // keeps the profile the rows show, Esc leaves it there, and the save writes into it.
+    void relistWhileTheListIsOpenKeepsTheShownProfile()
+    {
+        ProgramFolder folder;
+        folder.Make({{"B", "AutoSave=\"1\"\r\n"}, {"C", "AutoSave=\"1\"\r\n"}});
+        MainWindow w(folder.appDir);
+        QVERIFY(ShownOnScreen(w));
+        Pick(w, 1);
+        Click(w.OffButton(0));
+        QComboBox* box = ProfileBox(w);
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        folder.Profile("A", "AutoSave=\"1\"\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(box->count(), 3, 5000);
+        QCOMPARE(box->currentText(), QString("C"));
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!box->view()->isVisible());
+        QCOMPARE(box->currentText(), QString("C"));
+        Click(SaveButton(w));
+        QCOMPARE(ReadBytes(folder.ProfileFile("C")), std::string("AutoSave=\"0\"\r\n"));
+        QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"1\"\r\n"));
+        QCOMPARE(ReadBytes(folder.ProfileFile("B")), std::string("AutoSave=\"1\"\r\n"));
+        QVERIFY(shown_.empty());
+        QVERIFY(asked_.empty());
+    }
+
     // The wheel over the profile box switches profile only when the box has the keyboard.
     void wheelSwitchesOnlyAFocusedBox()
     {
