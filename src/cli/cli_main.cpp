@@ -37,6 +37,11 @@ using cli::UsageError;
 
 namespace {
 
+std::string BadValueText(const std::string& given, const std::string& key)
+{
+    return "Bad value \"" + given + "\" for option \"" + key + "\": use on or off";
+}
+
 // What a read or a save has to tell (an interrupted save put back, a wait for another save) goes
 // to standard error as every other message does.
 class NoticesToErr final : public SaveObserver {
@@ -388,7 +393,7 @@ std::vector<Assignment> ParseAssignments(const Configuration& config, const std:
             throw Error(UnknownOptionText(config, typedKey));
         const std::string& key = *declared;
         if (value != "on" && value != "off")
-            throw Error("Bad value \"" + given + "\" for option \"" + key + "\": use on or off");
+            throw Error(BadValueText(given, key));
         // The same key twice is a slip whichever value was meant: refused, not settled by order.
         for (const auto& earlier : assignments)
             if (earlier.key == key)
@@ -413,6 +418,7 @@ void SetOne(const Configuration& config, const std::string& profile, const std::
         throw Error("Profile \"" + profile + "\" has no line for option" + (missing.size() > 1 ? "s " : " ") + keys);
     };
     std::vector<KeyChange> changes;
+    changes.reserve(assignments.size());
     for (const auto& assignment : assignments)
         changes.push_back({assignment.key, assignment.on});
     if (!dryRun) {
