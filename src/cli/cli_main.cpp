@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 using namespace optswitch;
@@ -227,13 +226,9 @@ std::vector<std::string> FolderNames(const std::string& root)
          entry.increment(error)) {
         if (!entry->is_directory(error))
             continue;
-        const std::filesystem::path name = entry->path().filename();
-        if constexpr (std::is_same_v<std::filesystem::path::string_type, std::string>) {
-            names.push_back(name.native());
-        } else {
-            const auto utf8 = name.u8string();
-            names.emplace_back(utf8.begin(), utf8.end());
-        }
+        // The bytes as they are on POSIX; on Windows the wide name in UTF-8.
+        const auto utf8 = entry->path().filename().u8string();
+        names.emplace_back(utf8.begin(), utf8.end());
     }
     return names;
 }
