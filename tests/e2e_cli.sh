@@ -437,6 +437,28 @@ if ! $windows; then
   check "  names that text cannot tell apart are refused" 1 "" env LC_ALL=hu_HU.UTF-8 "$cli" show "a�"
   check_that "  (saying so)" stderr_is 'optswitch-cli: "a�" shows as 2 profiles that look alike; --json gives their exact bytes'
 
+  # Under a locale whose character set is Windows-1250 itself (built with localedef), as a shell
+  # script reads the names: every name that list prints goes back to show and set. Őrző is a folder
+  # named in the legacy code page, Łódź one named in UTF-8; both read differently in Windows-1252.
+  setup
+  rm -r "$app/Profiles/"{Alpha,beta,Gamma}
+  printf 'ROOT="Profiles/"\nOPTION="\xd5r,\xd5rz\xf5 m\xf3d"\n' > "$app/config.ini"
+  for name in "$legacy" Łódź; do
+    mkdir "$app/Profiles/$name"
+    printf '\xd5r="1"\n' > "$app/Profiles/$name/$name.PLR"
+  done
+  (source "$(dirname "$(readlink -f "$0")")/wine_locales.sh" && make_locales "$work/locales" hu_HU.CP1250) || exit 1
+  in_cp1250() { env LOCPATH="$work/locales" LANG=hu_HU.CP1250 LC_ALL=hu_HU.CP1250 "$@"; }
+  check_that "the CP1250 locale is one the C library knows" test "$(in_cp1250 locale charmap 2>/dev/null)" = CP1250
+  listed=$(in_cp1250 "$cli" list)
+  check_that "under a CP1250 locale list prints both names" test "$(wc -l <<<"$listed")" = 2
+  while IFS= read -r name; do
+    check "  show takes \"$name\" back" 0 $'Őr\ton\tŐrző mód' in_cp1250 "$cli" show "$name"
+    check "  and set" 0 "" in_cp1250 "$cli" set "$name" Őr=off
+  done <<<"$listed"
+  check_that "  each file switched" \
+    bash -c '[ "$(cat "$1/$2/$2.PLR" "$1/Łódź/Łódź.PLR" | tr -d "\r")" = "$(printf "\xd5r=\"0\"\n\xd5r=\"0\"")" ]' - "$app/Profiles" "$legacy"
+
 else
   # Names outside the ANSI code page: listed, shown and set from the command line, as the system's
   # wide functions and the wide command line give them.
