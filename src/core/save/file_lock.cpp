@@ -27,11 +27,9 @@ FileLock::FileLock(const std::string& path, SaveObserver& observer, files::Syste
             ThrowOpenError(path, reason);
         switch (system.TryLock(opened.get(), path)) {
         case files::TryLockResult::Locked:
-            file_ = opened.release();
-            return;
         case files::TryLockResult::NoLocks:
-            // A file system without locks (some network and user-space ones): save as before,
-            // unserialised, rather than refuse every save there.
+            // Without locks (some network and user-space file systems) the save goes on as
+            // before, unserialised, rather than refuse every save there.
             file_ = opened.release();
             return;
         case files::TryLockResult::Busy:
