@@ -120,6 +120,14 @@ void PowerLossDisk::Changed() const
         onStep();
 }
 
+bool PowerLossDisk::SyncFails(const char* call)
+{
+    if (callCounts_[call]++ != failingNth_ || failingCall_ != call)
+        return false;
+    errno = EIO;
+    return true;
+}
+
 std::size_t PowerLossDisk::Links(std::size_t node) const
 {
     std::size_t links = 0;
@@ -230,6 +238,8 @@ PowerLossDisk PowerLossDisk::Settled(const std::vector<std::string>& bytes, cons
     disk.readBuffers_.clear();
     disk.steps_.clear();
     disk.lastWritten_ = None;
+    disk.failingCall_.clear();
+    disk.callCounts_.clear();
     for (std::size_t index = 0; index < disk.nodes_.size(); ++index) {
         Node& node = disk.nodes_[index];
         node.writes = 0;
@@ -504,6 +514,8 @@ bool PowerLossDisk::SyncFile(int descriptor)
 {
     const Open& open = open_.at(descriptor);
     Record("SyncFile", open.path, open.node);
+    if (SyncFails("SyncFile"))
+        return false;
     nodes_[open.node].durableBytes = nodes_[open.node].bytes;
     Changed();
     return true;
@@ -568,6 +580,8 @@ void PowerLossDisk::RemoveFile(const std::string& path)
 bool PowerLossDisk::SyncFolder(const std::string& folder)
 {
     Record("SyncFolder", folder);
+    if (SyncFails("SyncFolder"))
+        return false;
     const std::size_t node = Find(folder);
     if (node == None || !nodes_[node].folder) {
         errno = ENOENT;

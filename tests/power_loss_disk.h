@@ -60,6 +60,13 @@ public:
     // system that broke StateFolder's promise would leave.
     void StateFolderNotDurable() { stateFolderDurable_ = false; }
     void SetCapacity(unsigned long long bytes) { capacity_ = bytes; }
+    // Makes the `nth` (from 0) call named `call` ("SyncFile" or "SyncFolder") fail with EIO, having
+    // made nothing durable.
+    void FailSync(const std::string& call, std::size_t nth)
+    {
+        failingCall_ = call;
+        failingNth_ = nth;
+    }
 
     // Looking.
     bool Exists(const std::string& path);
@@ -131,6 +138,7 @@ private:
     void AddEntry(std::size_t folder, const std::string& name, std::size_t node, bool durable);
     void Record(const char* name, const std::string& path, std::size_t node = 0);
     void Changed() const;
+    bool SyncFails(const char* call); // counts the call; true (errno set) when it is to fail
     unsigned long long Used() const;
     bool Grow(Node& node, std::size_t size); // false with ENOSPC when there is no room
     std::size_t Links(std::size_t node) const;
@@ -146,5 +154,8 @@ private:
     bool stateFolderDurable_ = true;
     unsigned long long capacity_ = static_cast<unsigned long long>(-1);
     std::vector<Step> steps_;
+    std::string failingCall_;
+    std::size_t failingNth_ = 0;
+    std::map<std::string, std::size_t> callCounts_;
     std::list<std::string> readBuffers_; // what each stream opened for reading reads from
 };

@@ -19,6 +19,7 @@
 // account (its state folder is made by the save); the same where no state folder can be had (the
 // save once put its journal beside the file, where an open through the other name never found it;
 // it now fails and changes nothing); and the recovery of a torn file itself, cut off at each step.
+#include "core/errors.h"
 #include "core/option_table.h"
 #include "core/save/rollback_journal.h"
 #include "core/save/save_transaction.h"
@@ -28,6 +29,7 @@
 
 #include <doctest/doctest.h>
 
+#include <cerrno>
 #include <map>
 #include <set>
 #include <sstream>
@@ -182,7 +184,7 @@ std::string CheckCrashState(const PowerLossDisk& state, const std::vector<std::s
         try {
             read = Open(disk, first);
         } catch (const std::exception& error) {
-            return "opening " + first + " failed: " + error.what();
+            return "opening " + first + " failed: " + Describe(error);
         }
         if (read != contents.saved && (saveReportedDone || read != contents.old))
             return "opening " + first + " accepted " + Shown(read, contents) + (saveReportedDone ? " after the save succeeded" : "");
@@ -192,14 +194,14 @@ std::string CheckCrashState(const PowerLossDisk& state, const std::vector<std::s
         try {
             Save(disk, first, false);
         } catch (const std::exception& error) {
-            return "the next save through " + first + " failed: " + error.what();
+            return "the next save through " + first + " failed: " + Describe(error);
         }
         for (const std::string& name : names) {
             std::string again;
             try {
                 again = Open(disk, name);
             } catch (const std::exception& error) {
-                return "opening " + name + " after the next save failed: " + error.what();
+                return "opening " + name + " after the next save failed: " + Describe(error);
             }
             if (again != contents.later)
                 return "after the next save through " + first + ", opening " + name + " reads " + Shown(again, contents);
@@ -308,6 +310,53 @@ TEST_CASE("no power loss during a save leaves a torn file, or undoes a finished 
     }
 }
 
+TEST_CASE("a failed sync fails the save before anything depends on it")
+{
+    // A sync that reports an error has made nothing durable: the save must not go on as if it had
+    // (no overwrite after a failed sync of the journal or its folder) nor report success, and
+    // whatever a power loss then leaves must still open as the old content or the new.
+    for (const Path path : {Path::Atomic, Path::InPlaceStateFolder}) {
+        const Setup setup {path, 0, true};
+        const Contents contents = ContentsOf(setup);
+        PowerLossDisk clean = MakeDisk(setup);
+        Save(clean, MainName, true);
+        // The syncs of the clean save, and how many of each come before the file's first overwrite.
+        std::map<std::string, std::size_t> count, beforeOverwrite;
+        bool overwritten = false;
+        for (const auto& step : clean.Steps()) {
+            overwritten = overwritten || (step.name == "WriteFully" && step.path == MainName);
+            if (step.name == "SyncFile" || step.name == "SyncFolder") {
+                ++count[step.name];
+                if (!overwritten)
+                    ++beforeOverwrite[step.name];
+            }
+        }
+        REQUIRE(count["SyncFolder"] >= 1);
+        Tally tally;
+        for (const auto& [call, calls] : count) {
+            for (std::size_t nth = 0; nth < calls; ++nth) {
+                CAPTURE(std::string(NameOf(path)));
+                CAPTURE(call);
+                CAPTURE(nth);
+                PowerLossDisk disk = MakeDisk(setup);
+                disk.FailSync(call, nth);
+                std::vector<PowerLossDisk> kept;
+                std::vector<std::string> stepNames;
+                CHECK(!RunKeepingSteps(disk, kept, stepNames, [&] { Save(disk, MainName, true); }));
+                if (path != Path::Atomic && nth < beforeOverwrite[call])
+                    CHECK(disk.WritesTo(MainName) == 0);
+                tally.steps += kept.size();
+                for (std::size_t step = 0; step < kept.size(); ++step)
+                    for (const PowerLossDisk& state : kept[step].CrashStates())
+                        tally.Add(CheckCrashState(state, Names(setup), contents, false), stepNames[step]);
+            }
+        }
+        const std::string report = tally.Report(std::string(NameOf(path)) + " with each sync failing in turn");
+        MESSAGE(report);
+        CHECK_MESSAGE(tally.failed == 0, report);
+    }
+}
+
 TEST_CASE("a file of two names is not saved in place where no state folder can be had")
 {
     // The save once put its journal beside the name it was given; an open through the other name
@@ -321,7 +370,7 @@ TEST_CASE("a file of two names is not saved in place where no state folder can b
         try {
             Save(disk, MainName, true);
         } catch (const std::exception& failure) {
-            error = failure.what();
+            error = Describe(failure);
         }
         CHECK(error.find("state folder") != std::string::npos);
         CHECK(disk.Bytes(MainName) == old);
@@ -369,17 +418,31 @@ TEST_CASE("a state folder whose entry a power loss can take back is caught by th
 
 TEST_CASE("a full disk fails an in-place save before its first byte is overwritten")
 {
-    // Room for the journal and the side file, but not for the longer new content.
-    PowerLossDisk probe = MakeDisk({Path::InPlaceStateFolder, 200, true});
-    const std::string old = probe.Bytes(MainName);
-    const Contents contents = ContentsOf({Path::InPlaceStateFolder, 200, true});
-    REQUIRE(contents.saved.size() > old.size());
-    PowerLossDisk disk = MakeDisk({Path::InPlaceStateFolder, 200, true});
-    disk.SetCapacity(old.size() * 2 + contents.saved.size() + (contents.saved.size() - old.size()) / 2);
-    CHECK_THROWS(Save(disk, MainName, true));
+    // Every option line grows by two bytes when saved; the disk has room for the journal and the
+    // side file, and for half of what the file grows by.
+    std::string old;
+    for (int line = 0; line < 2000; ++line)
+        old += line % 2 == 0 ? "A=0\r\n" : "B=0\r\n";
+    PowerLossDisk disk = MakeDisk({Path::InPlaceStateFolder, 0, true});
+    disk.PutFile(MainName, old);
+    PowerLossDisk unlimited = disk;
+    Save(unlimited, MainName, true);
+    const std::string saved = unlimited.Bytes(MainName);
+    REQUIRE(saved.size() == old.size() + 4000);
+    const std::size_t journalHeader = 512; // the journal's first line and path fit in this
+    disk.SetCapacity(old.size() + (journalHeader + old.size()) + saved.size() + (saved.size() - old.size()) / 2);
+    std::string error;
+    try {
+        Save(disk, MainName, true);
+    } catch (const std::exception& failure) {
+        error = Describe(failure);
+    }
+    INFO(error);
+    CHECK(error.find(SystemReason(ENOSPC)) != std::string::npos);
     CHECK(disk.WritesTo(MainName) == 0);
     CHECK(disk.Bytes(MainName) == old);
     CHECK(disk.Bytes(OtherName) == old);
+    CHECK(!HasInterruptedSave(MainName, disk));
 }
 
 TEST_CASE("a file under a journal's name that is no journal of this program is never applied")
