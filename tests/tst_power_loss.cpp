@@ -181,13 +181,18 @@ std::string CheckCrashState(const PowerLossDisk& state, const std::vector<std::s
     for (const std::string& first : names) {
         PowerLossDisk disk = state;
         std::string read;
+        bool recovered = false;
         try {
+            recovered = HasInterruptedSave(first, disk);
             read = Open(disk, first);
         } catch (const std::exception& error) {
             return "opening " + first + " failed: " + Describe(error);
         }
         if (read != contents.saved && (saveReportedDone || read != contents.old))
             return "opening " + first + " accepted " + Shown(read, contents) + (saveReportedDone ? " after the save succeeded" : "");
+        // The open that put an interrupted save back cleans up after it too.
+        if (recovered && !SideFiles(disk).empty())
+            return "after opening " + first + " put back an interrupted save, " + SideFiles(disk).front() + " is left behind";
         for (const std::string& name : names)
             if (disk.Bytes(name) != read)
                 return "after opening " + first + ", " + name + " holds " + Shown(disk.Bytes(name), contents);
@@ -443,6 +448,34 @@ TEST_CASE("a full disk fails an in-place save before its first byte is overwritt
     CHECK(disk.Bytes(MainName) == old);
     CHECK(disk.Bytes(OtherName) == old);
     CHECK(!HasInterruptedSave(MainName, disk));
+}
+
+TEST_CASE("a full disk under the state folder is the error of the side file that did not fit")
+{
+    // Room for the new content's side file but not the journal, then not even for the side file.
+    const std::string old = OldContent(200);
+    const std::string journalFolder = StateHome + "optswitch/";
+    struct Case {
+        unsigned long long room; // beyond the file itself
+        std::string named;       // what the error names
+    };
+    for (const Case& test : {Case {old.size() + 16, journalFolder}, Case {old.size() * 2 + 16, "journal"}}) {
+        CAPTURE(test.room);
+        PowerLossDisk disk = MakeDisk({Path::InPlaceStateFolder, 200, true});
+        disk.SetCapacity(old.size() + test.room);
+        std::string error;
+        try {
+            Save(disk, MainName, true);
+        } catch (const std::exception& failure) {
+            error = Describe(failure);
+        }
+        INFO(error);
+        CHECK(error.find(SystemReason(ENOSPC)) != std::string::npos);
+        CHECK(error.find(test.named) != std::string::npos);
+        CHECK(error.find(MainName) == std::string::npos);
+        CHECK(disk.Bytes(OtherName) == old);
+        CHECK(SideFiles(disk).empty());
+    }
 }
 
 TEST_CASE("a file under a journal's name that is no journal of this program is never applied")
