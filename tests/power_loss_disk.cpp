@@ -554,7 +554,15 @@ bool PowerLossDisk::PutInPlace(const std::string& temporary, const std::string& 
         errno = EISDIR;
         return false;
     }
-    if (from == to) {
+    if (windows_ && replaced == None) {
+        // Written through: the volume's log, every step before this one included, is on the disk.
+        ApplyStep(nodes_[to].entries, LastPart(target), node, {}, None);
+        nodes_[from].entries.erase(LastPart(temporary));
+        for (Node& folder : nodes_) {
+            folder.durableEntries = folder.entries;
+            folder.pending.clear();
+        }
+    } else if (from == to) {
         ApplyStep(nodes_[to].entries, LastPart(target), node, LastPart(temporary), None);
         nodes_[to].pending.push_back({LastPart(target), node, LastPart(temporary)});
     } else {
@@ -582,6 +590,8 @@ bool PowerLossDisk::SyncFolder(const std::string& folder)
     Record("SyncFolder", folder);
     if (SyncFails("SyncFolder"))
         return false;
+    if (windows_)
+        return true;
     const std::size_t node = Find(folder);
     if (node == None || !nodes_[node].folder) {
         errno = ENOENT;

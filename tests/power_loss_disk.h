@@ -60,6 +60,15 @@ public:
     // system that broke StateFolder's promise would leave.
     void StateFolderNotDurable() { stateFolderDurable_ = false; }
     void SetCapacity(unsigned long long bytes) { capacity_ = bytes; }
+    // What the Windows implementation gets from NTFS: SyncFolder does nothing (there is nothing to
+    // open and flush), a rename to a new name is written through (MOVEFILE_WRITE_THROUGH: the
+    // volume's log, and with it every step before, is on the disk when it returns), a replacement
+    // of an existing file (ReplaceFileW), a removal and a new folder are not.
+    void WindowsSemantics()
+    {
+        windows_ = true;
+        stateFolderDurable_ = false;
+    }
     // Makes the `nth` (from 0) call named `call` ("SyncFile" or "SyncFolder") fail with EIO, having
     // made nothing durable.
     void FailSync(const std::string& call, std::size_t nth)
@@ -152,6 +161,7 @@ private:
     std::size_t lastWritten_ = None;
     std::string stateHome_ = "/home/state/";
     bool stateFolderDurable_ = true;
+    bool windows_ = false;
     unsigned long long capacity_ = static_cast<unsigned long long>(-1);
     std::vector<Step> steps_;
     std::string failingCall_;

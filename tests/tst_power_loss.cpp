@@ -94,6 +94,7 @@ struct Setup {
     Path path = Path::Atomic;
     std::size_t paddingLines = 0;
     bool stateFolderDurable = true;
+    bool windows = false;
 };
 
 PowerLossDisk MakeDisk(const Setup& setup)
@@ -103,6 +104,8 @@ PowerLossDisk MakeDisk(const Setup& setup)
     disk.SetStateHome(StateHome);
     if (!setup.stateFolderDurable)
         disk.StateFolderNotDurable();
+    if (setup.windows)
+        disk.WindowsSemantics();
     disk.PutFile(MainName, OldContent(setup.paddingLines));
     if (setup.path != Path::Atomic)
         disk.Link(MainName, OtherName);
@@ -142,7 +145,7 @@ struct Contents {
 Contents ContentsOf(const Setup& setup)
 {
     Contents contents;
-    PowerLossDisk disk = MakeDisk({Path::Atomic, setup.paddingLines, true});
+    PowerLossDisk disk = MakeDisk({Path::Atomic, setup.paddingLines, true, false});
     contents.old = disk.Bytes(MainName);
     Save(disk, MainName, true);
     contents.saved = disk.Bytes(MainName);
@@ -495,5 +498,18 @@ TEST_CASE("a file under a journal's name that is no journal of this program is n
         } catch (const std::exception&) {
         }
         CHECK(disk.Bytes(MainName) == old);
+    }
+}
+
+// Not a test yet: the count of crash states that the save fails on NTFS as the Windows
+// implementation uses it (its SyncFolder does nothing, so a replacement and the journal's removal
+// are not durable when the save reports success). Run with --no-skip; it becomes a test once the
+// Windows implementation makes those steps durable.
+TEST_CASE("on NTFS's terms" * doctest::skip())
+{
+    for (const Path path : {Path::Atomic, Path::InPlaceStateFolder}) {
+        const Tally tally = RunPath({path, 0, true, true});
+        MESSAGE(tally.Report(std::string(NameOf(path)) + ", on NTFS's terms"));
+        CHECK(tally.failed == 0);
     }
 }
