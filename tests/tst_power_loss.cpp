@@ -45,6 +45,15 @@ const std::string MainName = Folder + "P.PLR";
 const std::string OtherName = Folder + "Q.PLR";
 const std::string StateHome = "/home/user/state/";
 
+// The lines added to make a large profile: past the 64 KiB pieces of an atomic save's writes, and
+// natively past the 256 KiB pieces of an in-place copy too. Under Wine every open for reading goes
+// through a real temporary file, so the profile there is smaller, to keep the suite within a minute.
+#ifdef _WIN32
+constexpr std::size_t LargePadding = 2000;
+#else
+constexpr std::size_t LargePadding = 6000;
+#endif
+
 class Quiet final : public SaveObserver {
 public:
     void Notice(const std::string&) override {}
@@ -306,7 +315,7 @@ Tally RunPath(const Setup& setup, std::vector<PowerLossDisk>* recoveries = nullp
 
 TEST_CASE("no power loss during a save leaves a torn file, or undoes a finished save")
 {
-    for (const std::size_t paddingLines : {std::size_t(0), std::size_t(6000)}) {
+    for (const std::size_t paddingLines : {std::size_t(0), LargePadding}) {
         for (const Path path : {Path::Atomic, Path::InPlaceStateFolder}) {
             CAPTURE(paddingLines);
             const Tally tally = RunPath({path, paddingLines, true});
@@ -371,7 +380,7 @@ TEST_CASE("a file of two names is not saved in place where no state folder can b
     // never found it, took a torn file as it was (75 of 84 crash states failed), and a later open
     // through the first name undid what was saved in between. Now it fails before writing anything,
     // and says which folder it lacks.
-    for (const std::size_t paddingLines : {std::size_t(0), std::size_t(6000)}) {
+    for (const std::size_t paddingLines : {std::size_t(0), LargePadding}) {
         PowerLossDisk disk = MakeDisk({Path::InPlaceNoStateFolder, paddingLines, true});
         const std::string old = disk.Bytes(MainName);
         std::string error;
@@ -390,7 +399,7 @@ TEST_CASE("a file of two names is not saved in place where no state folder can b
 
 TEST_CASE("a power loss while an interrupted save is put back leaves the old content or the new")
 {
-    for (const std::size_t paddingLines : {std::size_t(0), std::size_t(6000)}) {
+    for (const std::size_t paddingLines : {std::size_t(0), LargePadding}) {
         const Setup setup {Path::InPlaceStateFolder, paddingLines, true};
         const Contents contents = ContentsOf(setup);
         std::vector<PowerLossDisk> interrupted;
