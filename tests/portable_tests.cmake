@@ -55,6 +55,9 @@ optswitch_test(tst_profile_set SOURCES tst_profile_set.cpp tst_profile_set_${sys
 optswitch_test(tst_rollback_journal SOURCES tst_rollback_journal.cpp)
 # The save under a failure of each of its system calls, and a stop dead at each, in this process.
 optswitch_test(tst_save_faults SOURCES tst_save_faults.cpp recording_system.cpp)
+# The save and its recovery against a power loss at every step, on a disk in memory that knows what
+# is durable: every crash state opened through every name and saved again.
+optswitch_test(tst_power_loss SOURCES tst_power_loss.cpp power_loss_disk.cpp)
 
 # The window's logic with a recording view: no toolkit.
 if(TARGET optswitch_window)

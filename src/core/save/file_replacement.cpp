@@ -61,18 +61,14 @@ FileReplacement::FileReplacement(const std::string& path, files::System& system)
     if (inPlace_) {
         // A file with several names is written in place; its side files go to the state folder,
         // named after the file, not one of its names, so that an open by any name finds the journal.
-        try {
-            sidePrefix_ = SideFilePrefix(system_, target_, false);
-            descriptor_ = CreateTemporary(system_, sidePrefix_, temporary_);
-        } catch (const std::exception&) {
-        }
-        if (descriptor_ < 0) {
-            // No state folder: beside the file, where only an open by this name finds the journal.
-            sidePrefix_ = besidePrefix;
-            descriptor_ = CreateTemporary(system_, sidePrefix_, temporary_);
-            if (descriptor_ < 0)
-                ThrowCreateError(path_, errno);
-        }
+        // Where no state folder can be had, the save fails before anything is written: a journal
+        // beside this name would be found only by an open through it, and an open through another
+        // name would take a torn file as it is (and a later open through this one would undo
+        // whatever was saved in between).
+        sidePrefix_ = SideFilePrefix(system_, target_, false);
+        descriptor_ = CreateTemporary(system_, sidePrefix_, temporary_);
+        if (descriptor_ < 0)
+            ThrowCreateError(FolderOf(sidePrefix_), errno);
     } else {
         descriptor_ = CreateTemporary(system_, besidePrefix, temporary_);
         if (descriptor_ < 0) {
@@ -131,8 +127,11 @@ void FileReplacement::Discard()
 void FileReplacement::FailWrite()
 {
     const int error = errno != 0 ? errno : EIO;
+    // In place, the new content goes to a side file in the state folder: a full disk there is that
+    // file's error, not the profile's.
+    const std::string failed = inPlace_ && !temporary_.empty() ? temporary_ : path_;
     Discard();
-    ThrowWriteError(path_, error);
+    ThrowWriteError(failed, error);
 }
 
 void FileReplacement::FlushPending()

@@ -155,6 +155,18 @@ Journal FoundJournal(files::System& system, const std::string& target)
     return journal;
 }
 
+// Once the old content is back, the interrupted save's other side files (its new content, a journal
+// it had not yet put in place) are of no use: they go with the journal rather than wait for the
+// next save of the file. Removals need no sync: one that a power loss takes back is swept again.
+void RemoveSideFiles(files::System& system, const std::string& prefix)
+{
+    const std::string folder = FolderOf(prefix);
+    const std::string namePrefix = prefix.substr(folder.size());
+    for (const std::string& name : system.EntryNames(folder))
+        if (name.size() == namePrefix.size() + 6 && name.compare(0, namePrefix.size(), namePrefix) == 0 && system.IsAbandoned(folder + name))
+            system.RemoveFile(folder + name);
+}
+
 void SayLeftAlone(const Journal& journal, SaveObserver& observer)
 {
     observer.Notice("A journal of an interrupted save of \"" + journal.recorded + "\" was found in \""
@@ -192,7 +204,7 @@ void WriteJournal(files::System& system, const std::string& target, const std::s
     const auto fail = [&](int error) {
         system.CloseFile(descriptor);
         system.RemoveFile(temporary);
-        ThrowWriteError(shownPath, error != 0 ? error : EIO);
+        ThrowWriteError(journal, error != 0 ? error : EIO); // the journal's disk, not the file's
     };
     const std::string header = std::string(Magic) + AbsolutePath(target) + '\0';
     if (!system.WriteFully(descriptor, header.data(), header.size()))
@@ -213,8 +225,9 @@ void WriteJournal(files::System& system, const std::string& target, const std::s
     if (!system.SyncFile(descriptor))
         fail(errno);
     if (system.CloseFile(descriptor) != 0) {
+        const int error = errno;
         system.RemoveFile(temporary);
-        ThrowWriteError(shownPath, errno);
+        ThrowWriteError(journal, error);
     }
     std::string reason;
     if (!system.PutInPlace(temporary, journal, reason)) {
@@ -277,7 +290,9 @@ bool RecoverInterruptedSave(const std::string& path, SaveObserver& observer, fil
         return false;
     }
     const files::DeferredSignals deferred;
-    RollBack(system, target, journal.name.substr(0, journal.name.size() - std::string("journal").size()), path);
+    const std::string prefix = journal.name.substr(0, journal.name.size() - std::string("journal").size());
+    RollBack(system, target, prefix, path);
+    RemoveSideFiles(system, prefix);
     observer.Notice("\"" + path + "\" was left half written by an interrupted save; its previous content has been put back");
     return true;
 }
