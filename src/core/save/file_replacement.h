@@ -6,6 +6,7 @@
 #include "core/system/system.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -64,8 +65,11 @@ public:
 
     // Writes out what is buffered, syncs it to disk and puts the new content in place.
     // Throws "Stream write error" when writing or syncing fails (in place: the old content is
-    // back), the create error when the new file cannot be put in place.
-    void Commit();
+    // back), the create error when the new file cannot be put in place. `unchanged`, when given,
+    // is asked immediately before the rename or the first overwrite whether the file is still the
+    // one the new content was made from; when it is not, everything is discarded, the file is left
+    // as it is, and Commit returns false.
+    bool Commit(const std::function<bool()>& unchanged = {});
 
 private:
     static constexpr std::size_t FlushThreshold = 64 * 1024;
@@ -73,7 +77,7 @@ private:
     void FlushPending();
     void WriteThrough(std::string_view bytes);
     void Written(std::size_t count); // counts written bytes and starts their way to the disk
-    void CommitInPlace();
+    bool CommitInPlace(const std::function<bool()>& unchanged);
     void Discard();
     [[noreturn]] void FailWrite(); // discards, then throws the write error with errno's reason
 
