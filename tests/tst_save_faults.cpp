@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace optswitch;
@@ -343,4 +344,38 @@ TEST_CASE("a file that another program keeps changing is not saved, and the save
         CHECK(StateFolderHoldsNothing(fixture));
         CHECK(fixture.ProfileFolderEntries().size() == (mode == Mode::Atomic ? 1U : 2U));
     }
+}
+
+TEST_CASE("a reader during a live in-place save waits for it and rolls nothing back")
+{
+    // The reader comes when the save's journal is there and the file holds the new content, not
+    // yet synced: a reader that took the journal for a dead save's would put the old content back,
+    // and the save would then drop its journal and report success over it.
+    const std::string newContent = NewContent();
+    const Fixture fixture(Mode::InPlace);
+    RecordingSystem system;
+    std::thread reader;
+    OptionStateList read(2);
+    Quiet readerQuiet;
+    bool readerStarted = false;
+    system.BeforeEachCall([&](std::size_t, const RecordingSystem::Call& call) {
+        if (readerStarted || call.name != "SyncFile" || !EndsWith(call.path, "P.PLR"))
+            return;
+        readerStarted = true;
+        reader = std::thread([&] { ApplyProfileFile(fixture.otherName, Table(), read, readerQuiet); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // time enough for a reader that does not wait
+    });
+    Quiet quiet;
+    {
+        SaveTransaction save(fixture.path, quiet, system, NoQuietPeriod);
+        SaveProfileFile(save, Table(), WantedStates());
+    }
+    REQUIRE(readerStarted);
+    reader.join();
+    CHECK(testfiles::ReadBytes(fixture.path) == newContent);
+    CHECK(testfiles::ReadBytes(fixture.otherName) == newContent);
+    CHECK(read.IsOn(0));
+    CHECK(read.IsOn(1));
+    CHECK(readerQuiet.notices.empty());
+    CHECK(StateFolderHoldsNothing(fixture));
 }
