@@ -2,6 +2,7 @@
 #include "system_differences.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 std::string NoSuchFileReason()
 {
@@ -29,4 +30,14 @@ void SetStateHome(const std::string& folder)
 bool SaveFaultMatricesRunHere()
 {
     return true;
+}
+
+bool JournalOwnersChecked()
+{
+    return true;
+}
+
+bool GiveFileAway(const std::string& path)
+{
+    return ::geteuid() == 0 && ::chown(path.c_str(), 4321, 4321) == 0;
 }

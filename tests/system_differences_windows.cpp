@@ -30,3 +30,13 @@ bool SaveFaultMatricesRunHere()
 {
     return false;
 }
+
+bool JournalOwnersChecked()
+{
+    return false;
+}
+
+bool GiveFileAway(const std::string&)
+{
+    return false;
+}

@@ -146,6 +146,7 @@ void FileReplacement::FlushPending()
         return;
     if (!system_.WriteFully(descriptor_, pending_.data(), pending_.size()))
         FailWrite();
+    digest_.Add(pending_.data(), pending_.size());
     Written(pending_.size());
     pending_.clear();
 }
@@ -154,6 +155,7 @@ void FileReplacement::WriteThrough(std::string_view bytes)
 {
     if (!system_.WriteFully(descriptor_, bytes.data(), bytes.size()))
         FailWrite();
+    digest_.Add(bytes.data(), bytes.size());
     Written(bytes.size());
 }
 
@@ -215,7 +217,7 @@ bool FileReplacement::CommitInPlace(const std::function<bool()>& unchanged)
         ThrowOpenError(temporary_, reason);
     }
     const unsigned long long size = written_;
-    WriteJournal(system_, target_, sidePrefix_, path_);
+    WriteJournal(system_, target_, sidePrefix_, path_, digest_);
     // Checked after the journal's copy of the old content: the journal then holds what was read.
     if (unchanged && !unchanged()) {
         RemoveJournal(system_, sidePrefix_);

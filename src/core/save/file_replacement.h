@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/save/content_digest.h"
 #include "core/system/deferred_signals.h"
 #include "core/errors.h"
 #include "core/system/system.h"
@@ -92,6 +93,7 @@ private:
     std::string pending_;
     std::uint64_t written_ = 0;          // bytes written to the file so far
     std::uint64_t writeBackStarted_ = 0; // of those, the bytes already on their way to the disk
+    ContentDigest digest_;               // of the new content, for an in-place save's journal
 };
 
 } // namespace optswitch
