@@ -29,11 +29,14 @@ profile 0 0 > "$work/before"
 profile 0 1 > "$work/other"  # what the other program writes
 profile 1 1 > "$work/merged" # the set merged into it
 
-# The other program: writes $work/other over the profile, in place in pieces or by a rename.
+# The other program: writes $work/other over the profile, in place in pieces or by a rename. It
+# makes the file STARTED when it is about to begin, so that the set starts at a random moment of
+# its write rather than of its start-up; the rename comes 100 ms after that.
 cat > "$work/writer.py" <<'PY'
 import os, sys, time
-mode, source, target = sys.argv[1:4]
+mode, source, target, started = sys.argv[1:5]
 data = open(source, "rb").read()
+open(started, "wb").close()
 if mode == "in-place":
     with open(target, "r+b") as out:
         out.truncate(0)
@@ -43,6 +46,7 @@ if mode == "in-place":
             out.write(data[start:start + (1 << 20)])
             out.flush()
 else:
+    time.sleep(0.1)
     temporary = target + ".new"
     with open(temporary, "wb") as out:
         out.write(data)
@@ -54,9 +58,11 @@ for mode in in-place rename; do
   problems=0
   for run in $(seq "$runs"); do
     cp "$work/before" "$file"
+    rm -f "$work/started"
     sleep 0.15 # the copy is over: the run starts from a quiet file
-    python3 "$work/writer.py" "$mode" "$work/other" "$file" & writer=$!
-    sleep "0.$(printf '%03d' $((RANDOM % 250)))"
+    python3 "$work/writer.py" "$mode" "$work/other" "$file" "$work/started" & writer=$!
+    until [ -e "$work/started" ]; do sleep 0.005; done
+    sleep "0.$(printf '%03d' $((RANDOM % 200)))"
     "$cli" set P A=on >/dev/null 2>"$work/err"; status=$?
     wait $writer
     if [ $status -ne 0 ]; then

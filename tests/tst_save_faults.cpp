@@ -3,6 +3,7 @@
 // save made to fail in turn, and the process made to stop dead at each call in turn, for the
 // atomic replacement and for the in-place save of a file with two names. After each, the file is
 // opened and saved again by the real system.
+#include "core/errors.h"
 #include "core/option_table.h"
 #include "core/profile_store.h"
 #include "core/save/save_transaction.h"
@@ -378,4 +379,44 @@ TEST_CASE("a reader during a live in-place save waits for it and rolls nothing b
     CHECK(read.IsOn(1));
     CHECK(readerQuiet.notices.empty());
     CHECK(StateFolderHoldsNothing(fixture));
+}
+
+TEST_CASE("a failed write of an in-place save's side file or journal names that file, not the profile")
+{
+    const auto calls = RecordedSave(Mode::InPlace);
+    struct Case {
+        const char* name;
+        std::size_t index; // the call that fails
+    };
+    const std::size_t journalPlaced = Find(calls, "PutInPlace", "journal");
+    REQUIRE(journalPlaced < calls.size());
+    std::size_t journalWrite = journalPlaced;
+    while (journalWrite-- > 0 && calls[journalWrite].name != "WriteFully") {
+    }
+    const Case cases[] = {
+        {"the new content's side file", Find(calls, "WriteFully", "")},
+        {"the journal", journalWrite},
+    };
+    for (const Case& row : cases) {
+        CAPTURE(std::string(row.name));
+        REQUIRE(row.index < calls.size());
+        const std::string failedFile = calls[row.index].path;
+        CHECK(failedFile.find("state") != std::string::npos); // the side files are in the state folder
+        const Fixture fixture(Mode::InPlace);
+        RecordingSystem system;
+        system.FailAt(row.index, ENOSPC);
+        Quiet quiet;
+        std::string described;
+        try {
+            SaveTransaction save(fixture.path, quiet, system, NoQuietPeriod);
+            SaveProfileFile(save, Table(), WantedStates());
+        } catch (const std::exception& error) {
+            described = Describe(error);
+        }
+        const std::string folder = fixture.folder.File("state");
+        CHECK(described.find("(" + folder) == described.find('('));
+        CHECK(described.find("P.PLR") == std::string::npos);
+        CHECK(described.find(SystemReason(ENOSPC)) != std::string::npos);
+        CHECK(testfiles::ReadBytes(fixture.path) == OldContent);
+    }
 }

@@ -131,8 +131,11 @@ void FileReplacement::Discard()
 void FileReplacement::FailWrite()
 {
     const int error = errno != 0 ? errno : EIO;
+    // In place, the new content goes to a side file, in the state folder as a rule: a full disk
+    // there is that file's failure, not the profile's.
+    const std::string failed = inPlace_ && !temporary_.empty() ? temporary_ : path_;
     Discard();
-    ThrowWriteError(path_, error);
+    ThrowWriteError(failed, error);
 }
 
 void FileReplacement::FlushPending()

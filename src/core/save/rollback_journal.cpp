@@ -287,7 +287,7 @@ void WriteJournal(files::System& system, const std::string& target, const std::s
     const auto fail = [&](int error) {
         system.CloseFile(descriptor);
         system.RemoveFile(temporary);
-        ThrowWriteError(shownPath, error != 0 ? error : EIO);
+        ThrowWriteError(journal, error != 0 ? error : EIO); // the journal failed, not the file
     };
     const std::string header = std::string(Magic) + AbsolutePath(target) + '\0' + DigestLine("new", newContent);
     if (!system.WriteFully(descriptor, header.data(), header.size()))
@@ -312,8 +312,9 @@ void WriteJournal(files::System& system, const std::string& target, const std::s
     if (!system.SyncFile(descriptor))
         fail(errno);
     if (system.CloseFile(descriptor) != 0) {
+        const int error = errno;
         system.RemoveFile(temporary);
-        ThrowWriteError(shownPath, errno);
+        ThrowWriteError(journal, error);
     }
     std::string reason;
     if (!system.PutInPlace(temporary, journal, reason)) {
