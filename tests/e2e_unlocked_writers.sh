@@ -28,6 +28,7 @@ profile() { # A COUNTER
 profile 0 0 > "$work/before"
 profile 0 1 > "$work/other"  # what the other program writes
 profile 1 1 > "$work/merged" # the set merged into it
+profile 1 0 > "$work/undone" # the set over the content from before the other program's write
 
 # The other program: writes $work/other over the profile, in place in pieces or by a rename. It
 # makes the file STARTED when it is about to begin, so that the set starts at a random moment of
@@ -69,7 +70,7 @@ for mode in in-place rename; do
       problems=$((problems + 1)); echo "  run $run: the set failed: $(cat "$work/err")"
     elif cmp -s "$file" "$work/merged" || cmp -s "$file" "$work/other"; then
       :
-    elif cmp -s "$file" "$work/before" || [ "$(tail -c 14 "$file")" = $'Counter="0"\r\n' ]; then
+    elif cmp -s "$file" "$work/before" || cmp -s "$file" "$work/undone"; then
       problems=$((problems + 1)); echo "  run $run: the other program's write was undone"
     else
       problems=$((problems + 1)); echo "  run $run: the file was cut short or mixed ($(wc -l < "$file") lines)"

@@ -304,7 +304,8 @@ void WriteJournal(files::System& system, const std::string& target, const std::s
         ContentDigest oldContent;
         if (CopyRest(system, old.get(), descriptor, &oldContent) < 0)
             fail(errno);
-        const std::string trailer = "\n" + DigestLine("old", oldContent);
+        std::string trailer(1, '\n');
+        trailer += DigestLine("old", oldContent);
         if (!system.WriteFully(descriptor, trailer.data(), trailer.size()))
             fail(errno);
     }

@@ -105,14 +105,17 @@ bool SaveTransaction::TryCommit()
 
 FileFingerprint SaveTransaction::HoldStill(Clock::time_point deadline)
 {
-    const long long quiet = std::chrono::duration_cast<std::chrono::nanoseconds>(timing_.quietPeriod).count();
     FileFingerprint seen = system_.FingerprintOf(target_);
     auto watchedSince = Clock::now();
     while (seen.exists) {
+        // A file cut to nothing is how most programs begin to write a file again in place, and a
+        // busy machine may hold such a writer back for a while before its first piece: an empty
+        // file must be quiet for ten times as long.
+        const auto period = seen.size == 0 ? timing_.quietPeriod * 10 : timing_.quietPeriod;
         // The file's own times tell how long it has been quiet; where they lie ahead of our clock
         // (a file server's clock), watching it for the quiet period tells instead.
         const long long quietFor = FingerprintClockNow() - std::max(seen.writeTime, seen.changeTime);
-        if (quietFor >= quiet || Clock::now() - watchedSince >= timing_.quietPeriod)
+        if (quietFor >= std::chrono::duration_cast<std::chrono::nanoseconds>(period).count() || Clock::now() - watchedSince >= period)
             break;
         Wait(deadline);
         const FileFingerprint again = system_.FingerprintOf(target_);

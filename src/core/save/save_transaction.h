@@ -43,9 +43,12 @@ struct SaveTiming {
 //     is read; after that the file holds its whole old content.
 //  3. Hold still. Other programs write the file without taking our lock. The file's fingerprint
 //     (identity, size, write and status change times) is taken once it holds still: unchanged for
-//     the quiet period (100 ms), by its own times or, where they cannot tell (a clock ahead of
-//     ours), by watching it that long. A writer that pauses between pieces of one write for less
-//     than that is waited out instead of read half-way. The read and the merge follow.
+//     the quiet period (100 ms; 1 s for an empty file, the first step of most rewrites in place),
+//     by its own times or, where they cannot tell (a clock ahead of ours), by watching it that
+//     long. A writer that pauses between pieces of one write for less than that is waited out
+//     instead of read half-way; one that pauses longer is not told from one that has finished.
+//     Where the file system keeps times coarser than the quiet period (FAT: 2 s), a rewrite of
+//     the same size within one step of its clock shows no change. The read and the merge follow.
 //  4. Check. After the read, and again immediately before the rename (A) or the first in-place
 //     write (I), the file must show the fingerprint taken in step 3. When it moved, nothing is
 //     put in place and the save goes back to step 3 (to step 1 when the name now leads to another
