@@ -16,7 +16,7 @@ namespace optswitch {
 
 // How long a file must be quiet before a save reads it, and how long a save waits for that.
 struct SaveTiming {
-    std::chrono::milliseconds quietPeriod {100};
+    std::chrono::milliseconds quietPeriod {200};
     std::chrono::milliseconds patience {5000};
 };
 
@@ -43,7 +43,7 @@ struct SaveTiming {
 //     is read; after that the file holds its whole old content.
 //  3. Hold still. Other programs write the file without taking our lock. The file's fingerprint
 //     (identity, size, write and status change times) is taken once it holds still: unchanged for
-//     the quiet period (100 ms; 1 s for an empty file, the first step of most rewrites in place),
+//     the quiet period (200 ms; 2 s for an empty file, the first step of most rewrites in place),
 //     by its own times or, where they cannot tell (a clock ahead of ours), by watching it that
 //     long. A writer that pauses between pieces of one write for less than that is waited out
 //     instead of read half-way; one that pauses longer is not told from one that has finished.
