@@ -85,10 +85,12 @@ public:
             [&](std::string_view block) { runs.Write(block); }, [&] { runs.Flush(); });
     }
     void Restart() { save_.Restart(); }
-    void Finish() { save_.Commit(); }
+    void Finish() { finished_ = true; } // the transaction commits it
+    bool Finished() const { return finished_; }
 
 private:
     SaveTransaction& save_;
+    bool finished_ = false;
 };
 
 // The set's output into a sink, line by line.
@@ -174,8 +176,14 @@ std::vector<std::string> SetProfileFileKeys(const std::string& path, const Optio
     // between the read and the rename.
     WantedStates(KeyIndex(table), changes); // an unknown key is refused before the file is touched
     SaveTransaction save(path, observer);
-    FileOutput output(save);
-    return OnePassSet(path, table, changes, output);
+    std::vector<std::string> missing;
+    // Read and merged again when another program changed the file meanwhile.
+    save.Save([&] {
+        FileOutput output(save);
+        missing = OnePassSet(path, table, changes, output);
+        return output.Finished();
+    });
+    return missing;
 }
 
 std::vector<std::string> PreviewProfileFileKeys(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes,

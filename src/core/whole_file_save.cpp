@@ -27,12 +27,14 @@ void SaveProfileFile(SaveTransaction& save, const OptionTable& table, const Opti
 {
     const KeyIndex keys(table);
     const std::vector<char> keyIsOn = KeyStates(keys, states);
-    LineReader reader(save.Path(), save.System());
-    RunWriter runs(save.Output());
-    reader.ForEachLineOrBlock(
-        keys.LineStarts(), [&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, KeyStateFrom(keyIsOn), runs); },
-        [&](std::string_view block) { runs.Write(block); }, [&] { runs.Flush(); });
-    save.Commit();
+    save.Save([&] {
+        LineReader reader(save.Path(), save.System());
+        RunWriter runs(save.Output());
+        reader.ForEachLineOrBlock(
+            keys.LineStarts(), [&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, KeyStateFrom(keyIsOn), runs); },
+            [&](std::string_view block) { runs.Write(block); }, [&] { runs.Flush(); });
+        return true;
+    });
 }
 
 void SaveProfileFile(const std::string& path, const OptionTable& table, const OptionStates& states, SaveObserver& observer)
