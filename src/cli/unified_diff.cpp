@@ -129,6 +129,7 @@ void UnifiedDiffSink::Restart()
     pieceBefore_.clear();
     pieceAfter_.clear();
     pieceAfterLines_ = 0;
+    pieceHasLines_ = false;
     oldLine_ = newLine_ = 1;
     context_.clear();
     hunkOpen_ = false;
@@ -140,13 +141,18 @@ void UnifiedDiffSink::Line(std::string_view before, std::string_view after)
 {
     pieceBefore_.append(before);
     pieceAfter_.append(after);
-    ++pieceAfterLines_;
+    // The set's line keeps the break of the line it replaces; each LF of it ends a patch line, and
+    // so does the end of a piece without one.
+    pieceAfterLines_ += static_cast<std::size_t>(std::count(after.begin(), after.end(), '\n'));
+    pieceHasLines_ = true;
     if (!before.empty() && before.back() == '\n')
         EndPiece();
 }
 
 void UnifiedDiffSink::EndPiece()
 {
+    if (!pieceAfter_.empty() && pieceAfter_.back() != '\n')
+        ++pieceAfterLines_;
     if (pieceBefore_ != pieceAfter_) {
         if (!hunkOpen_)
             OpenHunk();
@@ -172,6 +178,7 @@ void UnifiedDiffSink::EndPiece()
     pieceBefore_.clear();
     pieceAfter_.clear();
     pieceAfterLines_ = 0;
+    pieceHasLines_ = false;
 }
 
 void UnifiedDiffSink::OpenHunk()
@@ -202,7 +209,7 @@ void UnifiedDiffSink::CloseHunk(std::size_t trailing)
 
 bool UnifiedDiffSink::WriteTo(TextOutput& out)
 {
-    if (!pieceBefore_.empty() || pieceAfterLines_ > 0)
+    if (pieceHasLines_)
         EndPiece(); // the last line, without LF
     if (hunkOpen_)
         CloseHunk(Context);

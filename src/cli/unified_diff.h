@@ -61,6 +61,7 @@ private:
     // The piece being gathered: the file's lines up to one that ends in LF, one patch line before.
     std::string pieceBefore_, pieceAfter_;
     std::size_t pieceAfterLines_ = 0;
+    bool pieceHasLines_ = false;
     // Patch line numbers (from 1) where the next piece starts, before and after.
     std::size_t oldLine_ = 1, newLine_ = 1;
     std::deque<std::string> context_; // unchanged pieces after the last change (or before a first)

@@ -8,7 +8,6 @@
 
 #include "core/lines/line_reader.h"
 #include "core/profile_rewrite.h"
-#include "core/whole_file_save.h"
 #include "core/save/rollback_journal.h"
 
 #include <algorithm>
@@ -19,171 +18,84 @@ namespace optswitch {
 
 namespace {
 
-// What is wanted of each key.
-constexpr char Unchanged = -1, Off = 0, On = 1;
-// What the lines of each key hold.
-constexpr char NoLine = 0, AllOff = 1, AllOn = 2, Mixed = 3;
-
-// Adds one line's value to what is known of its key's lines.
-void NoteValue(char& seen, bool on)
-{
-    const char value = on ? AllOn : AllOff;
-    seen = seen == NoLine || seen == value ? value : Mixed;
-}
-
-// The file's states after an apply, then the changes: the fallback for files where a key that
-// is not changed stands on lines with different values, so that an early line takes the value of
-// the last one, which one pass cannot know when it writes the early line.
-OptionStateList StatesAfterChanges(const std::string& path, const OptionTable& table, const KeyIndex& keys,
-    const std::vector<char>& wanted)
-{
-    OptionStateList states(table.OptionCount);
-    ApplyProfileFile(path, table, states);
-    for (std::size_t key = 0; key < wanted.size(); ++key)
-        for (const int slot : keys.Slots(static_cast<int>(key))) {
-            if (wanted[key] == On)
-                states.SetOn(slot);
-            else if (wanted[key] == Off)
-                states.SetOff(slot);
-        }
-    return states;
-}
-
-std::vector<std::string> MissingKeys(const std::vector<KeyChange>& changes, const KeyIndex& keys, const std::vector<char>& seen)
+// Which keys of a set have a line in the file.
+std::vector<std::string> MissingKeys(const std::vector<KeyChange>& changes, const KeyIndex& keys, const std::vector<char>& hasLine)
 {
     std::vector<std::string> missing;
     for (const auto& change : changes)
-        if (seen[keys.NumberOf(change.key)] == NoLine && std::find(missing.begin(), missing.end(), change.key) == missing.end())
+        if (!hasLine[static_cast<std::size_t>(keys.NumberOf(change.key))] && std::find(missing.begin(), missing.end(), change.key) == missing.end())
             missing.push_back(change.key);
     return missing;
 }
 
-// Whether one pass wrote what a save writes: every key that keeps its state stands on lines that
-// all agree.
-bool Consistent(const std::vector<char>& wanted, const std::vector<char>& seen)
+// What each key is to become: the last change of a key counts, every other key is kept. Refuses a
+// key that is not an option key.
+std::vector<Wanted> WantedStates(const KeyIndex& keys, const std::vector<KeyChange>& changes)
 {
-    for (std::size_t key = 0; key < seen.size(); ++key)
-        if (wanted[key] == Unchanged && seen[key] == Mixed)
-            return false;
-    return true;
-}
-
-// The set's output into a new content of the file.
-class FileOutput {
-public:
-    explicit FileOutput(SaveTransaction& save)
-        : save_(save)
-    {
-    }
-    template <class IsOn>
-    void Rewrite(LineReader& reader, const KeyIndex& keys, IsOn&& isOn)
-    {
-        RunWriter runs(save_.Output());
-        // Lines that cannot hold a key pass to the new content as whole blocks.
-        reader.ForEachLineOrBlock(
-            keys.LineStarts(), [&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, isOn, runs); },
-            [&](std::string_view block) { runs.Write(block); }, [&] { runs.Flush(); });
-    }
-    void Restart() { save_.Restart(); }
-    void Finish() { save_.Commit(); }
-
-private:
-    SaveTransaction& save_;
-};
-
-// The set's output into a sink, line by line.
-class PreviewOutput {
-public:
-    explicit PreviewOutput(LineChangeSink& sink)
-        : sink_(sink)
-    {
-    }
-    template <class IsOn>
-    void Rewrite(LineReader& reader, const KeyIndex& keys, IsOn&& isOn)
-    {
-        reader.ForEachLine([&](std::string_view line, std::string_view raw, std::string_view lineBreak) {
-            before_.assign(line).append(lineBreak);
-            RewriteLine(line, raw, keys, isOn, *this);
-            sink_.Line(before_, after_);
-        });
-    }
-    void Restart() { sink_.Restart(); }
-    void Finish() {}
-    // What RewriteLine writes.
-    void Write(std::string_view lineWithCrLf) { after_.assign(lineWithCrLf); }
-    void WriteLine(std::string_view line) { after_.assign(line).append("\r\n"); }
-
-private:
-    LineChangeSink& sink_;
-    std::string before_;
-    std::string after_;
-};
-
-// What each key is to become; refuses a key that is not an option key.
-std::vector<char> WantedStates(const KeyIndex& keys, const std::vector<KeyChange>& changes)
-{
-    std::vector<char> wanted(keys.KeyCount(), Unchanged);
+    std::vector<Wanted> wanted(keys.KeyCount(), Wanted::Kept);
     for (const auto& change : changes) {
         const int number = keys.NumberOf(change.key);
         if (number < 0)
             throw Error("Unknown option \"" + change.key + "\"");
-        wanted[number] = change.on ? On : Off;
+        wanted[static_cast<std::size_t>(number)] = change.on ? Wanted::On : Wanted::Off;
     }
     return wanted;
 }
 
-// The one pass of a set, whatever its output.
-template <class Output>
-std::vector<std::string> OnePassSet(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes,
-    Output& output)
-{
-    const KeyIndex keys(table);
-    const std::vector<char> wanted = WantedStates(keys, changes);
-    // A line of a changed key takes the new state; a line of any other option key keeps its own,
-    // which is the state a save writes as long as all lines of that key agree.
-    std::vector<char> seen(keys.KeyCount(), NoLine);
-    const auto isOn = [&](int key, std::string_view line) {
-        const bool own = ValueOf(line) == "1";
-        NoteValue(seen[key], own);
-        return wanted[key] == Unchanged ? own : wanted[key] == On;
-    };
+// Notes which keys have a line, as the pass meets them.
+struct LineFinder {
+    const KeyIndex& keys;
+    std::vector<char> hasLine = std::vector<char>(keys.KeyCount(), 0);
+    int operator()(std::string_view line)
     {
-        LineReader reader(path);
-        output.Restart();
-        output.Rewrite(reader, keys, isOn);
+        const int key = keys.FindKeyOf(line);
+        if (key >= 0)
+            hasLine[static_cast<std::size_t>(key)] = 1;
+        return key;
     }
-    auto missing = MissingKeys(changes, keys, seen);
-    if (!missing.empty())
-        return missing; // nothing is written: the file keeps every byte
-    if (!Consistent(wanted, seen)) {
-        const std::vector<char> keyIsOn = KeyStates(keys, StatesAfterChanges(path, table, keys, wanted));
-        LineReader reader(path);
-        output.Restart();
-        output.Rewrite(reader, keys, KeyStateFrom(keyIsOn));
-    }
-    output.Finish();
-    return {};
-}
+};
 
 } // namespace
 
 std::vector<std::string> SetProfileFileKeys(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes,
     SaveObserver& observer)
 {
+    const KeyIndex keys(table);
+    const std::vector<Wanted> wanted = WantedStates(keys, changes); // an unknown key is refused before the file is touched
     // Read and written under the file's save lock, like every save, so that no other save comes
-    // between the read and the rename.
-    WantedStates(KeyIndex(table), changes); // an unknown key is refused before the file is touched
+    // between the read and the rename. The new file is made only once a line changes.
     SaveTransaction save(path, observer);
-    FileOutput output(save);
-    return OnePassSet(path, table, changes, output);
+    LineReader reader(path, save.System());
+    LineFinder finder {keys};
+    ChangedLineWriter writer(reader, [&save]() -> FileReplacement& { return save.Output(); });
+    writer.Run(keys, finder, wanted);
+    auto missing = MissingKeys(changes, keys, finder.hasLine);
+    if (!missing.empty())
+        return missing; // nothing is written: the file keeps every byte
+    if (writer.Changed())
+        save.Commit();
+    return {};
 }
 
 std::vector<std::string> PreviewProfileFileKeys(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes,
     LineChangeSink& sink, SaveObserver& observer)
 {
+    const KeyIndex keys(table);
+    const std::vector<Wanted> wanted = WantedStates(keys, changes);
     RecoverBeforeReading(path, observer);
-    PreviewOutput output(sink);
-    return OnePassSet(path, table, changes, output);
+    LineReader reader(path);
+    LineFinder finder {keys};
+    sink.Restart();
+    std::string before, after;
+    reader.ForEachLine([&](std::string_view line, std::string_view, std::string_view lineBreak) {
+        before.assign(line).append(lineBreak);
+        const std::string rewritten = RewrittenLine(line, finder(line), wanted);
+        if (rewritten.empty())
+            sink.Line(before, before);
+        else
+            sink.Line(before, after.assign(rewritten).append(lineBreak));
+    });
+    return MissingKeys(changes, keys, finder.hasLine);
 }
 
 namespace {
