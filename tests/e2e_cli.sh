@@ -615,6 +615,27 @@ patch --quiet "$work/patched/by-patch" < "$work/diff" > "$work/patch-output" 2>&
 "$cli" set Alpha Sound=off Music=on
 check_that "a large diff across the reader's pieces patches a copy into what set writes" cmp "$work/patched/by-patch" "$app/Profiles/Alpha/Alpha.PLR"
 
+# Memory does not grow with a line's length: a profile holding one 64 MB line between two option
+# lines is shown, set and previewed within a 32 MB address-space limit, and the preview's diff
+# still patches a copy into exactly what set writes. Skipped where the limit leaves no room to
+# start at all (a build with the address sanitizer reserves far more).
+if ! $windows && (ulimit -v 32768; "$cli" --version > /dev/null 2>&1); then
+  setup
+  long_file="$app/Profiles/Alpha/Alpha.PLR"
+  { printf 'Sound="1"\n'; head -c $((64 * 1024 * 1024)) /dev/zero | tr '\0' 'x'; printf '\nMusic="0" ; x\n'; } > "$long_file"
+  within_32_mb() { (ulimit -v 32768; "$@"); }
+  check "show of a 64 MB line within 32 MB" 0 $'Sound\ton\tHang\nMusic\toff\t Zene\nExtra\t-\tCsak Alphában' within_32_mb "$cli" show Alpha
+  within_32_mb "$cli" set --dry-run Alpha Sound=off Music=on > "$work/long-diff" 2>"$work/stderr"; status=$?
+  check_that "the dry run of it within 32 MB" test "$status" -eq 0
+  check_that "  shows the 64 MB line as context" test "$(wc -c < "$work/long-diff")" -gt $((64 * 1024 * 1024))
+  cp "$long_file" "$work/patched/long"
+  patch --quiet "$work/patched/long" < "$work/long-diff" > "$work/patch-output" 2>&1
+  check "set of it within 32 MB" 0 "" within_32_mb "$cli" set Alpha Sound=off Music=on
+  check_that "  changes the two option lines alone" cmp <(head -c 10 "$long_file"; tail -c 10 "$long_file") <(printf 'Sound="0"\nMusic="1"\n')
+  check_that "  and the diff patches a copy into the same bytes" cmp "$work/patched/long" "$long_file"
+  rm -f "$long_file" "$work/patched/long" "$work/long-diff"
+fi
+
 if ! $windows; then
   # Failures are never reported as success: output that cannot be written, a root that cannot be
   # read, a name that names no folder.

@@ -206,3 +206,76 @@ TEST_CASE("a file larger than the read buffer")
     CHECK(SetProfileFileKeys(path, table, {{"A", true}}).empty());
     CHECK(ReadBytes(path) == LiteralSet(Joined(lines, "\n"), {{"A", true}}));
 }
+
+namespace {
+
+// Rebuilds both sides of a previewed set from what the sink is given.
+struct BothSides : LineChangeSink {
+    std::string before, after;
+    void Kept(std::string_view bytes) override
+    {
+        before.append(bytes);
+        after.append(bytes);
+    }
+    void Line(std::string_view lineBefore, std::string_view lineAfter) override
+    {
+        before.append(lineBefore);
+        after.append(lineAfter);
+    }
+    void Restart() override { before.clear(), after.clear(); }
+};
+
+} // namespace
+
+// Lines far longer than the reader's buffer, of every kind its first bytes may or may not settle:
+// no key, a key kept, a key already as wanted, a key to rewrite, blanks that run on before the key
+// or after it, a value whose quote comes late. Apply, set and preview agree with the literal rules
+// on each, and the preview's two sides are the file before and after the set.
+TEST_CASE("long lines")
+{
+    const std::string pad(3 * LineReader::BufferSize + 11, 'y');
+    const std::string blanks(3 * LineReader::BufferSize + 5, ' ');
+    const Texts longLines {
+        pad,
+        "A=\"1\" " + pad,
+        "B=\"0\" " + pad,
+        "A=\"0\" " + pad,
+        blanks + "A=\"0\"",
+        blanks + "B=\"1\"",
+        "A" + blanks + "=\"0\"",
+        "A=" + pad + "\"1\"",
+        "B=" + pad + "\"1\"",
+        "C" + pad + "=\"1\"",
+        "\xEF\xBB\xBF" + blanks,
+    };
+    const OptionTable table = TableOf({"A", "B"});
+    const Texts breaks {"\r\n", "\n", "\r", ""};
+    TempFolder dir;
+    const std::string path = dir.File("long.PLR");
+    for (std::size_t i = 0; i < longLines.size(); ++i) {
+        for (std::size_t b = 0; b < breaks.size(); ++b) {
+            CAPTURE(i);
+            CAPTURE(b);
+            const std::string bytes = "B=\"1\"\n" + longLines[i] + breaks[b] + (b % 2 ? "A=\"0\"\n" : "");
+            for (const bool on : {true, false}) {
+                const std::vector<KeyChange> changes {{"A", on}};
+                WriteBytes(path, bytes);
+                OptionStateList applied(2), literal(2);
+                ApplyProfileFile(path, table, applied);
+                LiteralApply(LiteralLines(bytes), table, literal);
+                CHECK(TextOf(applied, 2) == TextOf(literal, 2));
+
+                BothSides sides;
+                const Texts previewMissing = PreviewProfileFileKeys(path, table, changes, sides);
+                const Texts missing = SetProfileFileKeys(path, table, changes);
+                CHECK(previewMissing == missing);
+                CHECK(missing == LiteralMissing(LiteralLines(bytes), changes));
+                CHECK(sides.before == bytes);
+                if (missing.empty()) {
+                    CHECK(ReadBytes(path) == LiteralSet(bytes, changes));
+                    CHECK(sides.after == ReadBytes(path));
+                }
+            }
+        }
+    }
+}

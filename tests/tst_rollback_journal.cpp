@@ -42,6 +42,7 @@ Texts EntriesOfUtf8Folder(const std::string& folder)
 }
 
 struct IgnoredLines : LineChangeSink {
+    void Kept(std::string_view) override {}
     void Line(std::string_view, std::string_view) override {}
     void Restart() override {}
 };

@@ -41,6 +41,71 @@ inline std::string RewrittenLine(std::string_view line, int key, const std::vect
     return rewritten;
 }
 
+// What the first bytes of a long line (no break among them, the line goes on past them) tell of
+// it: the number of its option key, -1 when it has none, or UndecidedKey when only more of the
+// line could tell (blanks that run on, a key with no "=" yet, a value whose double quote is still
+// to come); for an option key, whether its value reads on. Every answer but UndecidedKey is what
+// the whole line gives.
+constexpr int UndecidedKey = -2;
+struct LineStart {
+    int key = UndecidedKey;
+    bool on = false;
+};
+inline LineStart ReadLineStart(std::string_view start, const KeyIndex& keys)
+{
+    const std::size_t equals = start.find('=');
+    if (equals == std::string_view::npos) {
+        // The key runs past these bytes: too long for an option key once its non-blank part is.
+        std::string_view rest = start.substr(ByteOrderMarkOf(start).size());
+        const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+        std::size_t first = 0, last = rest.size();
+        while (first < last && blank(rest[first]))
+            ++first;
+        while (last > first && blank(rest[last - 1]))
+            --last;
+        return {last - first > keys.LongestKey() ? -1 : UndecidedKey, false};
+    }
+    const int key = keys.FindKeyOf(start.substr(0, equals + 1));
+    if (key < 0)
+        return {-1, false};
+    const std::size_t quote = start.find('"');
+    if (quote == std::string_view::npos || quote + 2 >= start.size())
+        return {UndecidedKey, false};
+    return {key, start[quote + 1] == '1' && start[quote + 2] == '"'};
+}
+
+// Notes which option keys have a line, as a pass meets them.
+struct LineFinder {
+    const KeyIndex& keys;
+    std::vector<char> hasLine = std::vector<char>(keys.KeyCount(), 0);
+    int operator()(std::string_view line)
+    {
+        const int key = keys.FindKeyOf(line);
+        Note(key);
+        return key;
+    }
+    void Note(int key)
+    {
+        if (key >= 0)
+            hasLine[static_cast<std::size_t>(key)] = 1;
+    }
+};
+
+// Whether a save may pass a long line on as it is, from its first bytes: a line that cannot hold
+// an option key, or whose key the save keeps, or that already reads as wanted. A line the save
+// rewrites, or one its first bytes do not settle, is gathered whole.
+inline bool KeepsLongLine(std::string_view start, const KeyIndex& keys, const std::vector<Wanted>& wanted, LineFinder& finder)
+{
+    const LineStart facts = ReadLineStart(start, keys);
+    if (facts.key == UndecidedKey)
+        return false;
+    if (facts.key < 0)
+        return true;
+    finder.Note(facts.key);
+    const Wanted want = wanted[static_cast<std::size_t>(facts.key)];
+    return want == Wanted::Kept || (want == Wanted::On) == facts.on;
+}
+
 // For each distinct option key, the state a save of `states` wants: a key shared by several slots
 // takes the state of the last of them.
 inline std::vector<Wanted> WantedFromStates(const KeyIndex& keys, const OptionStates& states)
@@ -119,17 +184,17 @@ public:
         runStart_ = runEnd_ = nullptr;
     }
 
-    // Passes over the whole file: lines that cannot hold a key go as blocks. findKey(line) gives
-    // the number of a line's key, or -1.
-    template <class FindKey>
-    void Run(const KeyIndex& keys, FindKey&& findKey, const std::vector<Wanted>& wanted)
+    // Passes over the whole file: lines that cannot hold a key go as blocks, and so do long lines
+    // that the save keeps, in pieces, so that memory does not grow with a line's length.
+    void Run(const KeyIndex& keys, LineFinder& finder, const std::vector<Wanted>& wanted)
     {
         reader_.ForEachLineOrBlock(
             keys.LineStarts(),
             [&](std::string_view line, std::string_view raw, std::string_view lineBreak) {
-                Line(line, raw, lineBreak, findKey(line), wanted);
+                Line(line, raw, lineBreak, finder(line), wanted);
             },
-            [&](std::string_view block) { Keep(block); }, [&] { Flush(); });
+            [&](std::string_view block) { Keep(block); }, [&] { Flush(); },
+            [&](std::string_view start) { return KeepsLongLine(start, keys, wanted, finder); });
         Flush();
     }
 

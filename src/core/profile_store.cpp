@@ -42,19 +42,6 @@ std::vector<Wanted> WantedStates(const KeyIndex& keys, const std::vector<KeyChan
     return wanted;
 }
 
-// Notes which keys have a line, as the pass meets them.
-struct LineFinder {
-    const KeyIndex& keys;
-    std::vector<char> hasLine = std::vector<char>(keys.KeyCount(), 0);
-    int operator()(std::string_view line)
-    {
-        const int key = keys.FindKeyOf(line);
-        if (key >= 0)
-            hasLine[static_cast<std::size_t>(key)] = 1;
-        return key;
-    }
-};
-
 } // namespace
 
 std::vector<std::string> SetProfileFileKeys(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes,
@@ -86,15 +73,24 @@ std::vector<std::string> PreviewProfileFileKeys(const std::string& path, const O
     LineReader reader(path);
     LineFinder finder {keys};
     sink.Restart();
+    // Kept bytes go to the sink as the reader has them, long lines in pieces; only a line that
+    // changes is given whole, before and after.
     std::string before, after;
-    reader.ForEachLine([&](std::string_view line, std::string_view, std::string_view lineBreak) {
-        before.assign(line).append(lineBreak);
-        const std::string rewritten = RewrittenLine(line, finder(line), wanted);
-        if (rewritten.empty())
-            sink.Line(before, before);
-        else
-            sink.Line(before, after.assign(rewritten).append(lineBreak));
-    });
+    reader.ForEachLineOrBlock(
+        keys.LineStarts(),
+        [&](std::string_view line, std::string_view raw, std::string_view lineBreak) {
+            const std::string rewritten = RewrittenLine(line, finder(line), wanted);
+            if (!rewritten.empty()) {
+                sink.Line(before.assign(line).append(lineBreak), after.assign(rewritten).append(lineBreak));
+            } else if (!raw.empty()) {
+                sink.Kept(raw);
+            } else {
+                sink.Kept(line);
+                sink.Kept(lineBreak);
+            }
+        },
+        [&](std::string_view block) { sink.Kept(block); }, [] {},
+        [&](std::string_view start) { return KeepsLongLine(start, keys, wanted, finder); });
     return MissingKeys(changes, keys, finder.hasLine);
 }
 
@@ -169,7 +165,14 @@ SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table
             if (found >= 0)
                 lastValue[found] = ValueOf(line) == "1" ? On : Off;
         },
-        [](std::string_view) {}, [] {});
+        [](std::string_view) {}, [] {},
+        [&](std::string_view start) {
+            // A long line goes by in pieces once its first bytes tell what it holds.
+            const LineStart facts = ReadLineStart(start, keys);
+            if (facts.key >= 0)
+                lastValue[static_cast<std::size_t>(facts.key)] = facts.on ? On : Off;
+            return facts.key != UndecidedKey;
+        });
 
     // Only a file read to its end changes the states.
     SlotsWithLine withLine(static_cast<std::size_t>(table.OptionCount), false);

@@ -19,8 +19,8 @@ void SaveProfileFile(SaveTransaction& save, const OptionTable& table, const Opti
     const std::vector<Wanted> wanted = WantedFromStates(keys, states);
     LineReader reader(save.Path(), save.System());
     ChangedLineWriter writer(reader, [&save]() -> FileReplacement& { return save.Output(); });
-    writer.Run(
-        keys, [&keys](std::string_view line) { return keys.FindKeyOf(line); }, wanted);
+    LineFinder finder {keys};
+    writer.Run(keys, finder, wanted);
     if (writer.Changed())
         save.Commit();
 }

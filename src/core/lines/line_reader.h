@@ -59,7 +59,20 @@ public:
     // start of the next, so the line's break reads "\r". Lines, breaks and blocks together are
     // every byte of the file, in order.
     template <class OnLine, class OnBlock, class OnChunkDone>
-    void ForEachLineOrBlock(const KeyStartBytes* starts, OnLine&& onLine, OnBlock&& onBlock, OnChunkDone&& onChunkDone);
+    void ForEachLineOrBlock(const KeyStartBytes* starts, OnLine&& onLine, OnBlock&& onBlock, OnChunkDone&& onChunkDone)
+    {
+        ForEachLineOrBlock(starts, onLine, onBlock, onChunkDone, [](std::string_view) { return false; });
+    }
+
+    // The same, for a reader whose memory must not grow with a line's length: once a line runs
+    // LongLine bytes or more past the end of a buffer, onLongLine(start) is given its first bytes
+    // (no break among them). When it returns true, the line goes on as blocks, those bytes first,
+    // then the rest as the buffers bring it, its break included, and never reaches onLine; when it
+    // returns false, the line is gathered whole and reaches onLine as any other.
+    static constexpr std::size_t LongLine = 64 * 1024;
+    template <class OnLine, class OnBlock, class OnChunkDone, class OnLongLine>
+    void ForEachLineOrBlock(
+        const KeyStartBytes* starts, OnLine&& onLine, OnBlock&& onBlock, OnChunkDone&& onChunkDone, OnLongLine&& onLongLine);
 
     // Hands the first `size` bytes of the file to copy(std::string_view), in pieces, read again
     // through the same open file; the pass over the lines then goes on where it was.
@@ -155,8 +168,9 @@ void LineReader::ForEachLine(OnLine&& onLine, OnChunkDone&& onChunkDone)
     }
 }
 
-template <class OnLine, class OnBlock, class OnChunkDone>
-void LineReader::ForEachLineOrBlock(const KeyStartBytes* starts, OnLine&& onLine, OnBlock&& onBlock, OnChunkDone&& onChunkDone)
+template <class OnLine, class OnBlock, class OnChunkDone, class OnLongLine>
+void LineReader::ForEachLineOrBlock(
+    const KeyStartBytes* starts, OnLine&& onLine, OnBlock&& onBlock, OnChunkDone&& onChunkDone, OnLongLine&& onLongLine)
 {
     if (!starts) {
         ForEachLine(onLine, onChunkDone);
@@ -173,6 +187,7 @@ void LineReader::ForEachLineOrBlock(const KeyStartBytes* starts, OnLine&& onLine
     bool afterCR = false; // the previous chunk ended in CR: a leading LF belongs to that break
     int lookAtAll = 0;    // chunks left to read line by line
     bool sparse = false;  // the last chunk was mostly blocks: the next one may be large
+    bool passing = false; // within a long line that goes on as blocks
     for (;;) {
         const std::size_t count = ReadChunk(sparse ? bulkChunk_ : BufferSize);
         sparse = false;
@@ -196,11 +211,27 @@ void LineReader::ForEachLineOrBlock(const KeyStartBytes* starts, OnLine&& onLine
             cursor = 1;
         }
         afterCR = false;
-        if (!carry_.empty()) { // the rest of a line that began in an earlier chunk
+        if (passing) { // the rest of a long line that goes on as blocks
+            const std::size_t end = NextLineBreak(data, cursor, count);
+            const std::size_t next = end == count ? count : breakEnd(end);
+            onBlock(std::string_view(data + cursor, next - cursor));
+            if (end == count) {
+                onChunkDone();
+                continue;
+            }
+            passing = false;
+            cursor = next;
+        } else if (!carry_.empty()) { // the rest of a line that began in an earlier chunk
             const std::size_t end = NextLineBreak(data, cursor, count);
             carry_.append(data + cursor, end - cursor);
             if (end == count) {
-                onChunkDone();
+                if (carry_.size() >= LongLine && onLongLine(std::string_view(carry_))) {
+                    onBlock(std::string_view(carry_));
+                    passing = true;
+                }
+                onChunkDone(); // before the carried bytes go: a block may point into them
+                if (passing)
+                    carry_.clear();
                 continue;
             }
             const std::size_t next = breakEnd(end);
