@@ -297,6 +297,11 @@ void WindowController::ClearRows()
 
 namespace {
 
+std::string KeyNotSavedText(const std::string& key, const std::string& profile)
+{
+    return " : Option \"" + key + "\" not saved: its line is gone from profile \"" + profile + "\"";
+}
+
 // For the length of a save: the flag that keeps clicks out of it and lets the core's waiting keep
 // the view answering; once the save is over, the view is told the wait ended.
 class SaveUnderWay {
@@ -343,7 +348,7 @@ void WindowController::Save(const std::string& name)
         // Another program removed a clicked key's line since the rows last followed the file: the
         // file gets the other clicks, and the log tells which was left out.
         for (const auto& key : missing)
-            Log(" : Option \"" + key + "\" not saved: its line is gone from profile \"" + name + "\"");
+            Log(KeyNotSavedText(key, name));
         std::erase_if(changes, [&](const KeyChange& change) {
             return std::find(missing.begin(), missing.end(), change.key) != missing.end();
         });
@@ -508,7 +513,7 @@ std::string WindowController::CurrentProfileName() const
 
     // Text put in by other means (pasted, dropped, set through accessibility) names the entry that
     // shows exactly that text, when only one does.
-    const std::string text = view_.ShownProfileText();
+    std::string text = view_.ShownProfileText();
     const std::string* found = nullptr;
     for (const auto& name : profileNames_) {
         if (ScreenText(name) != text)
