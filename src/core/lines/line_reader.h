@@ -69,7 +69,7 @@ public:
     // (no break among them). When it returns true, the line goes on as blocks, those bytes first,
     // then the rest as the buffers bring it, its break included, and never reaches onLine; when it
     // returns false, the line is gathered whole and reaches onLine as any other.
-    static constexpr std::size_t LongLine = 64 * 1024;
+    static constexpr std::size_t LongLine = std::size_t {64} * 1024;
     template <class OnLine, class OnBlock, class OnChunkDone, class OnLongLine>
     void ForEachLineOrBlock(
         const KeyStartBytes* starts, OnLine&& onLine, OnBlock&& onBlock, OnChunkDone&& onChunkDone, OnLongLine&& onLongLine);
