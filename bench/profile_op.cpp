@@ -21,6 +21,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -84,7 +86,10 @@ int main(int argc, char* argv[])
         } else if (operation == "literal-apply") {
             LiteralApply(LoadLineList(path), table, states);
         } else if (operation == "literal-save") {
-            SaveLineList(path, LiteralSave(LoadLineList(path), table, states));
+            std::ifstream in(path, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            in.close();
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << LiteralSave(bytes, table, states);
         } else if (operation == "copy-rename" && argc == 4) {
             if (!CopyRename(path, argv[3]))
                 throw Error("copy-rename failed");

@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SaveProfileFile(path, table, states);
     const std::string saved = ReadWhole(path);
 
-    const auto lines = LiteralSave(LiteralLines(content), table, states);
-    FUZZ_CHECK(saved == JoinedWithCrLf(lines));
+    FUZZ_CHECK(saved == LiteralSave(content, table, states));
+    const auto lines = LiteralLines(saved);
 
     SaveProfileFile(path, table, states);
     FUZZ_CHECK(ReadWhole(path) == saved);
@@ -87,6 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteScratch(path, reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
     const auto missing = SetProfileFileKeys(path, table, changes);
     FUZZ_CHECK(missing == LiteralMissing(original, changes));
-    FUZZ_CHECK(ReadWhole(path) == (missing.empty() ? LiteralSet(original, table, changes) : std::string(content)));
+    FUZZ_CHECK(ReadWhole(path) == (missing.empty() ? LiteralSet(content, changes) : std::string(content)));
     return 0;
 }

@@ -113,31 +113,45 @@ check_that "--help says what ? and \"unreadable\" mean" grep -qF 'has "?" in eve
 check_that "  with the window's error text" stderr_is "optswitch-cli: Cannot open file \"$(shown Profiles/Gamma/Gamma.PLR)\". $no_file"
 
 check "set writes nothing on stdout" 0 "" "$cli" set Alpha Sound=off Extra=on
-check_that "  and the file as the window saves it" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nSound="0"\r\nName="A"\r\nMusic="0"\r\nExtra="1"\r\n'
+check_that "  and only the lines of the keys it changes, every other byte and break kept" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\nSound="0"\nName="A"\nMusic="0" ; comment\nExtra="1"'
 check "an option without a line cannot be set" 1 "" "$cli" set beta Music=off Extra=on
 check_that "  naming the option and the profile" stderr_is 'optswitch-cli: Profile "beta" has no line for option "Extra"'
 check_that "  and the file is untouched" bytes_are "$app/Profiles/beta/beta.PLR" 'Sound="0"\r\nMusic="1"\r\n'
 check "the dry run says the same" 1 "" "$cli" set --dry-run beta Extra=on Music=off
 check_that "  (the same error)" stderr_is 'optswitch-cli: Profile "beta" has no line for option "Extra"'
 
+# A set rewrites only the lines of the keys it is given that do not already read as wanted, each
+# with its own break; a set to the state the file already holds writes nothing at all.
+setup
+printf 'ROOT="Profiles\\"\r\nOPTION="Sound,Hang"\r\nOPTION="Music,Zene"\r\nOPTION="Mode,Mód"\r\n' > "$app/config.ini"
+printf '# comment\nSound=1\nMusic="1"\nMode="2"\n' > "$app/Profiles/beta/beta.PLR"
+check "set changes its key's line alone" 0 "" "$cli" set beta Music=off
+check_that "  (Music's line, its LF kept; Sound=1 and Mode=\"2\" as they were)" bytes_are "$app/Profiles/beta/beta.PLR" '# comment\nSound=1\nMusic="0"\nMode="2"\n'
+touch -d '2000-01-02 03:04:05' "$app/Profiles/beta/beta.PLR"
+file_state() { echo "$(stat -c %i "$1") $(date -r "$1" +%s.%N) $(od -An -c "$1")"; }
+kept=$(file_state "$app/Profiles/beta/beta.PLR")
+for same in "Music=off" "Sound=off Mode=off" "Music=off Sound=off"; do
+  check "a set to the state the file holds ($same) writes nothing" 0 "" "$cli" set beta $same
+  check_that "  (same inode, bytes and modification time)" test "$(file_state "$app/Profiles/beta/beta.PLR")" = "$kept"
+  check "  and its dry run shows no change" 0 "" "$cli" set --dry-run beta $same
+done
+check_that "  nothing is left beside the file" test "$(ls -A "$app/Profiles/beta")" = "beta.PLR"
+
 setup
 before=$(fingerprint)
 cr=$'\r' tab=$'\t'
-# Alpha's diff when Sound goes off (Music stays off): every line gains its CR, the last one its break.
+# Alpha's diff when Sound goes off (Music stays off): only the Sound line changes, keeping its LF;
+# the other lines, Extra's "2" and the last line without a break included, are context.
 alpha_diff="--- $(shown Profiles/Alpha/Alpha.PLR)$tab
 +++ $(shown Profiles/Alpha/Alpha.PLR)$tab
 @@ -1,5 +1,5 @@
--; Alpha
-+; Alpha$cr
+ ; Alpha
 -Sound=\"1\"
-+Sound=\"0\"$cr
--Name=\"A\"
-+Name=\"A\"$cr
--Music=\"0\" ; comment
-+Music=\"0\"$cr
--Extra=\"2\"
-\\ No newline at end of file
-+Extra=\"0\"$cr"
++Sound=\"0\"
+ Name=\"A\"
+ Music=\"0\" ; comment
+ Extra=\"2\"
+\\ No newline at end of file"
 check "dry run prints the diff, line breaks included" 0 "$alpha_diff" "$cli" set --dry-run Alpha Sound=off
 check_that "  and writes nothing" test "$(fingerprint)" = "$before"
 check "dry run of a file that keeps its bytes" 0 "" "$cli" set --dry-run beta Sound=off
@@ -220,13 +234,13 @@ fi
 setup
 printf 'Sound="0"\nMusic="0"\n' > "$app/Profiles/beta/beta.PLR" # differs from what the save writes
 check "set --all goes on past a broken profile" 1 "" "$cli" set --all Music=on
-check_that "  Alpha is saved" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nSound="1"\r\nName="A"\r\nMusic="1"\r\nExtra="0"\r\n'
-check_that "  beta is saved" bytes_are "$app/Profiles/beta/beta.PLR" 'Sound="0"\r\nMusic="1"\r\n'
+check_that "  Alpha is saved" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\nSound="1"\nName="A"\nMusic="1"\nExtra="2"'
+check_that "  beta is saved" bytes_are "$app/Profiles/beta/beta.PLR" 'Sound="0"\nMusic="1"\n'
 check_that "  Gamma is reported" stderr_is "optswitch-cli: Cannot open file \"$(shown Profiles/Gamma/Gamma.PLR)\". $no_file"
 
 setup
 check "set --all reports each profile without the line and goes on" 1 "" "$cli" set --all Extra=on Sound=off
-check_that "  Alpha is saved" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nSound="0"\r\nName="A"\r\nMusic="0"\r\nExtra="1"\r\n'
+check_that "  Alpha is saved" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\nSound="0"\nName="A"\nMusic="0" ; comment\nExtra="1"'
 check_that "  beta is left as it was" bytes_are "$app/Profiles/beta/beta.PLR" 'Sound="0"\r\nMusic="1"\r\n'
 check_that "  beta and Gamma are reported" stderr_is "optswitch-cli: Profile \"beta\" has no line for option \"Extra\"
 optswitch-cli: Cannot open file \"$(shown Profiles/Gamma/Gamma.PLR)\". $no_file"
@@ -371,7 +385,7 @@ check_that "  (refused as a name, not the table)" stderr_is 'optswitch-cli: Inva
 check "/json is not --json either" 2 "" "$cli" list /json
 setup
 check "on and off in any letter case" 0 "" "$cli" set Alpha Sound=OFF Music=On Extra=ON
-check_that "  (the file)" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nSound="0"\r\nName="A"\r\nMusic="1"\r\nExtra="1"\r\n'
+check_that "  (the file)" bytes_are "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\nSound="0"\nName="A"\nMusic="1"\nExtra="1"'
 check "  and the error names the value as given" 1 "" "$cli" set Alpha Sound=YES
 check_that "  (its text)" stderr_is 'optswitch-cli: Bad value "YES" for option "Sound": use on or off'
 
@@ -641,6 +655,27 @@ cp "$app/Profiles/Alpha/Alpha.PLR" "$work/patched/by-patch"
 patch --quiet "$work/patched/by-patch" < "$work/diff" > "$work/patch-output" 2>&1
 "$cli" set Alpha Sound=off Music=on
 check_that "a large diff across the reader's pieces patches a copy into what set writes" cmp "$work/patched/by-patch" "$app/Profiles/Alpha/Alpha.PLR"
+
+# Memory does not grow with a line's length: a profile holding one 64 MB line between two option
+# lines is shown, set and previewed within a 32 MB address-space limit, and the preview's diff
+# still patches a copy into exactly what set writes. Skipped where the limit leaves no room to
+# start at all (a build with the address sanitizer reserves far more).
+if ! $windows && (ulimit -v 32768; "$cli" --version > /dev/null 2>&1); then
+  setup
+  long_file="$app/Profiles/Alpha/Alpha.PLR"
+  { printf 'Sound="1"\n'; head -c $((64 * 1024 * 1024)) /dev/zero | tr '\0' 'x'; printf '\nMusic="0" ; x\n'; } > "$long_file"
+  within_32_mb() { (ulimit -v 32768; "$@"); }
+  check "show of a 64 MB line within 32 MB" 0 $'Sound\ton\tHang\nMusic\toff\t Zene\nExtra\t-\tCsak Alphában' within_32_mb "$cli" show Alpha
+  within_32_mb "$cli" set --dry-run Alpha Sound=off Music=on > "$work/long-diff" 2>"$work/stderr"; status=$?
+  check_that "the dry run of it within 32 MB" test "$status" -eq 0
+  check_that "  shows the 64 MB line as context" test "$(wc -c < "$work/long-diff")" -gt $((64 * 1024 * 1024))
+  cp "$long_file" "$work/patched/long"
+  patch --quiet "$work/patched/long" < "$work/long-diff" > "$work/patch-output" 2>&1
+  check "set of it within 32 MB" 0 "" within_32_mb "$cli" set Alpha Sound=off Music=on
+  check_that "  changes the two option lines alone" cmp <(head -c 10 "$long_file"; tail -c 10 "$long_file") <(printf 'Sound="0"\nMusic="1"\n')
+  check_that "  and the diff patches a copy into the same bytes" cmp "$work/patched/long" "$long_file"
+  rm -f "$long_file" "$work/patched/long" "$work/long-diff"
+fi
 
 if ! $windows; then
   # Failures are never reported as success: output that cannot be written, a root that cannot be

@@ -110,7 +110,7 @@ check "a row without a line in the profile is greyed" bash -c "! cmp -s '$work/r
 # "Ki" on the first row, then "Mentés": Alpha's AutoSave line becomes off, every other byte stays.
 click "$window" $ki_x $row0_y
 click "$window" $save_x $save_y
-check "Mentés saves the switched row" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+check "Mentés saves the switched row" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\nAutoSave="0"\nSound="1"\nName="x"'
 
 # Picking the entry already shown applies it again: an unsaved click gives way to the file, once
 # the user says so.
@@ -120,7 +120,7 @@ xdotool key Return          # picks the highlighted entry, the one shown
 sleep 0.3
 check "picking with an unsaved click asks first" answer n
 click "$window" $save_x $save_y
-check "a pick of the shown entry applies it" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+check "a pick of the shown entry applies it" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\nAutoSave="0"\nSound="1"\nName="x"'
 
 # The dropped list closes on Esc without a pick: the box shows the entry it showed, and the rows
 # keep what they showed, an unsaved click included. The list is gone from the screen at once.
@@ -142,7 +142,7 @@ check "Esc closes the dropped list" cmp -s "$work/closed.rgb" "$work/after-escap
 profile_box_pixels "$window" "$work/after-escape-box.rgb"
 check "  and the box shows the entry it showed" cmp -s "$work/alpha.rgb" "$work/after-escape-box.rgb"
 click "$window" $save_x $save_y
-check "  and the rows are those of that entry, as they were" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="0"\r\nName="x"\r\n'
+check "  and the rows are those of that entry, as they were" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\nAutoSave="0"\nSound="0"\nName="x"'
 check "  (Beta is untouched)" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="0"\r\nMusic="0"\r\n'
 
 # Enter picks the highlighted entry and closes the list; its rows are shown.
@@ -159,7 +159,7 @@ xdotool key Up Return
 sleep 0.3
 click "$window" $be_x $row1_y   # back to Alpha
 click "$window" $save_x $save_y
-check "  (back to the first entry)" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+check "  (back to the first entry)" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\nAutoSave="0"\nSound="1"\nName="x"'
 printf 'AutoSave="0"\r\nSound="0"\r\nMusic="0"\r\n' > "$app/Profiles/Beta/Beta.PLR"
 
 # Another profile picked with an unsaved click: Cancel keeps the box on the profile shown, with the
@@ -170,13 +170,13 @@ click "$window" $box_x $box_y
 xdotool key Down
 check "switching with an unsaved click asks first" answer Escape
 click "$window" $save_x $save_y
-check "Cancel keeps the profile and its click" wait_for_bytes "$alpha" '; Alpha\r\nAutoSave="0"\r\nSound="0"\r\nName="x"\r\n'
+check "Cancel keeps the profile and its click" wait_for_bytes "$alpha" '; Alpha\nAutoSave="0"\nSound="0"\nName="x"'
 check "  and the one picked is untouched" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="0"\r\nMusic="0"\r\n'
 click "$window" $be_x $row1_y
 click "$window" $box_x $box_y
 xdotool key Down
 check "switching asks again" answer y
-check "Yes writes the click into the profile shown so far" wait_for_bytes "$alpha" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+check "Yes writes the click into the profile shown so far" wait_for_bytes "$alpha" '; Alpha\nAutoSave="0"\nSound="1"\nName="x"'
 click "$window" $be_x $row2_y
 click "$window" $save_x $save_y
 check "  and shows the one picked" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="0"\r\nMusic="1"\r\n'
@@ -219,7 +219,7 @@ check "the row is enabled for a profile with its line" cmp -s "$work/row1.rgb" "
 click "$window" $be_x $row1_y
 click "$window" $save_x $save_y
 check "the next profile is picked and saved" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="1"\r\nMusic="0"\r\n'
-check "the first profile is untouched since" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+check "the first profile is untouched since" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\nAutoSave="0"\nSound="1"\nName="x"'
 check "no error was shown" no_window optswitch
 
 # A profile without its file: the open error, captioned with the application's title; the rows show
@@ -258,7 +258,7 @@ sh -c 'printf "AutoSave=\"0\"\nSound=\"0\"\nMusic=\"0\"\n# editor\n" > "$1"' sh 
 sleep 1
 click "$window" $save_x $save_y
 check "rows follow a rename and an in-place write; the save keeps both changes" \
-  wait_for_bytes "$broken" 'AutoSave="0"\r\nSound="0"\r\nMusic="1"\r\n# editor\r\n'
+  wait_for_bytes "$broken" 'AutoSave="0"\nSound="0"\nMusic="1"\n# editor\n'
 
 # Profile folders created and removed while the window is open: the list follows.
 mkdir -p "$app/Profiles/Aaa"
@@ -280,7 +280,7 @@ xdotool key Up         # Alpha is first again: nothing above it
 sleep 0.3
 click "$window" $save_x $save_y
 check "a profile folder removed leaves the list" no_window optswitch
-check "  and the first entry is Alpha again" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+check "  and the first entry is Alpha again" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\nAutoSave="0"\nSound="1"\nName="x"'
 box=$(xdotool search --onlyvisible --name '^optswitch$' 2>/dev/null | head -n 1)
 [ -n "$box" ] && dismiss "$box"
 
@@ -301,7 +301,7 @@ sleep 0.5
 click "$window" $save_x $save_y
 check "Esc after a re-list keeps the profile shown: its click is saved into it" \
   wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="1"\r\nSound="1"\r\nMusic="0"\r\n'
-check "  and into no other" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+check "  and into no other" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\nAutoSave="0"\nSound="1"\nName="x"'
 check "  (Aab is untouched)" wait_for_bytes "$app/Profiles/Aab/Aab.PLR" 'AutoSave="0"\r\n'
 check "  and no error was shown" no_window optswitch
 rm -rf "$app/Profiles/Aab"
@@ -354,9 +354,9 @@ if [ -n "$driver" ]; then
   (cd "$app" && wine "$driver" answers 1500 >"$work/answers.out" 2>&1)
   check "the window answers while the save waits" test $? -eq 0
   cat "$work/answers.out"
-  check "  and the file stays as it was meanwhile" test "$(od -An -c "$alpha")" = "$(printf '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n' | od -An -c)"
+  check "  and the file stays as it was meanwhile" test "$(od -An -c "$alpha")" = "$(printf '; Alpha\nAutoSave="0"\nSound="1"\nName="x"' | od -An -c)"
   wait $holder
-  check "the save is done once the lock is let go" wait_for_bytes "$alpha" '; Alpha\r\nAutoSave="0"\r\nSound="0"\r\nName="x"\r\n'
+  check "the save is done once the lock is let go" wait_for_bytes "$alpha" '; Alpha\nAutoSave="0"\nSound="0"\nName="x"'
   check "  without an error" no_window optswitch
 fi
 

@@ -63,7 +63,7 @@ check "opens at 198, 199" grep -q "Absolute upper-left X:  198" <<<"$geometry"
 ki_x=226; be_x=36; row0_y=80; row1_y=120
 click "$window" $ki_x $row0_y
 click "$window" 496 18
-check "Mentés saves the switched row" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+check "Mentés saves the switched row" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\nAutoSave="0"\nSound="1"\nName="x"'
 
 # The keyboard chooses the next profile; typed letters never reach the box.
 click "$window" 100 18
@@ -74,7 +74,7 @@ xdotool key BackSpace
 click "$window" $be_x $row1_y
 click "$window" 496 18
 check "the next profile is chosen and saved" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="1"\r\n'
-check "the first profile is untouched since" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+check "the first profile is untouched since" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" '; Alpha\nAutoSave="0"\nSound="1"\nName="x"'
 check "no error was shown" test -z "$(xdotool search --onlyvisible --name '^optswitch$' 2>/dev/null)"
 
 pick() { # KEYS...: opens the profile list with its arrow, moves in it with KEYS, picks with Return
@@ -104,7 +104,7 @@ printf 'AutoSave="0"\nSound="1"\n# new\n' > "$app/Profiles/Beta/Beta.PLR"
 pick
 check "picking with an unsaved click asks first" answer alt+d
 click "$window" 496 18
-check "picking the shown profile again drops unsaved clicks on Discard" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\r\nSound="1"\r\n# new\r\n'
+check "picking the shown profile again drops unsaved clicks on Discard" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" 'AutoSave="0"\nSound="1"\n# new\n'
 
 # The entry picked is the folder written, whatever other entry looks like it.
 pick End
@@ -126,16 +126,16 @@ pick Home
 check "switching with an unsaved click asks first" answer Escape
 click "$window" 496 18
 check "Cancel keeps the profile and its click" wait_for_bytes "$zoe" 'AutoSave="0"\r\nSound="0"\r\n'
-check "  and the one picked is untouched" wait_for_bytes "$alpha" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+check "  and the one picked is untouched" wait_for_bytes "$alpha" '; Alpha\nAutoSave="0"\nSound="1"\nName="x"'
 click "$window" $be_x $row1_y
 pick Home
 check "switching asks again" answer alt+s
 check "Save writes the click into the profile shown so far" wait_for_bytes "$zoe" 'AutoSave="0"\r\nSound="1"\r\n'
-check "  and nothing into the one picked" wait_for_bytes "$alpha" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\nName="x"\r\n'
+check "  and nothing into the one picked" wait_for_bytes "$alpha" '; Alpha\nAutoSave="0"\nSound="1"\nName="x"'
 check "  whose rows are shown then, with no unsaved click" test -n "$(wait_for_window Config)"
 click "$window" $be_x $row0_y
 click "$window" 496 18
-check "  and take its clicks" wait_for_bytes "$alpha" '; Alpha\r\nAutoSave="1"\r\nSound="1"\r\nName="x"\r\n'
+check "  and take its clicks" wait_for_bytes "$alpha" '; Alpha\nAutoSave="1"\nSound="1"\nName="x"'
 check "no error was shown meanwhile" test -z "$(xdotool search --onlyvisible --name '^optswitch$' 2>/dev/null)"
 
 # Another program saves the shown profile while the window is open, in processes of its own: by
@@ -151,7 +151,7 @@ sh -c 'printf "; Alpha\nAutoSave=\"0\"\nSound=\"0\"\n# editor\n" > "$1"' sh "$al
 sleep 1
 click "$window" 496 18
 check "rows follow a rename and an in-place write; the save keeps both changes" \
-  wait_for_bytes "$alpha" '; Alpha\r\nAutoSave="0"\r\nSound="1"\r\n# editor\r\n'
+  wait_for_bytes "$alpha" '; Alpha\nAutoSave="0"\nSound="1"\n# editor\n'
 
 # Profile folders created and removed while the window is open: the list follows.
 mkdir -p "$app/Profiles/Gamma"

@@ -220,7 +220,7 @@ TEST_CASE("a profile with a byte-order mark")
             "\xEF\xBB\xBF"
             "AutoSave=\"0\"\r\nSound=\"1\"\r\n"},
         {"blanks after the mark", "\xEF\xBB\xBF  AutoSave = \"1\" ; c\nSound=\"0\"", "\xEF\xBB\xBF"
-                                                                                     "AutoSave=\"0\"\r\nSound=\"1\"\r\n"},
+                                                                                     "AutoSave=\"0\"\nSound=\"1\""},
         {"the first line is another line", "\xEF\xBB\xBF[Anna]\r\nAutoSave=\"1\"\r\nSound=\"0\"\r\n",
             "\xEF\xBB\xBF[Anna]\r\nAutoSave=\"0\"\r\nSound=\"1\"\r\n"},
     };

@@ -135,5 +135,5 @@ TEST_CASE("an absolute ROOT holds the profiles")
     OptionStateList states(1);
     states.SetOff(0);
     SaveProfile(config, "Far", states);
-    CHECK(ReadBytes(elsewhere + "Far/Far.PLR") == std::string("Sound=\"0\"\r\nOther=\"x\"\r\n"));
+    CHECK(ReadBytes(elsewhere + "Far/Far.PLR") == std::string("Sound=\"0\"\nOther=\"x\"\n"));
 }

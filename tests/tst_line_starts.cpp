@@ -175,16 +175,20 @@ TEST_CASE("the reader hands on blocks and lines")
         LineReader(path).ForEachLine([&](std::string_view line) { expectedLines.emplace_back(line); });
 
         std::vector<std::string> lines;
-        std::string rebuilt;     // every line with CR LF, as a rewrite writes it
+        std::string rebuilt;     // every line with its break, and the blocks: the file's bytes
         bool blocksWhole = true; // whole CR LF lines only, none that may hold a key
         LineReader reader(path);
         reader.ForEachLineOrBlock(
             &starts,
-            [&](std::string_view line, std::string_view) {
+            [&](std::string_view line, std::string_view, std::string_view lineBreak) {
                 lines.emplace_back(line);
-                rebuilt.append(line).append("\r\n");
+                rebuilt.append(line).append(lineBreak);
             },
             [&](std::string_view block) {
+                if (block == "\n" && !rebuilt.empty() && rebuilt.back() == '\r') {
+                    rebuilt.append(block); // the LF of a CR LF whose CR ended the last buffer
+                    return;
+                }
                 std::size_t at = 0;
                 while (at < block.size()) {
                     const std::size_t end = block.find_first_of("\r\n", at);
@@ -205,9 +209,6 @@ TEST_CASE("the reader hands on blocks and lines")
             [] {});
         CHECK(blocksWhole);
         CHECK(lines == expectedLines);
-        std::string expected;
-        for (const auto& line : expectedLines)
-            expected.append(line).append("\r\n");
-        CHECK(rebuilt == expected);
+        CHECK(rebuilt == bytes);
     }
 }

@@ -65,7 +65,7 @@ TEST_CASE("a read-only folder: written in place")
     ::chmod(base.c_str(), 0755);
     CHECK(outcome.status == 0);
     CHECK(outcome.output == std::string("A"));
-    CHECK(ReadBytes(changed) == LiteralSet(lines, table, {{"A", true}}));
+    CHECK(ReadBytes(changed) == LiteralSet(Joined(lines, "\n"), {{"A", true}}));
     CHECK(FileIdentity(changed) == identity);
     CHECK(ReadBytes(refused) == std::string("B=\"1\"\n"));
     CHECK(FolderEntries(base) == (Texts {"changed.PLR", "refused.PLR"}));

@@ -182,8 +182,9 @@ TEST_CASE("apply and save agree with the literal loops")
         for (int i = 0; i < optionCount; ++i)
             chosen += "-01"[random() % 3];
         const OptionStateList states = StatesFrom(chosen);
+        const std::string before = ReadBytes(path);
         SaveProfileFile(path, table, states);
-        CHECK(ReadBytes(path) == Joined(LiteralSave(lines, table, states)));
+        CHECK(ReadBytes(path) == LiteralSave(before, table, states));
     }
 }
 
@@ -199,7 +200,7 @@ TEST_CASE("huge lines")
     CHECK(TextOf(states, 2) == std::string("11"));
     states.SetOff(0);
     SaveProfile(app.config, "P", states);
-    CHECK(ReadBytes(app.ProfileFile("P")) == huge + "\r\nA=\"0\"\r\nB=\"1\"\r\n" + huge + "\r\n");
+    CHECK(ReadBytes(app.ProfileFile("P")) == huge + "\nA=\"0\"\n" + hugeOption + "\r" + huge);
 }
 
 // A file many times the size of the read buffer, option lines spread through it in every
@@ -224,7 +225,7 @@ TEST_CASE("large file agrees with the literal loops")
     WriteBytes(path, bytes);
     const OptionStateList states = StatesFrom("10-");
     SaveProfileFile(path, table, states);
-    CHECK(ReadBytes(path) == Joined(LiteralSave(original, table, states)));
+    CHECK(ReadBytes(path) == LiteralSave(bytes, table, states));
 }
 
 TEST_CASE("two profiles in turn")
@@ -266,7 +267,7 @@ TEST_CASE("a save waits for the file's lock")
         std::this_thread::yield();
     SaveProfile(app.config, "P", StatesFrom("1"));
     other.join();
-    CHECK(ReadBytes(path) == std::string("# written under the lock\r\nA=\"1\"\r\n"));
+    CHECK(ReadBytes(path) == std::string("# written under the lock\nA=\"1\"\n"));
 }
 
 namespace {

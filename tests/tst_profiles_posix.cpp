@@ -103,7 +103,7 @@ TEST_CASE("only abandoned temporary files are removed")
     files::MarkInUse(live);
     SaveProfile(app.config, "P", StatesFrom("1"));
     CHECK(FolderEntries(folder) == (Texts {".P.PLR.optswitch-live01", "P.PLR"}));
-    CHECK(ReadBytes(app.ProfileFile("P")) == std::string("A=\"1\"\r\n"));
+    CHECK(ReadBytes(app.ProfileFile("P")) == std::string("A=\"1\"\n"));
     ::close(live);
     SaveProfile(app.config, "P", StatesFrom("0"));
     CHECK(FolderEntries(folder) == Texts {"P.PLR"});
@@ -129,5 +129,5 @@ TEST_CASE("a name that is not UTF-8 opens and saves")
     ApplyProfile(app.config, name, states);
     states.SetOff(0);
     SaveProfile(app.config, name, states);
-    CHECK(ReadBytes(app.ProfileFile(name)) == std::string("A=\"0\"\r\n"));
+    CHECK(ReadBytes(app.ProfileFile(name)) == std::string("A=\"0\"\n"));
 }

@@ -43,6 +43,7 @@ Texts EntriesOfUtf8Folder(const std::string& folder)
 }
 
 struct IgnoredLines : LineChangeSink {
+    void Kept(std::string_view) override {}
     void Line(std::string_view, std::string_view) override {}
     void Restart() override {}
 };
@@ -71,7 +72,7 @@ TEST_CASE("an interrupted in-place save is rolled back by the next open")
             [](const LineList& lines) { return Joined(lines); }},
         {"set",
             [&](const AppFolder&, const std::string& path, SaveObserver& observer) { CHECK(SetProfileFileKeys(path, table, turnOnA, observer).empty()); },
-            [&](const LineList& lines) { return LiteralSet(lines, table, turnOnA); }},
+            [&](const LineList& lines) { return LiteralSet(Joined(lines), turnOnA); }},
         {"dry run",
             [&](const AppFolder&, const std::string& path, SaveObserver& observer) {
                 IgnoredLines sink;
@@ -80,7 +81,7 @@ TEST_CASE("an interrupted in-place save is rolled back by the next open")
             [](const LineList& lines) { return Joined(lines); }},
         {"save",
             [](const AppFolder& app, const std::string&, SaveObserver& observer) { SaveProfile(app.config, "P", StatesFrom("11"), observer); },
-            [&](const LineList& lines) { return LiteralSet(lines, table, {{"A", true}, {"B", true}}); }},
+            [&](const LineList& lines) { return LiteralSet(Joined(lines), {{"A", true}, {"B", true}}); }},
     };
     for (const bool besideFile : {true, false}) {
         for (const Opening& opening : openings) {

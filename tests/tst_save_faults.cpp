@@ -241,8 +241,13 @@ TEST_CASE("a save killed at any call leaves a file that the next open, by any na
             CHECK((recovered == OldContent || recovered == newContent));
             CHECK(testfiles::ReadBytes(fixture.otherName) == recovered);
             // Then a save goes through, and no journal or side file outlives it to undo it later.
-            SaveProfileFile(fixture.path, Table(), WantedStates());
-            CHECK(testfiles::ReadBytes(fixture.otherName) == newContent);
+            // It turns B off, which neither the old nor the new content has, so that it writes
+            // whichever of them the file holds (a save that changes nothing writes nothing).
+            OptionStateList bothOff(2);
+            bothOff.SetOff(0);
+            bothOff.SetOff(1);
+            SaveProfileFile(fixture.path, Table(), bothOff);
+            CHECK(testfiles::ReadBytes(fixture.otherName) == "# kept as it is\r\nA=\"0\"\r\nB=\"0\"\r\nrest=\"x\"\r\n");
             CHECK(StateFolderHoldsNothing(fixture));
             CHECK(fixture.ProfileFolderEntries().size() == (mode == Mode::Atomic ? 1U : 2U));
         }

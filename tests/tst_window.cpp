@@ -502,7 +502,7 @@ private slots:
         QCOMPARE(States(w), QString("011"));
         Click(SaveButton(w));
         QVERIFY(shown_.empty());
-        QCOMPARE(ReadBytes(folder.ProfileFile("B")), std::string("# keep me\r\nAutoSave=\"0\"\r\nOther=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n"));
+        QCOMPARE(ReadBytes(folder.ProfileFile("B")), std::string("# keep me\nAutoSave=\"0\"\nOther=\"1\"\rSound=\"1\"\nMusic=\"1\""));
         QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n"));
 
         // Clicks that are not saved are dropped when another profile is chosen, once the user
@@ -838,7 +838,7 @@ private slots:
         const int logged = LogList(w)->count();
         Click(SaveButton(w));
         QVERIFY(shown_.empty());
-        QCOMPARE(ReadBytes(file), std::string("AutoSave=\"1\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n"));
+        QCOMPARE(ReadBytes(file), std::string("AutoSave=\"1\"\nSound=\"1\"\nMusic=\"1\"\n"));
         QTest::qWait(300);
         // The save's own line, and no report of a change by another program.
         QCOMPARE(LogList(w)->count(), logged + 1);

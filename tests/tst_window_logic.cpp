@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window's logic (WindowController) on real files in temporary folders, driven through a view that
 // records what it is told and plays the user's part (clicks, picks, typed keys). No toolkit.
+#include "file_identity.h"
 #include "program_folder.h"
 #include "save_cases.h"
 #include "shown_values.h"
@@ -456,7 +457,8 @@ TEST_CASE_FIXTURE(Window, "pasted text that looks like several names")
 }
 #endif
 
-// "Ki" on a row, then "Mentés": only the declared option lines change; a row without a line adds none.
+// "Ki" on a row, then "Mentés": only the clicked row's line changes, every other byte and line break
+// stays; a row without a line adds none.
 TEST_CASE_FIXTURE(Window, "save writes the rows")
 {
     Start({{"A", "; A\nAutoSave=\"1\"\nName=\"x\"\r\nSound = \"1\" ; loud\rlast"}});
@@ -465,7 +467,7 @@ TEST_CASE_FIXTURE(Window, "save writes the rows")
 
     view.Click(logic, 0, false);
     logic.SaveClicked();
-    CHECK_MESSAGE(ReadBytes(folder.ProfileFile("A")) == std::string("; A\r\nAutoSave=\"0\"\r\nName=\"x\"\r\nSound=\"1\"\r\nlast\r\n"), "the saved bytes");
+    CHECK_MESSAGE(ReadBytes(folder.ProfileFile("A")) == std::string("; A\nAutoSave=\"0\"\nName=\"x\"\r\nSound = \"1\" ; loud\rlast"), "the saved bytes");
     CHECK_MESSAGE(view.States() + view.Enabled() == std::string("01-++x"), "the rows show the saved file");
     CHECK_MESSAGE(view.defaultErrors.empty(), "no error shown");
 }
@@ -488,6 +490,28 @@ TEST_CASE_FIXTURE(Window, "the save names the profile the rows show")
     logic.ProfilePicked();
     CHECK(view.States() + view.Enabled() == std::string("1--+xx"));
     CHECK(view.questions.empty());
+    CHECK(view.defaultErrors.empty());
+}
+
+// "Mentés" with no row clicked, or with rows clicked back to the state the file holds, writes nothing:
+// the file keeps its inode, bytes and modification time; the rows still show the file.
+TEST_CASE_FIXTURE(Window, "a save that changes nothing writes nothing")
+{
+    const std::string bytes = "AutoSave=\"1\"\nSound=\"2\"\n";
+    Start({{"A", bytes}});
+    const std::string file = folder.ProfileFile("A");
+    SetModificationStampToPast(file);
+    const std::string identity = ::FileIdentity(file), stamp = ModificationStamp(file);
+    logic.SaveClicked();
+    view.Click(logic, 0, false);
+    view.Click(logic, 0, true); // back to what the file holds
+    view.Click(logic, 1, false);
+    logic.SaveClicked();
+    CHECK(ReadBytes(file) == bytes);
+    CHECK(::FileIdentity(file) == identity);
+    CHECK(ModificationStamp(file) == stamp);
+    CHECK(FolderEntries(folder.appDir + "Profiles/A") == std::vector<std::string> {"A.PLR"});
+    CHECK(view.States() + view.Enabled() == std::string("10-++x"));
     CHECK(view.defaultErrors.empty());
 }
 
@@ -577,7 +601,7 @@ TEST_CASE_FIXTURE(Window, "rows follow the shown file")
     }
 
     logic.SaveClicked();
-    CHECK_MESSAGE(ReadBytes(file) == std::string("Sound=\"1\"\r\nAutoSave=\"1\"\r\nMusic=\"0\"\r\n"), "the click and the file saved");
+    CHECK_MESSAGE(ReadBytes(file) == std::string("Sound=\"1\"\nAutoSave=\"1\"\nMusic=\"0\"\n"), "the click and the file saved");
     CHECK_MESSAGE(view.defaultErrors.empty(), "no error shown");
 }
 
@@ -604,7 +628,7 @@ TEST_CASE_FIXTURE(Window, "the save merges the clicks into the file as it is")
     view.Click(logic, 1, true);
     WriteBytes(folder.ProfileFile("A"), "AutoSave=\"1\"\nSound=\"0\"\nMusic=\"1\"\n; editor\n");
     logic.SaveClicked();
-    CHECK_MESSAGE(ReadBytes(folder.ProfileFile("A")) == std::string("AutoSave=\"0\"\r\nSound=\"1\"\r\nMusic=\"1\"\r\n; editor\r\n"),
+    CHECK_MESSAGE(ReadBytes(folder.ProfileFile("A")) == std::string("AutoSave=\"0\"\nSound=\"1\"\nMusic=\"1\"\n; editor\n"),
         "both changes kept");
     CHECK_MESSAGE(view.States() + view.Enabled() == std::string("011+++"), "the rows show the file");
 
@@ -614,7 +638,7 @@ TEST_CASE_FIXTURE(Window, "the save merges the clicks into the file as it is")
     WriteBytes(folder.ProfileFile("A"), "AutoSave=\"0\"\nSound=\"1\"\n");
     const std::size_t logged = view.log.size();
     logic.SaveClicked();
-    CHECK_MESSAGE(ReadBytes(folder.ProfileFile("A")) == std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\n"), "the other click saved");
+    CHECK_MESSAGE(ReadBytes(folder.ProfileFile("A")) == std::string("AutoSave=\"0\"\nSound=\"0\"\n"), "the other click saved");
     CHECK_MESSAGE(view.LogSince(logged) == (std::vector<std::string> {" : Option \"Music\" not saved: its line is gone from profile \"A\"", " : Profile Saved (\"A\")"}),
         "the left-out click is logged, then the save");
     CHECK_MESSAGE(view.defaultErrors.empty(), "no error shown");
@@ -665,7 +689,7 @@ TEST_CASE_FIXTURE(Window, "a failed pick leaves nothing of another profile to sa
 
     std::filesystem::rename(away, bence);
     logic.SaveClicked();
-    CHECK_MESSAGE(ReadBytes(folder.ProfileFile("Bence")) == std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\nMusic=\"0\"\r\n"),
+    CHECK_MESSAGE(ReadBytes(folder.ProfileFile("Bence")) == std::string("AutoSave=\"0\"\nSound=\"0\"\nMusic=\"0\"\n"),
         "only Bence's own states");
     CHECK_MESSAGE(view.States() + view.Enabled() == std::string("000+++"), "the rows show Bence");
 

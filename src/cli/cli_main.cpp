@@ -102,11 +102,12 @@ const char* const Help = R"(
                       optswitch-cli show --all
   set PROFILE KEY=on|off...
                     switches the named options and writes the profile file exactly as the window's
-                    "Mentés" does: only the declared option lines are rewritten (as KEY="1" or
-                    KEY="0"), every line ends in CR LF, and the file is replaced atomically. Options
-                    not named keep the state the file gives them. An option without a line in the
-                    file is not added: naming one is an error (exit status 1, naming the option and
-                    the profile) and the file is left as it is.
+                    "Mentés" does: only the named options' lines that do not already read as
+                    wanted are rewritten (as KEY="1" or KEY="0", each keeping its line break),
+                    every other byte stays, and the file is replaced atomically; a set that
+                    changes no line writes nothing. Options not named keep their lines. An option
+                    without a line in the file is not added: naming one is an error (exit status 1,
+                    naming the option and the profile) and the file is left as it is.
                       optswitch-cli set Anna Sound=off Music=on
   set --all KEY=on|off...
                     the same for every profile; a profile that fails, or that has no line for a

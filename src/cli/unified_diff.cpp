@@ -10,17 +10,13 @@ namespace optswitch::cli {
 
 namespace {
 
-// Appends lines of text with a prefix each, as a diff shows them.
-void AppendLines(Spool& diff, char prefix, std::string_view text)
+// Appends one patch line with its prefix, as a diff shows it.
+void AppendLine(Spool& diff, char prefix, Spool& line)
 {
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
-        diff.Append(std::string_view(&prefix, 1));
-        diff.Append(text.substr(0, end));
-        if (text[end - 1] != '\n')
-            diff.Append("\n\\ No newline at end of file\n");
-        text.remove_prefix(end);
-    }
+    diff.Append(std::string_view(&prefix, 1));
+    diff.AppendSpool(line);
+    if (line.Last() != '\n')
+        diff.Append("\n\\ No newline at end of file\n");
 }
 
 // The file's name in the diff's "---" and "+++" lines, and the tab that ends it, as diff -u
@@ -69,10 +65,14 @@ void Spool::Clear()
         std::fclose(file_);
     file_ = nullptr;
     spilled_ = 0;
+    last_ = '\0';
 }
 
 void Spool::Append(std::string_view text)
 {
+    if (text.empty())
+        return;
+    last_ = text.back();
     memory_.append(text);
     if (memory_.size() < MemoryLimit)
         return;
@@ -126,9 +126,9 @@ bool Spool::WriteTo(TextOutput& out)
 
 void UnifiedDiffSink::Restart()
 {
-    pieceBefore_.clear();
-    pieceAfter_.clear();
-    pieceAfterLines_ = 0;
+    pieceBefore_->Clear();
+    pieceAfter_.Clear();
+    pieceStarted_ = pieceChanged_ = false;
     oldLine_ = newLine_ = 1;
     context_.clear();
     hunkOpen_ = false;
@@ -136,42 +136,59 @@ void UnifiedDiffSink::Restart()
     diff_.Clear();
 }
 
+void UnifiedDiffSink::Kept(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const std::size_t end = std::min(bytes.find('\n'), bytes.size() - 1) + 1;
+        pieceBefore_->Append(bytes.substr(0, end));
+        if (pieceChanged_)
+            pieceAfter_.Append(bytes.substr(0, end));
+        pieceStarted_ = true;
+        if (bytes[end - 1] == '\n')
+            EndPiece();
+        bytes.remove_prefix(end);
+    }
+}
+
 void UnifiedDiffSink::Line(std::string_view before, std::string_view after)
 {
-    pieceBefore_.append(before);
-    pieceAfter_.append(after);
-    ++pieceAfterLines_;
+    if (!pieceChanged_) {
+        pieceAfter_.Clear();
+        pieceAfter_.AppendSpool(*pieceBefore_); // what the piece kept so far
+        pieceChanged_ = true;
+    }
+    pieceBefore_->Append(before);
+    pieceAfter_.Append(after); // the same break as before: the piece ends on both sides alike
+    pieceStarted_ = true;
     if (!before.empty() && before.back() == '\n')
         EndPiece();
 }
 
 void UnifiedDiffSink::EndPiece()
 {
-    if (pieceBefore_ != pieceAfter_) {
+    if (pieceChanged_) {
         if (!hunkOpen_)
             OpenHunk();
         for (const auto& unchanged : context_)
-            AppendLines(hunk_, ' ', unchanged);
-        hunkOldCount_ += context_.size();
-        hunkNewCount_ += context_.size();
+            AppendLine(hunk_, ' ', *unchanged);
+        hunkOldCount_ += context_.size() + 1;
+        hunkNewCount_ += context_.size() + 1;
         context_.clear();
-        AppendLines(hunk_, '-', pieceBefore_);
-        AppendLines(hunk_, '+', pieceAfter_);
-        ++hunkOldCount_;
-        hunkNewCount_ += pieceAfterLines_;
+        AppendLine(hunk_, '-', *pieceBefore_);
+        AppendLine(hunk_, '+', pieceAfter_);
+        pieceBefore_->Clear();
+        pieceAfter_.Clear();
     } else {
-        // An unchanged piece is one patch line on both sides.
-        context_.push_back(pieceBefore_);
+        context_.push_back(std::move(pieceBefore_));
+        pieceBefore_ = std::make_unique<Spool>();
         if (hunkOpen_ && context_.size() == 2 * Context)
             CloseHunk(Context); // the next change is too far away to share this hunk
         if (!hunkOpen_ && context_.size() > Context)
             context_.pop_front();
     }
-    oldLine_ += 1;
-    newLine_ += pieceBefore_ == pieceAfter_ ? 1 : pieceAfterLines_;
-    pieceBefore_.clear();
-    pieceAfter_.clear();
-    pieceAfterLines_ = 0;
+    ++oldLine_;
+    ++newLine_;
+    pieceStarted_ = pieceChanged_ = false;
 }
 
 void UnifiedDiffSink::OpenHunk()
@@ -187,7 +204,7 @@ void UnifiedDiffSink::CloseHunk(std::size_t trailing)
 {
     trailing = std::min(trailing, context_.size());
     for (std::size_t i = 0; i < trailing; ++i)
-        AppendLines(hunk_, ' ', context_[i]);
+        AppendLine(hunk_, ' ', *context_[i]);
     hunkOldCount_ += trailing;
     hunkNewCount_ += trailing;
     context_.erase(context_.begin(), context_.begin() + static_cast<long>(trailing));
@@ -202,7 +219,7 @@ void UnifiedDiffSink::CloseHunk(std::size_t trailing)
 
 bool UnifiedDiffSink::WriteTo(TextOutput& out)
 {
-    if (!pieceBefore_.empty() || pieceAfterLines_ > 0)
+    if (pieceStarted_)
         EndPiece(); // the last line, without LF
     if (hunkOpen_)
         CloseHunk(Context);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,8 @@ public:
     // Writes everything out; false when the stream fails.
     bool WriteTo(TextOutput& out);
     bool Empty() const { return memory_.empty() && spilled_ == 0; }
+    // The last byte appended, or NUL when there is none.
+    char Last() const { return last_; }
     void Clear();
 
 private:
@@ -33,19 +36,22 @@ private:
     std::string memory_;
     std::FILE* file_ = nullptr;
     unsigned long long spilled_ = 0;
+    char last_ = '\0';
 };
 
 // The unified diff (three lines of context) that takes a profile file from its bytes before a set
-// to what the set writes, made line by line as the set passes over the file. The diff is exact:
-// its lines are the file's lines as patch tools split them (at LF), with every CR kept and a last
-// line without LF marked "\ No newline at end of file", so `patch` or `git apply` turns a copy of
-// the file into exactly the bytes of the set. Nothing at all when the bytes would not change.
+// to what the set writes, made as the set passes over the file. The diff is exact: its lines are
+// the file's lines as patch tools split them (at LF), with every CR kept and a last line without
+// LF marked "\ No newline at end of file", so `patch` or `git apply` turns a copy of the file into
+// exactly the bytes of the set. Nothing at all when the bytes would not change. Every patch line,
+// kept or changed, is gathered in a Spool, so a line of any length holds little memory.
 class UnifiedDiffSink : public LineChangeSink {
 public:
     explicit UnifiedDiffSink(std::string label)
         : label_(std::move(label))
     {
     }
+    void Kept(std::string_view bytes) override;
     void Line(std::string_view before, std::string_view after) override;
     void Restart() override;
     // Writes the diff once every line has come; false when the stream fails.
@@ -58,12 +64,15 @@ private:
     void CloseHunk(std::size_t trailing);
 
     std::string label_;
-    // The piece being gathered: the file's lines up to one that ends in LF, one patch line before.
-    std::string pieceBefore_, pieceAfter_;
-    std::size_t pieceAfterLines_ = 0;
+    // The piece being gathered: the file's bytes up to an LF, one patch line on either side: as the
+    // file holds it, and as the set writes it once a line in it changes.
+    std::unique_ptr<Spool> pieceBefore_ = std::make_unique<Spool>();
+    Spool pieceAfter_;
+    bool pieceStarted_ = false;
+    bool pieceChanged_ = false;
     // Patch line numbers (from 1) where the next piece starts, before and after.
     std::size_t oldLine_ = 1, newLine_ = 1;
-    std::deque<std::string> context_; // unchanged pieces after the last change (or before a first)
+    std::deque<std::unique_ptr<Spool>> context_; // unchanged pieces after the last change (or before a first)
     bool hunkOpen_ = false;
     std::size_t hunkOld_ = 0, hunkNew_ = 0, hunkOldCount_ = 0, hunkNewCount_ = 0;
     Spool hunk_;

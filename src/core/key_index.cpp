@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/key_index.h"
 
+#include <algorithm>
+
 namespace optswitch {
 
 namespace {
@@ -43,6 +45,7 @@ KeyIndex::KeyIndex(const OptionTable& table)
         number = static_cast<int>(keys_.size());
         keyOfSlot[static_cast<std::size_t>(slot)] = number;
         keys_.emplace_back(key);
+        longestKey_ = std::max(longestKey_, key.size());
         if (!lineKey) {
             oddKeys.push_back(number);
             if (key.empty())

@@ -62,6 +62,8 @@ public:
     const KeyStartBytes* LineStarts() const { return emptyKey_ < 0 ? &lineStarts_ : nullptr; }
 
     std::size_t KeyCount() const { return keys_.size(); }
+    // The length of the longest option key.
+    std::size_t LongestKey() const { return longestKey_; }
     // The slots that carry key number `key`, in slot order.
     std::span<const int> Slots(int key) const
     {
@@ -195,6 +197,7 @@ private:
     KeyStartBytes lineStarts_;
     std::array<std::uint64_t, LongKey / 64> lengths_ {};
     bool hasLongKeys_ = false;
+    std::size_t longestKey_ = 0;
     bool wordKeys_ = true; // no option key that a line can carry holds a byte <= 32
     int emptyKey_ = -1;
     std::array<std::uint64_t, (1 << FilterBits) / 64> filter_ {};

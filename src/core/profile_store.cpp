@@ -8,7 +8,6 @@
 
 #include "core/lines/line_reader.h"
 #include "core/profile_rewrite.h"
-#include "core/whole_file_save.h"
 #include "core/save/rollback_journal.h"
 
 #include <algorithm>
@@ -19,152 +18,28 @@ namespace optswitch {
 
 namespace {
 
-// What is wanted of each key.
-constexpr char Unchanged = -1, Off = 0, On = 1;
-// What the lines of each key hold.
-constexpr char NoLine = 0, AllOff = 1, AllOn = 2, Mixed = 3;
-
-// Adds one line's value to what is known of its key's lines.
-void NoteValue(char& seen, bool on)
-{
-    const char value = on ? AllOn : AllOff;
-    seen = seen == NoLine || seen == value ? value : Mixed;
-}
-
-// The file's states after an apply, then the changes: the fallback for files where a key that
-// is not changed stands on lines with different values, so that an early line takes the value of
-// the last one, which one pass cannot know when it writes the early line.
-OptionStateList StatesAfterChanges(const std::string& path, const OptionTable& table, const KeyIndex& keys,
-    const std::vector<char>& wanted)
-{
-    OptionStateList states(table.OptionCount);
-    ApplyProfileFile(path, table, states);
-    for (std::size_t key = 0; key < wanted.size(); ++key)
-        for (const int slot : keys.Slots(static_cast<int>(key))) {
-            if (wanted[key] == On)
-                states.SetOn(slot);
-            else if (wanted[key] == Off)
-                states.SetOff(slot);
-        }
-    return states;
-}
-
-std::vector<std::string> MissingKeys(const std::vector<KeyChange>& changes, const KeyIndex& keys, const std::vector<char>& seen)
+// Which keys of a set have a line in the file.
+std::vector<std::string> MissingKeys(const std::vector<KeyChange>& changes, const KeyIndex& keys, const std::vector<char>& hasLine)
 {
     std::vector<std::string> missing;
     for (const auto& change : changes)
-        if (seen[keys.NumberOf(change.key)] == NoLine && std::find(missing.begin(), missing.end(), change.key) == missing.end())
+        if (!hasLine[static_cast<std::size_t>(keys.NumberOf(change.key))] && std::find(missing.begin(), missing.end(), change.key) == missing.end())
             missing.push_back(change.key);
     return missing;
 }
 
-// Whether one pass wrote what a save writes: every key that keeps its state stands on lines that
-// all agree.
-bool Consistent(const std::vector<char>& wanted, const std::vector<char>& seen)
+// What each key is to become: the last change of a key counts, every other key is kept. Refuses a
+// key that is not an option key.
+std::vector<Wanted> WantedStates(const KeyIndex& keys, const std::vector<KeyChange>& changes)
 {
-    for (std::size_t key = 0; key < seen.size(); ++key)
-        if (wanted[key] == Unchanged && seen[key] == Mixed)
-            return false;
-    return true;
-}
-
-// The set's output into a new content of the file.
-class FileOutput {
-public:
-    explicit FileOutput(SaveTransaction& save)
-        : save_(save)
-    {
-    }
-    template <class IsOn>
-    void Rewrite(LineReader& reader, const KeyIndex& keys, IsOn&& isOn)
-    {
-        RunWriter runs(save_.Output());
-        // Lines that cannot hold a key pass to the new content as whole blocks.
-        reader.ForEachLineOrBlock(
-            keys.LineStarts(), [&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, isOn, runs); },
-            [&](std::string_view block) { runs.Write(block); }, [&] { runs.Flush(); });
-    }
-    void Restart() { save_.Restart(); }
-    void Finish() { finished_ = true; } // the transaction commits it
-    bool Finished() const { return finished_; }
-
-private:
-    SaveTransaction& save_;
-    bool finished_ = false;
-};
-
-// The set's output into a sink, line by line.
-class PreviewOutput {
-public:
-    explicit PreviewOutput(LineChangeSink& sink)
-        : sink_(sink)
-    {
-    }
-    template <class IsOn>
-    void Rewrite(LineReader& reader, const KeyIndex& keys, IsOn&& isOn)
-    {
-        reader.ForEachLine([&](std::string_view line, std::string_view raw, std::string_view lineBreak) {
-            before_.assign(line).append(lineBreak);
-            RewriteLine(line, raw, keys, isOn, *this);
-            sink_.Line(before_, after_);
-        });
-    }
-    void Restart() { sink_.Restart(); }
-    void Finish() {}
-    // What RewriteLine writes.
-    void Write(std::string_view lineWithCrLf) { after_.assign(lineWithCrLf); }
-    void WriteLine(std::string_view line) { after_.assign(line).append("\r\n"); }
-
-private:
-    LineChangeSink& sink_;
-    std::string before_;
-    std::string after_;
-};
-
-// What each key is to become; refuses a key that is not an option key.
-std::vector<char> WantedStates(const KeyIndex& keys, const std::vector<KeyChange>& changes)
-{
-    std::vector<char> wanted(keys.KeyCount(), Unchanged);
+    std::vector<Wanted> wanted(keys.KeyCount(), Wanted::Kept);
     for (const auto& change : changes) {
         const int number = keys.NumberOf(change.key);
         if (number < 0)
             throw Error("Unknown option \"" + change.key + "\"");
-        wanted[number] = change.on ? On : Off;
+        wanted[static_cast<std::size_t>(number)] = change.on ? Wanted::On : Wanted::Off;
     }
     return wanted;
-}
-
-// The one pass of a set, whatever its output.
-template <class Output>
-std::vector<std::string> OnePassSet(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes,
-    Output& output)
-{
-    const KeyIndex keys(table);
-    const std::vector<char> wanted = WantedStates(keys, changes);
-    // A line of a changed key takes the new state; a line of any other option key keeps its own,
-    // which is the state a save writes as long as all lines of that key agree.
-    std::vector<char> seen(keys.KeyCount(), NoLine);
-    const auto isOn = [&](int key, std::string_view line) {
-        const bool own = ValueOf(line) == "1";
-        NoteValue(seen[key], own);
-        return wanted[key] == Unchanged ? own : wanted[key] == On;
-    };
-    {
-        LineReader reader(path);
-        output.Restart();
-        output.Rewrite(reader, keys, isOn);
-    }
-    auto missing = MissingKeys(changes, keys, seen);
-    if (!missing.empty())
-        return missing; // nothing is written: the file keeps every byte
-    if (!Consistent(wanted, seen)) {
-        const std::vector<char> keyIsOn = KeyStates(keys, StatesAfterChanges(path, table, keys, wanted));
-        LineReader reader(path);
-        output.Restart();
-        output.Rewrite(reader, keys, KeyStateFrom(keyIsOn));
-    }
-    output.Finish();
-    return {};
 }
 
 } // namespace
@@ -172,16 +47,21 @@ std::vector<std::string> OnePassSet(const std::string& path, const OptionTable& 
 std::vector<std::string> SetProfileFileKeys(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes,
     SaveObserver& observer)
 {
+    const KeyIndex keys(table);
+    const std::vector<Wanted> wanted = WantedStates(keys, changes); // an unknown key is refused before the file is touched
     // Read and written under the file's save lock, like every save, so that no other save comes
-    // between the read and the rename.
-    WantedStates(KeyIndex(table), changes); // an unknown key is refused before the file is touched
+    // between the read and the rename. The new file is made only once a line changes.
     SaveTransaction save(path, observer);
     std::vector<std::string> missing;
     // Read and merged again when another program changed the file meanwhile.
     save.Save([&] {
-        FileOutput output(save);
-        missing = OnePassSet(path, table, changes, output);
-        return output.Finished();
+        LineReader reader(path, save.System());
+        LineFinder finder {keys};
+        ChangedLineWriter writer(reader, [&save]() -> FileReplacement& { return save.Output(); });
+        writer.Run(keys, finder, wanted);
+        missing = MissingKeys(changes, keys, finder.hasLine);
+        // Nothing is written when a key has no line (the file keeps every byte) or no line changes.
+        return missing.empty() && writer.Changed();
     });
     return missing;
 }
@@ -189,9 +69,31 @@ std::vector<std::string> SetProfileFileKeys(const std::string& path, const Optio
 std::vector<std::string> PreviewProfileFileKeys(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes,
     LineChangeSink& sink, SaveObserver& observer)
 {
+    const KeyIndex keys(table);
+    const std::vector<Wanted> wanted = WantedStates(keys, changes);
     RecoverBeforeReading(path, observer);
-    PreviewOutput output(sink);
-    return OnePassSet(path, table, changes, output);
+    LineReader reader(path);
+    LineFinder finder {keys};
+    sink.Restart();
+    // Kept bytes go to the sink as the reader has them, long lines in pieces; only a line that
+    // changes is given whole, before and after.
+    std::string before, after;
+    reader.ForEachLineOrBlock(
+        keys.LineStarts(),
+        [&](std::string_view line, std::string_view raw, std::string_view lineBreak) {
+            const std::string rewritten = RewrittenLine(line, finder(line), wanted);
+            if (!rewritten.empty()) {
+                sink.Line(before.assign(line).append(lineBreak), after.assign(rewritten).append(lineBreak));
+            } else if (!raw.empty()) {
+                sink.Kept(raw);
+            } else {
+                sink.Kept(line);
+                sink.Kept(lineBreak);
+            }
+        },
+        [&](std::string_view block) { sink.Kept(block); }, [] {},
+        [&](std::string_view start) { return KeepsLongLine(start, keys, wanted, finder); });
+    return MissingKeys(changes, keys, finder.hasLine);
 }
 
 namespace {
@@ -265,7 +167,14 @@ SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table
             if (found >= 0)
                 lastValue[found] = ValueOf(line) == "1" ? On : Off;
         },
-        [](std::string_view) {}, [] {});
+        [](std::string_view) {}, [] {},
+        [&](std::string_view start) {
+            // A long line goes by in pieces once its first bytes tell what it holds.
+            const LineStart facts = ReadLineStart(start, keys);
+            if (facts.key >= 0)
+                lastValue[static_cast<std::size_t>(facts.key)] = facts.on ? On : Off;
+            return facts.key != UndecidedKey;
+        });
 
     // Only a file read to its end changes the states.
     SlotsWithLine withLine(static_cast<std::size_t>(table.OptionCount), false);

@@ -57,11 +57,13 @@ struct KeyChange {
 std::vector<std::string> SetProfileFileKeys(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes,
     SaveObserver& observer = NoticesToStandardError());
 
-// Where a previewed set puts its result: each line of the file in order, as its bytes before the
+// Where a previewed set puts its result, in file order: the bytes the set keeps, in pieces of any
+// size (a long line comes in several), and each line it rewrites, whole, as its bytes before the
 // set (the line and its break as the file holds them) and after it (the line as the set writes it).
 class LineChangeSink {
 public:
     virtual ~LineChangeSink() = default;
+    virtual void Kept(std::string_view bytes) = 0;
     virtual void Line(std::string_view before, std::string_view after) = 0;
     // Forget every line given so far: they come again from the first.
     virtual void Restart() = 0;

@@ -13,27 +13,16 @@ void SaveProfile(const Configuration& config, const std::string& name, const Opt
     SaveProfileFile(ProfileFilePath(config, name), config.Options, states, observer);
 }
 
-LineList RewrittenProfile(const std::string& path, const OptionTable& table, const OptionStates& states)
-{
-    const KeyIndex keys(table);
-    const std::vector<char> keyIsOn = KeyStates(keys, states);
-    LineCollector collected;
-    LineReader reader(path);
-    reader.ForEachLine([&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, KeyStateFrom(keyIsOn), collected); });
-    return std::move(collected.lines);
-}
-
 void SaveProfileFile(SaveTransaction& save, const OptionTable& table, const OptionStates& states)
 {
     const KeyIndex keys(table);
-    const std::vector<char> keyIsOn = KeyStates(keys, states);
+    const std::vector<Wanted> wanted = WantedFromStates(keys, states);
     save.Save([&] {
         LineReader reader(save.Path(), save.System());
-        RunWriter runs(save.Output());
-        reader.ForEachLineOrBlock(
-            keys.LineStarts(), [&](std::string_view line, std::string_view raw) { RewriteLine(line, raw, keys, KeyStateFrom(keyIsOn), runs); },
-            [&](std::string_view block) { runs.Write(block); }, [&] { runs.Flush(); });
-        return true;
+        ChangedLineWriter writer(reader, [&save]() -> FileReplacement& { return save.Output(); });
+        LineFinder finder {keys};
+        writer.Run(keys, finder, wanted);
+        return writer.Changed();
     });
 }
 

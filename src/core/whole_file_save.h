@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The save of every option line at once: each line whose key is an option key is rewritten as
-// KEY="1" or KEY="0" from the state of the last slot with that key, every other line is written
-// back as read, each line ending in CR LF. The programs save with SetProfileFileKeys; this is the
-// reference the tests, the fuzz targets and the benchmark hold the one-pass set against.
+// The save of every option's state at once: each option line that does not already read as the
+// state of the last slot with its key is rewritten as KEY="1" or KEY="0", keeping its line break;
+// every other byte stays as it is, and a save that changes no line writes nothing. The programs
+// save with SetProfileFileKeys, which changes only the keys it is given; this is the save the
+// tests, the fuzz targets and the benchmark drive with whole tables of states.
 
 #include "core/config.h"
 #include "core/line_list.h"
@@ -23,8 +24,5 @@ void SaveProfileFile(const std::string& path, const OptionTable& table, const Op
     SaveObserver& observer = NoticesToStandardError());
 // The same save inside a transaction that the caller holds (its lock taken).
 void SaveProfileFile(SaveTransaction& save, const OptionTable& table, const OptionStates& states);
-
-// The lines a save would write into the profile file at `path`, computed without writing.
-LineList RewrittenProfile(const std::string& path, const OptionTable& table, const OptionStates& states);
 
 } // namespace optswitch

@@ -53,7 +53,7 @@ const char* const WindowUsage = R"(usage:
 const char* const WindowHelp = R"(
 optswitch shows the profiles of a folder in one window: choose a profile in the box, switch each
 declared option with "Be" (on) and "Ki" (off), and "Mentés" writes the choices into the profile's
-file, rewriting only the declared option lines.
+file, rewriting only the lines of the options switched (each keeping its line break).
 
 Options:
   --dir FOLDER      read "config.ini" from FOLDER; no other place is looked in.

@@ -43,4 +43,24 @@ std::size_t LineReader::ReadChunk(std::size_t size)
     return count;
 }
 
+void LineReader::Rewind(std::fpos_t& resume)
+{
+    if (std::fgetpos(file_, &resume) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)
+        ThrowReadError(path_, errno != 0 ? errno : EIO);
+}
+
+std::size_t LineReader::ReadAside(char* into, std::size_t size)
+{
+    const std::size_t count = std::fread(into, 1, size, file_);
+    if (count == 0)
+        ThrowReadError(path_, std::ferror(file_) && errno != 0 ? errno : EIO); // shorter than when it was read
+    return count;
+}
+
+void LineReader::Resume(const std::fpos_t& resume)
+{
+    if (std::fsetpos(file_, &resume) != 0)
+        ThrowReadError(path_, errno != 0 ? errno : EIO);
+}
+
 } // namespace optswitch

@@ -54,11 +54,37 @@ public:
     // break is not CR LF: every run of other lines reaches onBlock(std::string_view) in one piece,
     // their bytes and CR LF breaks exactly as the file holds them; the rest reaches onLine as
     // above. Lines are found in bulk by FindLinesToLookAt. With no `starts`, every line goes to onLine.
+    // onLine may take the line's raw bytes and its break as ForEachLine gives them, with one
+    // difference: the LF of a CR LF whose CR ends the buffer comes as a block of its own at the
+    // start of the next, so the line's break reads "\r". Lines, breaks and blocks together are
+    // every byte of the file, in order.
     template <class OnLine, class OnBlock, class OnChunkDone>
-    void ForEachLineOrBlock(const KeyStartBytes* starts, OnLine&& onLine, OnBlock&& onBlock, OnChunkDone&& onChunkDone);
+    void ForEachLineOrBlock(const KeyStartBytes* starts, OnLine&& onLine, OnBlock&& onBlock, OnChunkDone&& onChunkDone)
+    {
+        ForEachLineOrBlock(starts, onLine, onBlock, onChunkDone, [](std::string_view) { return false; });
+    }
+
+    // The same, for a reader whose memory must not grow with a line's length: once a line runs
+    // LongLine bytes or more past the end of a buffer, onLongLine(start) is given its first bytes
+    // (no break among them). When it returns true, the line goes on as blocks, those bytes first,
+    // then the rest as the buffers bring it, its break included, and never reaches onLine; when it
+    // returns false, the line is gathered whole and reaches onLine as any other.
+    static constexpr std::size_t LongLine = std::size_t {64} * 1024;
+    template <class OnLine, class OnBlock, class OnChunkDone, class OnLongLine>
+    void ForEachLineOrBlock(
+        const KeyStartBytes* starts, OnLine&& onLine, OnBlock&& onBlock, OnChunkDone&& onChunkDone, OnLongLine&& onLongLine);
+
+    // Hands the first `size` bytes of the file to copy(std::string_view), in pieces, read again
+    // through the same open file; the pass over the lines then goes on where it was.
+    template <class Copy>
+    void CopyStart(std::uint64_t size, Copy&& copy);
 
 private:
     std::size_t ReadChunk(std::size_t size = BufferSize);
+    // Reads up to `size` bytes at the file's current position into `into`, outside the pass.
+    std::size_t ReadAside(char* into, std::size_t size);
+    void Rewind(std::fpos_t& resume);
+    void Resume(const std::fpos_t& resume);
     // A chunk with a place to look at every DenseBytes bytes or more often is mostly such lines: the
     // next DenseChunks chunks are read line by line, which then costs less.
     static constexpr std::size_t DenseBytes = 48;
@@ -142,15 +168,18 @@ void LineReader::ForEachLine(OnLine&& onLine, OnChunkDone&& onChunkDone)
     }
 }
 
-template <class OnLine, class OnBlock, class OnChunkDone>
-void LineReader::ForEachLineOrBlock(const KeyStartBytes* starts, OnLine&& onLine, OnBlock&& onBlock, OnChunkDone&& onChunkDone)
+template <class OnLine, class OnBlock, class OnChunkDone, class OnLongLine>
+void LineReader::ForEachLineOrBlock(
+    const KeyStartBytes* starts, OnLine&& onLine, OnBlock&& onBlock, OnChunkDone&& onChunkDone, OnLongLine&& onLongLine)
 {
     if (!starts) {
         ForEachLine(onLine, onChunkDone);
         return;
     }
-    const auto deliver = [&](std::string_view line, std::string_view raw) {
-        if constexpr (std::is_invocable_v<OnLine, std::string_view, std::string_view>)
+    const auto deliver = [&](std::string_view line, std::string_view raw, std::string_view lineBreak) {
+        if constexpr (std::is_invocable_v<OnLine, std::string_view, std::string_view, std::string_view>)
+            onLine(line, raw, lineBreak);
+        else if constexpr (std::is_invocable_v<OnLine, std::string_view, std::string_view>)
             onLine(line, raw);
         else
             onLine(line);
@@ -158,6 +187,7 @@ void LineReader::ForEachLineOrBlock(const KeyStartBytes* starts, OnLine&& onLine
     bool afterCR = false; // the previous chunk ended in CR: a leading LF belongs to that break
     int lookAtAll = 0;    // chunks left to read line by line
     bool sparse = false;  // the last chunk was mostly blocks: the next one may be large
+    bool passing = false; // within a long line that goes on as blocks
     for (;;) {
         const std::size_t count = ReadChunk(sparse ? bulkChunk_ : BufferSize);
         sparse = false;
@@ -175,18 +205,39 @@ void LineReader::ForEachLineOrBlock(const KeyStartBytes* starts, OnLine&& onLine
             }
             return next;
         };
-        std::size_t cursor = afterCR && data[0] == '\n' ? 1 : 0;
+        std::size_t cursor = 0;
+        if (afterCR && data[0] == '\n') {
+            onBlock(std::string_view(data, 1)); // the LF of the CR LF that ended the last buffer
+            cursor = 1;
+        }
         afterCR = false;
-        if (!carry_.empty()) { // the rest of a line that began in an earlier chunk
+        if (passing) { // the rest of a long line that goes on as blocks
             const std::size_t end = NextLineBreak(data, cursor, count);
-            carry_.append(data + cursor, end - cursor);
+            const std::size_t next = end == count ? count : breakEnd(end);
+            onBlock(std::string_view(data + cursor, next - cursor));
             if (end == count) {
                 onChunkDone();
                 continue;
             }
-            deliver(std::string_view(carry_), std::string_view());
+            passing = false;
+            cursor = next;
+        } else if (!carry_.empty()) { // the rest of a line that began in an earlier chunk
+            const std::size_t end = NextLineBreak(data, cursor, count);
+            carry_.append(data + cursor, end - cursor);
+            if (end == count) {
+                if (carry_.size() >= LongLine && onLongLine(std::string_view(carry_))) {
+                    onBlock(std::string_view(carry_));
+                    passing = true;
+                }
+                onChunkDone(); // before the carried bytes go: a block may point into them
+                if (passing)
+                    carry_.clear();
+                continue;
+            }
+            const std::size_t next = breakEnd(end);
+            deliver(std::string_view(carry_), std::string_view(), std::string_view(data + end, next - end));
             carry_.clear();
-            cursor = breakEnd(end);
+            cursor = next;
         }
         if (lookAtAll > 0) { // most lines are to be looked at: every line on its own, found the cheaper way
             --lookAtAll;
@@ -197,7 +248,8 @@ void LineReader::ForEachLineOrBlock(const KeyStartBytes* starts, OnLine&& onLine
                 if (lineBreak < lineStart)
                     continue; // the LF of a CR LF that was taken with its CR
                 const std::size_t next = breakEnd(lineBreak);
-                deliver(std::string_view(data + lineStart, lineBreak - lineStart), std::string_view(data + lineStart, next - lineStart));
+                deliver(std::string_view(data + lineStart, lineBreak - lineStart), std::string_view(data + lineStart, next - lineStart),
+                    std::string_view(data + lineBreak, next - lineBreak));
                 lineStart = next;
             }
             carry_.append(data + lineStart, count - lineStart);
@@ -228,7 +280,8 @@ void LineReader::ForEachLineOrBlock(const KeyStartBytes* starts, OnLine&& onLine
             if (lineStart > blockStart)
                 onBlock(std::string_view(data + blockStart, lineStart - blockStart));
             const std::size_t next = breakEnd(lineEnd);
-            deliver(std::string_view(data + lineStart, lineEnd - lineStart), std::string_view(data + lineStart, next - lineStart));
+            deliver(std::string_view(data + lineStart, lineEnd - lineStart), std::string_view(data + lineStart, next - lineStart),
+                std::string_view(data + lineEnd, next - lineEnd));
             blockStart = next;
         }
         // Whole lines up to the last break in the buffer are one block; the rest is carried.
@@ -241,9 +294,24 @@ void LineReader::ForEachLineOrBlock(const KeyStartBytes* starts, OnLine&& onLine
         onChunkDone();
     }
     if (!carry_.empty()) {
-        deliver(std::string_view(carry_), std::string_view());
+        deliver(std::string_view(carry_), std::string_view(), std::string_view());
         carry_.clear();
     }
+}
+
+template <class Copy>
+void LineReader::CopyStart(std::uint64_t size, Copy&& copy)
+{
+    std::fpos_t resume;
+    Rewind(resume);
+    const std::unique_ptr<char[]> piece = std::make_unique_for_overwrite<char[]>(BufferSize);
+    while (size > 0) {
+        const std::size_t want = size < BufferSize ? static_cast<std::size_t>(size) : BufferSize;
+        const std::size_t count = ReadAside(piece.get(), want);
+        copy(std::string_view(piece.get(), count));
+        size -= count;
+    }
+    Resume(resume);
 }
 
 } // namespace optswitch
