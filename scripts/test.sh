@@ -10,9 +10,7 @@
 # warnings as errors.
 # Every test must be there: with OPTSWITCH_REQUIRE_ALL_TESTS a test whose tool is missing stops the
 # configuration, naming the tool (cmake/tests.cmake), instead of being left out quietly.
-# FUZZ_SECONDS sets the time of each fuzz target (default 20). OPTSWITCH_STYLE_CHECKS=1 also runs
-# clang-format and clang-tidy over the tree (scripts/check_format.sh, scripts/check_tidy.sh); they
-# are off until the tree has been formatted and tidied once.
+# FUZZ_SECONDS sets the time of each fuzz target (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -33,11 +31,9 @@ cmake --preset default -DOPTSWITCH_WERROR=ON -DOPTSWITCH_REQUIRE_ALL_TESTS=ON >/
 cmake --build build -j "$jobs"
 ctest --preset default
 
-if [ "${OPTSWITCH_STYLE_CHECKS:-0}" = 1 ]; then
-  echo "== style: clang-format and clang-tidy (.clang-format, .clang-tidy)"
-  bash scripts/check_format.sh
-  bash scripts/check_tidy.sh build
-fi
+echo "== style: clang-format and clang-tidy (.clang-format, .clang-tidy)"
+bash scripts/check_format.sh
+bash scripts/check_tidy.sh build
 
 echo "== the programs as installed: cmake --install, the .deb (lintian, apt-get), the portable .tar.gz"
 bash tests/e2e_install.sh build

@@ -40,7 +40,7 @@ on='checked,focusable,showing,sensitive'
 off='focusable,showing,sensitive'
 
 expect "the window is named" "$work/before.txt" 'filler \| Config \|'
-expect "the profile box reads out the chosen profile" "$work/before.txt" 'combo box \| Alpha \|[^\n]*\n\s+list \|[^\n]*\n\s+list item \| Alpha'
+expect "the profile box is named Profile and lists the chosen profile" "$work/before.txt" 'combo box \| Profile \|[^\n]*\n\s+list \|[^\n]*\n\s+list item \| Alpha'
 expect "the save button carries its caption" "$work/before.txt" 'push button \| Ment\x{e9}s \|'
 expect "the log lists its entries" "$work/before.txt" 'list \| LOG \|[^\n]*\n\s+list item \| [^\n]* : Log Started'
 expect "each row is a named group with checked states" "$work/before.txt" "$(row 'Automatikus ment\x{e9}s \(AutoSave\)' "$on" "$off")"

@@ -437,6 +437,28 @@ if ! $windows; then
   check "  names that text cannot tell apart are refused" 1 "" env LC_ALL=hu_HU.UTF-8 "$cli" show "a�"
   check_that "  (saying so)" stderr_is 'optswitch-cli: "a�" shows as 2 profiles that look alike; --json gives their exact bytes'
 
+  # Under a locale whose character set is Windows-1250 itself (built with localedef), as a shell
+  # script reads the names: every name that list prints goes back to show and set. Őrző is a folder
+  # named in the legacy code page, Łódź one named in UTF-8; both read differently in Windows-1252.
+  setup
+  rm -r "$app/Profiles/"{Alpha,beta,Gamma}
+  printf 'ROOT="Profiles/"\nOPTION="\xd5r,\xd5rz\xf5 m\xf3d"\n' > "$app/config.ini"
+  for name in "$legacy" Łódź; do
+    mkdir "$app/Profiles/$name"
+    printf '\xd5r="1"\n' > "$app/Profiles/$name/$name.PLR"
+  done
+  (source "$(dirname "$(readlink -f "$0")")/wine_locales.sh" && make_locales "$work/locales" hu_HU.CP1250) || exit 1
+  in_cp1250() { env LOCPATH="$work/locales" LANG=hu_HU.CP1250 LC_ALL=hu_HU.CP1250 "$@"; }
+  check_that "the CP1250 locale is one the C library knows" test "$(in_cp1250 locale charmap 2>/dev/null)" = CP1250
+  listed=$(in_cp1250 "$cli" list)
+  check_that "under a CP1250 locale list prints both names" test "$(wc -l <<<"$listed")" = 2
+  while IFS= read -r name; do
+    check "  show takes \"$name\" back" 0 $'Őr\ton\tŐrző mód' in_cp1250 "$cli" show "$name"
+    check "  and set" 0 "" in_cp1250 "$cli" set "$name" Őr=off
+  done <<<"$listed"
+  check_that "  each file switched" \
+    bash -c '[ "$(cat "$1/$2/$2.PLR" "$1/Łódź/Łódź.PLR" | tr -d "\r")" = "$(printf "\xd5r=\"0\"\n\xd5r=\"0\"")" ]' - "$app/Profiles" "$legacy"
+
 else
   # Names outside the ANSI code page: listed, shown and set from the command line, as the system's
   # wide functions and the wide command line give them.
@@ -469,6 +491,25 @@ optswitch-cli: Cannot write \"東京\" in code page $ansi_code_page; --json give
   walked=$(bash "$(dirname "$(readlink -f "$0")")/wine_run.sh" cmd /c "$(shown walk.bat)" | iconv -f "CP$ansi_code_page" -t UTF-8 | tr -d '\r')
   check_that "for /f over list, then show each, in cmd" test "$walked" = $'SHOWN Alpha\nSHOWN beta\nSHOWN Név\nSHOWN Vendég\nSHOWN Zsófi'
   [ "$walked" = $'SHOWN Alpha\nSHOWN beta\nSHOWN Név\nSHOWN Vendég\nSHOWN Zsófi' ] || sed 's/^/    /' <<<"$walked"
+  rm -f "$app/walk.bat"
+  # The same in Hungarian (ANSI code page Windows-1250), with names whose letters read otherwise in
+  # Windows-1252 (Őrző, Łódź) and a key of an ANSI config.ini typed on the Unicode command line.
+  setup
+  rm -r "$app/Profiles/"{Alpha,beta,Gamma}
+  printf 'ROOT="Profiles\\"\r\nOPTION="\xd5r,\xd5rz\xf5 m\xf3d"\r\n' > "$app/config.ini"
+  for name in Őrző Łódź; do
+    mkdir "$app/Profiles/$name"
+    printf '\xd5r="0"\r\n' > "$app/Profiles/$name/$name.PLR"
+  done
+  (source "$(dirname "$(readlink -f "$0")")/wine_locales.sh" && make_locales "$work/locales" hu_HU.UTF-8) || exit 1
+  in_hungarian() { env LOCPATH="$work/locales" LANG=hu_HU.UTF-8 LC_ALL=hu_HU.UTF-8 "$@"; }
+  check "in Hungarian a key of an ANSI config.ini is set as typed" 0 "" in_hungarian "$cli" set Őrző Őr=on
+  check_that "  (its line switched)" bytes_are "$app/Profiles/Őrző/Őrző.PLR" '\xd5r="1"\r\n'
+  printf '@echo off\r\nfor /f "delims=" %%%%i in (%s) do (\r\n  %s set "%%%%i" %%1=on >nul 2>nul\r\n  if errorlevel 1 (echo FAILED) else (echo SET)\r\n)\r\n' \
+    "'$exe list 2^>nul'" "$exe" > "$app/walk.bat"
+  walked=$(in_hungarian bash "$(dirname "$(readlink -f "$0")")/wine_run.sh" cmd /c "$(shown walk.bat)" Őr | tr -d '\r')
+  check_that "for /f over list in Hungarian, then set each" test "$walked" = $'SET\nSET'
+  check_that "  (both lines switched)" bash -c '[ "$(cat "$1/Łódź/Łódź.PLR")" = "$(printf "\xd5r=\"1\"\r")" ]' - "$app/Profiles"
   rm -f "$app/walk.bat"
   setup
   for name in Név Ωμέγα 東京; do

@@ -246,6 +246,18 @@ for arguments in "--bogus" "--dir" "stray-word" "--dir $work --bogus" "-platform
   check "usage error ($arguments) without a display: status 2" test $status -eq 2
   check "  and the usage on standard error" grep -q "optswitch \[--dir FOLDER\]" "$work/stderr"
 done
+# Without a display the window cannot open: the program says why and ends with status 1 (not a
+# crash), with no display set and with one that no server answers.
+for display in unset :77; do
+  if [ $display = unset ]; then
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$app/optswitch" --dir "$work/other" >/dev/null 2>"$work/stderr"
+  else
+    env -u WAYLAND_DISPLAY QT_QPA_PLATFORM= DISPLAY=$display "$app/optswitch" --dir "$work/other" >/dev/null 2>"$work/stderr"
+  fi
+  status=$?
+  check "no display ($display): status 1" test $status -eq 1
+  check "  saying why" grep -q "^optswitch: cannot open the window: no display" "$work/stderr"
+done
 env -u DISPLAY "$app/optswitch" --dir "$work" --dir "$work" >/dev/null 2>"$work/stderr"
 check "--dir given twice: status 2" test $? -eq 2
 check "  saying so" grep -q "^optswitch: --dir is given twice" "$work/stderr"

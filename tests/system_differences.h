@@ -18,10 +18,6 @@ bool NamesAreAnyBytes();
 // keeps them.
 std::string SystemForm(std::string path);
 
-// Whether the save's failure and kill matrices (tst_save_faults) run on this system. Under Wine they
-// do not yet finish in the test's time; the order of a save's calls is checked there all the same.
-bool SaveFaultMatricesRunHere();
-
 // Points the user's state folder (where an in-place save keeps its side files when the file's own
 // folder takes no new file) into `folder`: XDG_STATE_HOME on POSIX, LOCALAPPDATA on Windows. The
 // path is UTF-8, and on Windows set through the wide environment.

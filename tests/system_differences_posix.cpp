@@ -25,8 +25,3 @@ void SetStateHome(const std::string& folder)
 {
     ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
 }
-
-bool SaveFaultMatricesRunHere()
-{
-    return true;
-}

@@ -25,8 +25,3 @@ void SetStateHome(const std::string& folder)
 {
     SetEnvironmentVariableW(L"LOCALAPPDATA", optswitch::WideText(folder).c_str());
 }
-
-bool SaveFaultMatricesRunHere()
-{
-    return false;
-}

@@ -122,7 +122,12 @@ TEST_CASE("the first-run help")
         if (row.howToStart) {
             CHECK(help.find("put a config.ini into " + search.userFolder) != std::string::npos);
             CHECK(help.find("--dir FOLDER") != std::string::npos);
-            CHECK(help.find("\nThe demo: optswitch --dir " + base + "share/optswitch/demo\n") != std::string::npos);
+            // The demo is offered as a copy into the user's folder, where saves work; not to be
+            // opened where it is installed, read-only to a user.
+            const std::string demo = base + "share/optswitch/demo";
+            CHECK(help.find("\nThe demo as your own: mkdir -p " + search.userFolder + " && cp -r " + demo + "/. " + search.userFolder)
+                != std::string::npos);
+            CHECK(help.find("--dir " + demo) == std::string::npos);
         }
         if (row.lines.empty())
             CHECK(help.empty());

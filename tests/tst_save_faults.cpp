@@ -165,8 +165,6 @@ TEST_CASE("an in-place save makes its journal durable before it touches the file
 
 TEST_CASE("every call of a save that fails leaves the old content or the new, and says so")
 {
-    if (!SaveFaultMatricesRunHere())
-        return;
     const std::string newContent = NewContent();
     REQUIRE(newContent != OldContent);
     for (const Mode mode : {Mode::Atomic, Mode::InPlace}) {
@@ -212,8 +210,6 @@ TEST_CASE("every call of a save that fails leaves the old content or the new, an
 
 TEST_CASE("a save killed at any call leaves a file that the next open, by any name, puts right")
 {
-    if (!SaveFaultMatricesRunHere())
-        return;
     const std::string newContent = NewContent();
     for (const Mode mode : {Mode::Atomic, Mode::InPlace}) {
         const std::size_t callCount = RecordedSave(mode).size();

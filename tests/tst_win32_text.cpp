@@ -66,8 +66,8 @@ int main(int argc, char** argv)
     Expect(ShownText("Vend\xc3\xa9g"), L"Vend\u00e9g", "UTF-8 in any locale");
 
     // Data shown in a control: control characters as their pictures, "&" as itself in a caption.
-    Expect(ShownName("Two\nlines\x1b\x7f&"), L"Two\u240alines\u241b\u2421&", "control characters in a name");
-    Expect(ShownCaption("R&D \x09mode"), L"R&&D \u2409mode", "a caption's & is not a shortcut");
+    Expect(ShownName("Two\nlines\x1b\x7f&"), L"Two\u25d9lines\u2190\u2302&", "control characters in a name");
+    Expect(ShownCaption("R&D \x09mode"), L"R&&D \u25cbmode", "a caption's & is not a shortcut");
 
     const std::string utf8 = Utf8(L"Vend\u00e9g \u0151 \U0001F600");
     if (utf8 != "Vend\xc3\xa9g \xc5\x91 \xf0\x9f\x98\x80") {

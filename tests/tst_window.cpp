@@ -2,6 +2,7 @@
 #include "program_folder.h"
 #include "qt/error_display.h"
 #include "qt/main_window.h"
+#include "window/visible_character.h"
 #include "window/window_design.h"
 
 #include <QAbstractItemView>
@@ -21,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <filesystem>
@@ -172,6 +174,12 @@ private slots:
         QCOMPARE(LogList(w)->parentWidget(), group);
         QCOMPARE(LogList(w)->geometry(), QRect(8, 16, 521, 33));
         QCOMPARE(ProfileBox(w)->accessibleName(), QString("Profile"));
+        // A screen reader reads what the box is for as its name, and the entry it shows as its value.
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(ProfileBox(w));
+        QCOMPARE(box->role(), QAccessible::ComboBox);
+        QCOMPARE(box->text(QAccessible::Name), QString("Profile"));
+        QCOMPARE(box->text(QAccessible::Value), QString("A"));
+        QCOMPARE(box->child(0)->role(), QAccessible::List);
         QCOMPARE(QAccessible::queryAccessibleInterface(ProfileBox(w)->lineEdit())->text(QAccessible::Name), QString("Profile"));
     }
 
@@ -206,6 +214,58 @@ private slots:
         QCOMPARE(reached.last(), QString("logList"));
         QVERIFY2(reached.contains("saveButton"), qPrintable(reached.join(", ")));
         QVERIFY2(reached.first().endsWith("(AutoSave)"), qPrintable(reached.join(", ")));
+    }
+
+    // Tab and Shift+Tab enter a row at its checked button, as a radio group is entered, whichever
+    // of the two that is; a row whose state the keyboard changed is entered at the new one.
+    void tabEntersARowAtItsCheckedButton()
+    {
+        ProgramFolder folder;
+        folder.Make({{"A", "AutoSave=\"0\"\r\nSound=\"1\"\r\n"}});
+        MainWindow w(folder.appDir);
+        QVERIFY(ShownOnScreen(w));
+        QApplication::setActiveWindow(&w);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ProfileBox(w)));
+        const auto key = [](Qt::Key key) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            return QApplication::focusWidget();
+        };
+        QCOMPARE(key(Qt::Key_Tab), static_cast<QWidget*>(w.OffButton(0)));
+        QCOMPARE(key(Qt::Key_Tab), static_cast<QWidget*>(w.OnButton(1)));
+        QCOMPARE(key(Qt::Key_Tab), static_cast<QWidget*>(SaveButton(w)));
+        QCOMPARE(key(Qt::Key_Backtab), static_cast<QWidget*>(w.OnButton(1)));
+        QCOMPARE(key(Qt::Key_Backtab), static_cast<QWidget*>(w.OffButton(0)));
+        QCOMPARE(key(Qt::Key_Left), static_cast<QWidget*>(w.OnButton(0))); // the keyboard checks "Be"
+        QCOMPARE(States(w), QString("11-"));
+        QCOMPARE(key(Qt::Key_Tab), static_cast<QWidget*>(w.OnButton(1)));
+        QCOMPARE(key(Qt::Key_Backtab), static_cast<QWidget*>(w.OnButton(0)));
+    }
+
+    // The profile list changes while its list is open (a folder that sorts first appears): the box
+    // keeps the profile the rows show, Esc leaves it there, and the save writes into it.
+    void relistWhileTheListIsOpenKeepsTheShownProfile()
+    {
+        ProgramFolder folder;
+        folder.Make({{"B", "AutoSave=\"1\"\r\n"}, {"C", "AutoSave=\"1\"\r\n"}});
+        MainWindow w(folder.appDir);
+        QVERIFY(ShownOnScreen(w));
+        Pick(w, 1);
+        Click(w.OffButton(0));
+        QComboBox* box = ProfileBox(w);
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        folder.Profile("A", "AutoSave=\"1\"\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(box->count(), 3, 5000);
+        QCOMPARE(box->currentText(), QString("C"));
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!box->view()->isVisible());
+        QCOMPARE(box->currentText(), QString("C"));
+        Click(SaveButton(w));
+        QCOMPARE(ReadBytes(folder.ProfileFile("C")), std::string("AutoSave=\"0\"\r\n"));
+        QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string("AutoSave=\"1\"\r\n"));
+        QCOMPARE(ReadBytes(folder.ProfileFile("B")), std::string("AutoSave=\"1\"\r\n"));
+        QVERIFY(shown_.empty());
+        QVERIFY(asked_.empty());
     }
 
     // The wheel over the profile box switches profile only when the box has the keyboard.
@@ -249,15 +309,30 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(w.OptionFrame(0))->text(QAccessible::Name), QString("R&D mode (RD)"));
         QCOMPARE(w.OptionFrame(0)->toolTip(), QString());
         const QString whole = QString::fromStdString(longCaption + " (Long)");
-        QCOMPARE(w.OptionFrame(1)->toolTip(), whole);
-        QCOMPARE(w.OptionFrame(1)->accessibleDescription(), whole);
-        QCOMPARE(ProfileBox(w)->itemText(0), QString::fromUtf8("Two\xe2\x90\x8alines\xe2\x90\x9b"));
+        // Shown as the row's tip, over the frame and over its buttons; read once, as the row's name.
+        QVERIFY(ShownOnScreen(w));
+        for (QWidget* over : {static_cast<QWidget*>(w.OptionFrame(1)), static_cast<QWidget*>(w.OnButton(1))}) {
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), over->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(over, &help);
+            QTRY_COMPARE(QToolTip::text(), whole);
+        }
+        QToolTip::hideText();
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(w.OptionFrame(1));
+        QCOMPARE(row->text(QAccessible::Name), whole);
+        QCOMPARE(row->text(QAccessible::Description), QString());
+        QCOMPARE(QAccessible::queryAccessibleInterface(w.OptionFrame(0))->text(QAccessible::Description), QString());
+        QCOMPARE(ProfileBox(w)->itemText(0), QString::fromUtf8("Two\xe2\x97\x99lines\xe2\x86\x90"));
         QCOMPARE(ProfileBox(w)->currentText(), ProfileBox(w)->itemText(0));
+        // Each control character's symbol is in the window's own font: none shows as an empty box.
+        for (char32_t c = 0; c < 0x80; c = c == 0x1f ? 0x7f : c + 1)
+            QVERIFY2(QFontMetrics(ProfileBox(w)->font()).inFontUcs4(VisibleCharacter(c)),
+                qPrintable(QString("U+%1 for control character %2").arg(uint(VisibleCharacter(c)), 4, 16, QChar('0')).arg(uint(c))));
         Click(w.OffButton(0));
         Click(SaveButton(w));
         QVERIFY(shown_.empty());
         QCOMPARE(ReadBytes(folder.ProfileFile(name)), std::string("RD=\"0\"\r\n"));
-        QVERIFY2(LogList(w)->item(LogList(w)->count() - 1)->text().endsWith(QString::fromUtf8(" : Profile Saved (\"Two\xe2\x90\x8alines\xe2\x90\x9b\")")),
+        QVERIFY2(LogList(w)->item(LogList(w)->count() - 1)->text().endsWith(QString::fromUtf8(" : Profile Saved (\"Two\xe2\x97\x99lines\xe2\x86\x90\")")),
             qPrintable(LogList(w)->item(LogList(w)->count() - 1)->text()));
     }
 
@@ -312,6 +387,27 @@ private slots:
         QVERIFY(LogList(w)->item(1)->text().endsWith(" : Root = \"\""));
         QCOMPARE(OptionPanel(w)->widget()->children().size(), 0);
         QCOMPARE(ProfileBox(w)->currentText(), QString("P"));
+    }
+
+    // The log shows its newest line: the start-up's lines fill more than the list's two lines of
+    // height, and each line after them (a save, a reload, a warning) is scrolled into view.
+    void logShowsItsNewestLine()
+    {
+        ProgramFolder folder;
+        folder.Make({{"A", "AutoSave=\"1\"\r\nSound=\"0\"\r\n"}});
+        MainWindow w(folder.appDir);
+        QVERIFY(ShownOnScreen(w));
+        QListWidget* log = LogList(w);
+        const auto newestInView = [log] {
+            const QRect newest = log->visualItemRect(log->item(log->count() - 1));
+            return log->viewport()->rect().contains(newest);
+        };
+        QVERIFY(log->count() > 2);
+        QTRY_VERIFY(newestInView());
+        Click(w.OffButton(0));
+        Click(SaveButton(w));
+        QVERIFY(log->item(log->count() - 1)->text().endsWith(" : Profile Saved (\"A\")"));
+        QTRY_VERIFY(newestInView());
     }
 
     void panelScrollsOnceRowsPassItsHeight_data()
@@ -1161,6 +1257,38 @@ private slots:
         // The box's other signals for that pick asked nothing more.
         QTest::qWait(50);
         QCOMPARE(asked_.size(), std::size_t(1));
+    }
+
+    // The desktop session's end (the session manager's commit request) asks like a close: Cancel
+    // holds the session back, Discard lets it end and the window then closes without a second
+    // question; Save writes the click. Nothing unsaved, or no leave to ask: nothing asked.
+    void sessionEndAsksLikeAClose()
+    {
+        ProgramFolder folder;
+        folder.Make({{"A", "AutoSave=\"1\"\r\n"}});
+        for (const int answer : {int(QMessageBox::Cancel), int(QMessageBox::Discard), int(QMessageBox::Save)}) {
+            asked_.clear();
+            MainWindow w(folder.appDir);
+            QVERIFY(ShownOnScreen(w));
+            QVERIFY(w.SessionMayEnd(true));
+            Click(w.OffButton(0));
+            AnswerQuestion(answer);
+            QCOMPARE(w.SessionMayEnd(true), answer != QMessageBox::Cancel);
+            QCOMPARE(asked_.size(), std::size_t(1));
+            QCOMPARE(asked_[0].text, QString("Profile \"A\" has changes that are not saved. Save them before closing?"));
+            QCOMPARE(ReadBytes(folder.ProfileFile("A")), std::string(answer == QMessageBox::Save ? "AutoSave=\"0\"\r\n" : "AutoSave=\"1\"\r\n"));
+            if (answer == QMessageBox::Discard) {
+                QVERIFY(w.close());
+                QCOMPARE(asked_.size(), std::size_t(1));
+            }
+            WriteBytes(folder.ProfileFile("A"), "AutoSave=\"1\"\r\n");
+        }
+        asked_.clear();
+        MainWindow w(folder.appDir);
+        QVERIFY(ShownOnScreen(w));
+        Click(w.OffButton(0));
+        QVERIFY(w.SessionMayEnd(false));
+        QVERIFY(asked_.empty());
     }
 
     // Closing with an unsaved click asks first: Cancel keeps the window open with its click,

@@ -470,6 +470,27 @@ TEST_CASE_FIXTURE(Window, "save writes the rows")
     CHECK_MESSAGE(view.defaultErrors.empty(), "no error shown");
 }
 
+// The save writes into the profile whose rows are shown, whatever the box shows by then: a box moved
+// by a wheel turn or an arrow key whose pick has not reached the logic yet does not take the clicks
+// (which would be dropped, the rows reloaded from the other profile, nothing asked).
+TEST_CASE_FIXTURE(Window, "the save names the profile the rows show")
+{
+    Start({{"A", "AutoSave=\"1\"\r\n"}, {"B", "AutoSave=\"1\"\r\n"}});
+    view.Click(logic, 0, false);
+    view.picked = 1;
+    view.shownText = "B";
+    logic.SaveClicked();
+    CHECK(ReadBytes(folder.ProfileFile("A")) == std::string("AutoSave=\"0\"\r\n"));
+    CHECK(ReadBytes(folder.ProfileFile("B")) == std::string("AutoSave=\"1\"\r\n"));
+    CHECK(view.LogSince(view.log.size() - 1) == std::vector<std::string> {" : Profile Saved (\"A\")"});
+    CHECK(!view.unsaved);
+    // The pick then reaches the logic: B is shown, nothing asked.
+    logic.ProfilePicked();
+    CHECK(view.States() + view.Enabled() == std::string("1--+xx"));
+    CHECK(view.questions.empty());
+    CHECK(view.defaultErrors.empty());
+}
+
 // A failed apply leaves every row without a state and disabled, the box keeps the picked entry, and
 // a save of it fails the same way without creating anything; the program goes on.
 TEST_CASE_FIXTURE(Window, "failed apply and save")
@@ -684,6 +705,29 @@ TEST_CASE_FIXTURE(Window, "the shown file gone keeps the rows")
     logic.ShownFileMayHaveChanged();
     CHECK_MESSAGE(view.States() + view.Enabled() == std::string("011+++"), "the file again, the click kept");
     CHECK_MESSAGE(view.LogSince(logged).back() == std::string(" : Profile \"A\" reloaded: its file can be read again"), "logged");
+}
+
+// The shown file deleted and put back as it was (a sync tool, an undo): nothing on the rows changes,
+// but the log's last word on it is no longer "cannot be read".
+TEST_CASE_FIXTURE(Window, "a deleted file that comes back unchanged is logged")
+{
+    const std::string bytes = "AutoSave=\"1\"\r\nSound=\"0\"\r\n";
+    Start({{"A", bytes}});
+    const std::string file = folder.ProfileFile("A");
+    const std::size_t logged = view.log.size();
+    std::filesystem::remove(std::filesystem::path(file));
+    logic.ShownFileMayHaveChanged();
+    WriteBytes(file, bytes);
+    logic.ShownFileMayHaveChanged();
+    const auto lines = view.LogSince(logged);
+    REQUIRE_MESSAGE(lines.size() == std::size_t(2), "gone, then back");
+    CHECK_MESSAGE(lines[0].rfind(" : Profile \"A\" cannot be read, rows kept: ", 0) == 0, lines[0]);
+    CHECK(lines[1] == std::string(" : Profile \"A\" reloaded: its file can be read again"));
+    CHECK(view.States() + view.Enabled() == std::string("10-++x"));
+    // Gone again: told again.
+    std::filesystem::remove(std::filesystem::path(file));
+    logic.ShownFileMayHaveChanged();
+    CHECK(view.LogSince(logged).size() == std::size_t(3));
 }
 
 // Profile folders created and removed while the window is open: the list follows in its order,

@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 using namespace optswitch;
@@ -36,6 +35,11 @@ using cli::ShownText;
 using cli::UsageError;
 
 namespace {
+
+std::string BadValueText(const std::string& given, const std::string& key)
+{
+    return "Bad value \"" + given + "\" for option \"" + key + "\": use on or off";
+}
 
 // What a read or a save has to tell (an interrupted save put back, a wait for another save) goes
 // to standard error as every other message does.
@@ -222,13 +226,9 @@ std::vector<std::string> FolderNames(const std::string& root)
          entry.increment(error)) {
         if (!entry->is_directory(error))
             continue;
-        const std::filesystem::path name = entry->path().filename();
-        if constexpr (std::is_same_v<std::filesystem::path::string_type, std::string>) {
-            names.push_back(name.native());
-        } else {
-            const auto utf8 = name.u8string();
-            names.emplace_back(utf8.begin(), utf8.end());
-        }
+        // The bytes as they are on POSIX; on Windows the wide name in UTF-8.
+        const auto utf8 = entry->path().filename().u8string();
+        names.emplace_back(utf8.begin(), utf8.end());
     }
     return names;
 }
@@ -388,7 +388,7 @@ std::vector<Assignment> ParseAssignments(const Configuration& config, const std:
             throw Error(UnknownOptionText(config, typedKey));
         const std::string& key = *declared;
         if (value != "on" && value != "off")
-            throw Error("Bad value \"" + given + "\" for option \"" + key + "\": use on or off");
+            throw Error(BadValueText(given, key));
         // The same key twice is a slip whichever value was meant: refused, not settled by order.
         for (const auto& earlier : assignments)
             if (earlier.key == key)
@@ -413,6 +413,7 @@ void SetOne(const Configuration& config, const std::string& profile, const std::
         throw Error("Profile \"" + profile + "\" has no line for option" + (missing.size() > 1 ? "s " : " ") + keys);
     };
     std::vector<KeyChange> changes;
+    changes.reserve(assignments.size());
     for (const auto& assignment : assignments)
         changes.push_back({assignment.key, assignment.on});
     if (!dryRun) {

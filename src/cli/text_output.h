@@ -52,7 +52,7 @@ private:
     void WriteCodePageLine(bool withBreak);
     void WriteConsolePending(bool all);
     void WriteBuffered();
-    static constexpr std::size_t BufferedBytes = 64 * 1024;
+    static constexpr std::size_t BufferedBytes = std::size_t {64} * 1024;
 
     std::FILE* file_;
     bool console_ = false;

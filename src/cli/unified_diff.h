@@ -29,7 +29,7 @@ public:
 private:
     template <class Each>
     void ForEachPiece(Each&& each);
-    static constexpr std::size_t MemoryLimit = 1024 * 1024;
+    static constexpr std::size_t MemoryLimit = std::size_t {1024} * 1024;
     std::string memory_;
     std::FILE* file_ = nullptr;
     unsigned long long spilled_ = 0;

@@ -5,6 +5,9 @@
 #include "core/paths.h"
 #include "core/system/user_folder.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -99,6 +102,27 @@ std::string NotFoundText(const ConfigLocation& location)
     return text;
 }
 
+#ifdef OPTSWITCH_DEMO_FROM_PROGRAM
+namespace {
+
+// `word` as one word of a POSIX shell's command line: as it stands when it holds only characters
+// that the shell takes literally, else in single quotes.
+std::string ShellWord(const std::string& word)
+{
+    const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/._-+:@%,=", c);
+    });
+    if (plain)
+        return word;
+    std::string quoted = "'";
+    for (const char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+} // namespace
+#endif
+
 std::string FirstRunAdvice(const ConfigSearch& search, const std::string& program)
 {
     std::string text = "To start, put a config.ini";
@@ -107,13 +131,16 @@ std::string FirstRunAdvice(const ConfigSearch& search, const std::string& progra
     text += " beside the program, or name its folder with --dir FOLDER.";
 #ifdef OPTSWITCH_DEMO_FROM_PROGRAM
     // The demo installed with the program, found from where the program is (a package puts it in
-    // /usr/share, a build from source in /usr/local/share or its own prefix). It is read-only: it
-    // is looked at with --dir, and copied to be changed. Not named where it is not there.
+    // /usr/share, a build from source in /usr/local/share or its own prefix). It is read-only to a
+    // user, whose every save there fails: what is offered is the copy into the user's folder, where
+    // the program then finds it without --dir. Not named where it is not there.
     const std::string demo = InstalledDemoFolder(search.programFolder);
     if (!demo.empty()) {
-        text += "\nThe demo: " + program + " --dir " + demo;
         if (!search.userFolder.empty())
-            text += "\nThe demo as your own: mkdir -p " + search.userFolder + " && cp -r " + demo + "/. " + search.userFolder;
+            text += "\nThe demo as your own: mkdir -p " + ShellWord(search.userFolder) + " && cp -r " + ShellWord(demo + "/.") + " "
+                + ShellWord(search.userFolder);
+        else
+            text += "\nThe demo, to look at (it cannot be saved where it is): " + program + " --dir " + ShellWord(demo);
     }
 #else
     (void)program;

@@ -95,7 +95,7 @@ inline std::vector<char> KeyStates(const KeyIndex& keys, const OptionStates& sta
 {
     std::vector<char> keyIsOn(keys.KeyCount(), 0);
     for (std::size_t key = 0; key < keyIsOn.size(); ++key)
-        keyIsOn[key] = states.IsOn(keys.Slots(static_cast<int>(key)).back());
+        keyIsOn[key] = states.IsOn(keys.Slots(static_cast<int>(key)).back()) ? 1 : 0;
     return keyIsOn;
 }
 

@@ -4,15 +4,18 @@
 #include "qt/error_display.h"
 #include "qt/file_follower.h"
 #include "core/errors.h"
+#include "qt/profile_box_accessible.h"
 #include "qt/profile_list_model.h"
 #include "qt/shown_text.h"
 #include "qt/visible_controls.h"
 #include "ui_main_window.h"
 #include "window/window_design.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -20,7 +23,9 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSessionManager>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -63,6 +68,12 @@ MainWindow::MainWindow(const std::string& appDir, const std::string& notFoundHel
     : QWidget(parent)
     , ui_(std::make_unique<Ui::MainWindow>())
 {
+    // The profile box's accessible interface, before anything asks for it.
+    static const bool boxAccessible = [] {
+        QAccessible::installFactory(ProfileBoxAccessible);
+        return true;
+    }();
+    (void)boxAccessible;
     ui_->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -107,6 +118,17 @@ MainWindow::MainWindow(const std::string& appDir, const std::string& notFoundHel
     // reaches us (a network share, a link whose target came into being) is offered all the same.
     ui_->profileBox->OnOpening([this] { controller_.ProfileListOpened(); });
     connect(ui_->saveButton, &QPushButton::clicked, this, [this] { controller_.SaveClicked(); });
+    // The session's end asks like a close. The manager waits for the answer; Cancel holds the
+    // session back.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!controller_.Unsaved())
+            return;
+        const bool mayAsk = manager.allowsInteraction();
+        if (!SessionMayEnd(mayAsk))
+            manager.cancel();
+        if (mayAsk)
+            manager.release();
+    });
 
     // Another program's changes to the shown file, the profile root and config.ini reach the logic
     // through the system's change notices: nothing is looked at while nothing changes.
@@ -151,11 +173,11 @@ void MainWindow::BuildRow(int slot)
     const Row& row = rows_[slot];
     // A caption is data: an "&" in it is shown, not taken as a keyboard shortcut.
     auto* frame = new QGroupBox(QString(row.caption).replace('&', QStringLiteral("&&")), ui_->optionPanel->widget());
-    // A caption longer than its row is cut on screen; the whole of it is at hand as the row's tip.
-    if (frame->fontMetrics().horizontalAdvance(row.caption) > RowWidth - 20) {
-        frame->setToolTip(row.caption);
-        frame->setAccessibleDescription(row.caption);
-    }
+    // A caption longer than its row is cut on screen; the whole of it is at hand as the row's tip
+    // (eventFilter shows it). A screen reader reads the whole caption as the row's name; a tip set
+    // as the frame's tool tip would be read again as its description.
+    if (frame->fontMetrics().horizontalAdvance(row.caption) > RowWidth - 20)
+        frame->installEventFilter(this);
     frame->setGeometry(RowLeft, RowTop + RowHeight * slot, RowWidth, RowHeight);
     optionFrames_[slot] = frame;
     auto* on = new QRadioButton(QString::fromUtf8(design::OnCaption), frame);
@@ -174,10 +196,14 @@ void MainWindow::BuildRow(int slot)
             if (!checked || settingRows_)
                 return;
             justApplied_ = false;
+            sessionAgreed_ = false;
             controller_.OptionClicked(slot);
         });
     setTabOrder(slot == 0 ? static_cast<QWidget*>(ui_->profileBox) : optionButtons_[slot - 1][1], on);
     setTabOrder(on, off);
+    // Tab enters the row at its checked button (eventFilter).
+    on->installEventFilter(this);
+    off->installEventFilter(this);
     if (isVisible())
         frame->show();
 }
@@ -340,6 +366,8 @@ void MainWindow::AddLogLine(const std::string& timeStamp, const std::string& tex
     // Each piece is decoded on its own: a time stamp in the locale's encoding may stand beside
     // a name written on Windows.
     ui_->logList->addItem(ShownText(timeStamp) + VisibleControls(ShownText(text)));
+    // The newest line is the one to read (a reload, a wait, a failed save): the list scrolls to it.
+    ui_->logList->scrollToItem(ui_->logList->item(ui_->logList->count() - 1));
 }
 
 void MainWindow::ShowDefaultError(const std::string& text)
@@ -398,9 +426,17 @@ void MainWindow::WaitEnded()
     }
 }
 
+bool MainWindow::SessionMayEnd(bool mayAsk)
+{
+    sessionAgreed_ = !controller_.Unsaved() || !mayAsk || controller_.CloseRequested();
+    return sessionAgreed_;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (startupFailed_ || controller_.CloseRequested())
+    // The session's end, once agreed to, closes the window without a second question about the
+    // same clicks (another program may have held the session back: a new click asks again).
+    if (startupFailed_ || sessionAgreed_ || controller_.CloseRequested())
         event->accept();
     else
         event->ignore();
@@ -424,6 +460,25 @@ bool MainWindow::TypedIntoProfileBox(const QKeyEvent& key)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ToolTip)
+        for (int slot = 0; slot < builtRows_; ++slot)
+            if (watched == optionFrames_[slot]) {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), rows_[slot].caption, optionFrames_[slot]);
+                return true;
+            }
+    // A row is one stop for Tab and Shift+Tab, entered as a radio group is: at its checked button,
+    // where the arrow keys go on from. Qt enters it at the first button in the focus chain.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            for (int slot = 0; slot < builtRows_; ++slot)
+                for (int which = 0; which < 2; ++which)
+                    if (watched == optionButtons_[slot][which] && !optionButtons_[slot][which]->isChecked()
+                        && optionButtons_[slot][1 - which]->isChecked()) {
+                        optionButtons_[slot][1 - which]->setFocus(reason);
+                        return false;
+                    }
+    }
     if ((watched == ui_->profileBox || watched == ui_->profileBox->lineEdit())
         && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         const auto* key = static_cast<QKeyEvent*>(event);

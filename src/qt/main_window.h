@@ -66,6 +66,11 @@ public:
     void KeepAnsweringWhileWaiting() override;
     void WaitEnded() override;
 
+    // The desktop session ends (logout, shutdown) and the session manager asks whether it may:
+    // asked like a close when `mayAsk` (the manager allows a question), answered yes otherwise
+    // (the clicks are then lost, as on any ending that asks nothing). True when it may end.
+    bool SessionMayEnd(bool mayAsk);
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -118,8 +123,9 @@ private:
     // entry, the pick): the choice applied last, and whether nothing has happened since.
     ProfileChoice applied_;
     bool justApplied_ = false;
-    bool settingRows_ = false; // the controller sets a row's state: no click of the user's
-    bool waitCursor_ = false;  // the busy cursor is shown while a save waits for another program's
+    bool settingRows_ = false;   // the controller sets a row's state: no click of the user's
+    bool waitCursor_ = false;    // the busy cursor is shown while a save waits for another program's
+    bool sessionAgreed_ = false; // the user let the session end: its closing of the window asks no more
     FileFollower* follower_ = nullptr;
     optswitch::WindowController controller_ {*this};
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/config_location.h"
 #include "core/program_arguments.h"
+#include "core/wide_text.h"
+#include "win32/error_box.h"
 #include "win32/main_window.h"
 #include "window/window_arguments.h"
 
@@ -10,6 +12,58 @@
 
 using namespace optswitch;
 
+namespace {
+
+bool Usable(HANDLE handle)
+{
+    return handle && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+// Writes `text` to a console as characters, or to a file or pipe as its UTF-8 bytes.
+void Write(HANDLE handle, const std::string& text)
+{
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode)) {
+        std::wstring wide = WideText(text);
+        std::wstring lines;
+        for (const wchar_t c : wide)
+            lines += c == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
+        DWORD written = 0;
+        WriteConsoleW(handle, lines.c_str(), static_cast<DWORD>(lines.size()), &written, nullptr);
+        return;
+    }
+    DWORD written = 0;
+    WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+// The help, the version or a usage error where the user sees it. A program of the window
+// subsystem has no standard output of its own: the text goes where its output was sent (a file,
+// a pipe), else to the console it was started from, else (a shortcut, Explorer) into a message box.
+void Tell(const EarlyAnswer& answer)
+{
+    const HANDLE handle = GetStdHandle(answer.isError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    if (Usable(handle)) {
+        Write(handle, answer.text);
+        return;
+    }
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+            OPEN_EXISTING, 0, nullptr);
+        if (console != INVALID_HANDLE_VALUE) {
+            // The shell has already written its prompt: the text starts on a line of its own.
+            Write(console, "\n" + answer.text);
+            CloseHandle(console);
+            FreeConsole();
+            return;
+        }
+        FreeConsole();
+    }
+    MessageBoxW(nullptr, WideText(answer.text).c_str(), ApplicationTitleText().c_str(),
+        MB_OK | (answer.isError ? MB_ICONERROR : MB_ICONINFORMATION));
+}
+
+} // namespace
+
 // The program: the one window, shown once its start-up sequence succeeded; status 1 when it failed,
 // 2 for a usage error. config.ini is looked for where the other programs look (config_location.h).
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
@@ -17,8 +71,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     // The arguments from the wide command line, as UTF-8: a --dir outside the ANSI code page works.
     ProgramArguments words(0, nullptr);
     WindowArguments arguments;
-    if (const auto status = ReadWindowArguments(words.Count(), words.Values(), false, arguments))
-        return *status;
+    if (const auto answer = AnswerWindowArguments(words.Count(), words.Values(), false, arguments)) {
+        Tell(*answer);
+        return answer->status;
+    }
 
     INITCOMMONCONTROLSEX controls {sizeof controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES}; // the tab classes hold the tips
     InitCommonControlsEx(&controls);

@@ -102,7 +102,7 @@ HWND Control(const wchar_t* className, const std::wstring& text, DWORD style, DW
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
 }
 
-constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD WindowExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
 } // namespace
@@ -141,6 +141,7 @@ MainWindow::MainWindow()
         SetWindowSubclass(box.hwndItem, ProfileEditProc, 1, reinterpret_cast<DWORD_PTR>(this));
 
     UseDpi(DpiOf(window_));
+    PlaceOnWorkArea();
     folderChanges_ = std::make_unique<FolderChanges>(window_, FolderChangeMessage);
 }
 
@@ -206,6 +207,24 @@ void MainWindow::LayOut()
     const RECT frame = WindowRectFor(ClientSize, WindowStyle, WindowExStyle, dpi_);
     SetWindowPos(window_, nullptr, 0, 0, Scaled(ClientSize.cx) + (frame.right - frame.left - ClientSize.cx),
         Scaled(ClientSize.cy) + (frame.bottom - frame.top - ClientSize.cy), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+}
+
+// The window stands at its design position, moved up and to the left as far as it takes to lie
+// on the work area of the monitor there: grown with the pixels per inch, it would otherwise run
+// off a small screen's edge (or under the taskbar). A window larger than the work area starts at
+// its top left corner, so that the caption and the profile box are on the screen.
+void MainWindow::PlaceOnWorkArea()
+{
+    RECT frame {};
+    GetWindowRect(window_, &frame);
+    MONITORINFO monitor {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromPoint(WindowPosition, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        return;
+    const RECT& work = monitor.rcWork;
+    const auto fit = [](LONG position, LONG size, LONG first, LONG end) { return std::max(first, std::min(position, end - size)); };
+    SetWindowPos(window_, nullptr, fit(WindowPosition.x, frame.right - frame.left, work.left, work.right),
+        fit(WindowPosition.y, frame.bottom - frame.top, work.top, work.bottom), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::PlaceRow(int slot, POINT scrolled)
@@ -424,7 +443,11 @@ std::string MainWindow::ShownProfileText() const
 void MainWindow::AddLogLine(const std::string& timeStamp, const std::string& text)
 {
     const std::wstring line = ShownText(timeStamp) + ShownName(text);
-    SendMessageW(logList_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    const LRESULT added = SendMessageW(logList_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    // The newest line is the one to read ("Waiting for another program", a reload, a failed save):
+    // the list scrolls to it. The list keeps its last page full, so the lines before it show above.
+    if (added >= 0)
+        SendMessageW(logList_, LB_SETTOPINDEX, static_cast<WPARAM>(added), 0);
 }
 
 void MainWindow::ShowDefaultError(const std::string& text)
@@ -588,6 +611,39 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
+    case WM_QUERYENDSESSION: {
+        // The session ends (logoff, shutdown): asked like a close. While the question is up the
+        // system shows why this window holds the shutdown back.
+        if (!controller_.Unsaved())
+            return TRUE;
+        ShutdownBlockReasonCreate(window_, L"A profile has changes that are not saved.");
+        const bool mayEnd = controller_.CloseRequested();
+        ShutdownBlockReasonDestroy(window_);
+        return mayEnd ? TRUE : FALSE;
+    }
+    case WM_ENDSESSION:
+        // The user has answered (or nothing was unsaved): the program ends with the session. When
+        // another program kept the session going, the window stays as it is.
+        if (wParam)
+            DestroyWindow(window_);
+        return 0;
+    case WM_ACTIVATE:
+        // The control that had the keyboard gets it back when the window is active again (after a
+        // message box, Alt+Tab, a click on the caption), so that the arrow keys and Space act at once.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = GetFocus();
+            if (focus && IsChild(window_, focus))
+                focusBeforeDeactivation_ = focus;
+            break;
+        }
+        if (!HIWORD(wParam)) { // not minimised
+            HWND focus = focusBeforeDeactivation_;
+            if (!focus || !IsWindow(focus) || !IsChild(window_, focus) || !IsWindowEnabled(focus) || !IsWindowVisible(focus))
+                focus = profileBox_;
+            SetFocus(focus);
+            return 0;
+        }
+        break;
     case WM_CLOSE:
         // Closing never saves unasked: with unsaved clicks the logic asks first, and may keep the
         // window open.

@@ -67,6 +67,7 @@ private:
     int Scaled(int designPixels) const;
     void UseDpi(UINT dpi);
     void LayOut();
+    void PlaceOnWorkArea();
     void PlaceRow(int slot, POINT scrolled);
     void SchedulePick();
     // The width of `text` in the window's font, in pixels.
@@ -96,7 +97,8 @@ private:
     // box shows, which Esc goes back to; -1 otherwise.
     int shownBeforeDrop_ = -1;
     HWND lastFocus_ = nullptr;
-    bool waiting_ = false; // a save waits for another program's: the busy cursor is shown
+    HWND focusBeforeDeactivation_ = nullptr; // given the keyboard again when the window is active again
+    bool waiting_ = false;                   // a save waits for another program's: the busy cursor is shown
     // Tells the window when a watched folder changed (the shown file's, the profile root).
     std::unique_ptr<optswitch::FolderChanges> folderChanges_;
     optswitch::ChangeDelay changeDelay_;

@@ -57,7 +57,7 @@ file, rewriting only the declared option lines.
 
 Options:
   --dir FOLDER      read "config.ini" from FOLDER; no other place is looked in.
-  -h, --help        print this help and exit.
+  -h, --help, /?    print this help and exit.
   --version         print the version and exit.
 
 Where config.ini is read from:
@@ -83,7 +83,8 @@ WindowArguments ParseWindowArguments(int argc, char* argv[], bool passUnknown)
         const std::string_view word = argv[i];
         if (TakeDirOption(argc, argv, i, arguments.dir))
             continue;
-        if (word == "-h" || word == "--help")
+        // "/?" as Windows programs take it, on every system (no option begins with "/").
+        if (word == "-h" || word == "--help" || word == "/?")
             arguments.help = true;
         else if (word == "--version")
             arguments.version = true;
@@ -97,24 +98,27 @@ WindowArguments ParseWindowArguments(int argc, char* argv[], bool passUnknown)
     return arguments;
 }
 
-std::optional<int> ReadWindowArguments(int argc, char* argv[], bool passUnknown, WindowArguments& arguments)
+std::optional<EarlyAnswer> AnswerWindowArguments(int argc, char* argv[], bool passUnknown, WindowArguments& arguments)
 {
     try {
         arguments = ParseWindowArguments(argc, argv, passUnknown);
     } catch (const WindowUsageError& error) {
-        std::cerr << "optswitch: " << error.what() << "\n"
-                  << WindowUsage;
-        return 2;
+        return EarlyAnswer {2, std::string("optswitch: ") + error.what() + "\n" + WindowUsage, true};
     }
-    if (arguments.help) {
-        std::cout << WindowUsage << WindowHelp;
-        return 0;
-    }
-    if (arguments.version) {
-        std::cout << "optswitch " << OPTSWITCH_VERSION << "\n";
-        return 0;
-    }
+    if (arguments.help)
+        return EarlyAnswer {0, std::string(WindowUsage) + WindowHelp, false};
+    if (arguments.version)
+        return EarlyAnswer {0, std::string("optswitch ") + OPTSWITCH_VERSION + "\n", false};
     return std::nullopt;
+}
+
+std::optional<int> ReadWindowArguments(int argc, char* argv[], bool passUnknown, WindowArguments& arguments)
+{
+    const std::optional<EarlyAnswer> answer = AnswerWindowArguments(argc, argv, passUnknown, arguments);
+    if (!answer)
+        return std::nullopt;
+    (answer->isError ? std::cerr : std::cout) << answer->text << std::flush;
+    return answer->status;
 }
 
 } // namespace optswitch

@@ -225,7 +225,11 @@ void WindowController::SaveClicked()
         return; // a click that came in during the save's wait is no second save
     const Busy busy(*this);
     try {
-        Save(CurrentProfileName());
+        // Into the profile the rows show (after a failed pick, the one picked): the box may show
+        // another entry whose pick the view has not passed on yet, and the clicks are not its.
+        // Only a name that was refused outright (the rows name none) is asked of the box again,
+        // for its error.
+        Save(shown_.name.empty() ? CurrentProfileName() : shown_.name);
     } catch (const std::exception& error) {
         ReportError(error);
     }
@@ -305,6 +309,11 @@ void WindowController::ClearRows()
 
 namespace {
 
+std::string KeyNotSavedText(const std::string& key, const std::string& profile)
+{
+    return " : Option \"" + key + "\" not saved: its line is gone from profile \"" + profile + "\"";
+}
+
 // For the length of a save: the flag that keeps clicks out of it and lets the core's waiting keep
 // the view answering; once the save is over, the view is told the wait ended.
 class SaveUnderWay {
@@ -351,7 +360,7 @@ void WindowController::Save(const std::string& name)
         // Another program removed a clicked key's line since the rows last followed the file: the
         // file gets the other clicks, and the log tells which was left out.
         for (const auto& key : missing)
-            Log(" : Option \"" + key + "\" not saved: its line is gone from profile \"" + name + "\"");
+            Log(KeyNotSavedText(key, name));
         std::erase_if(changes, [&](const KeyChange& change) {
             return std::find(missing.begin(), missing.end(), change.key) != missing.end();
         });
@@ -433,8 +442,12 @@ void WindowController::CheckShownFile()
     view_.Watch(WatchedPaths());
     const bool cameBack = !shown_.applied || !shown_.lastProblem.empty();
     if (shown_.applied && states == shown_.states) {
+        // Touched, but no option changed: nothing to show. A file that could not be read (deleted,
+        // held) and is back as it was is told, so "cannot be read" is not the log's last word.
+        if (!shown_.lastProblem.empty())
+            Log(" : Profile \"" + shown_.name + "\" reloaded: its file can be read again");
         shown_.lastProblem.clear();
-        return; // touched, but no option changed: nothing to show
+        return;
     }
     ShowFileStates(states, shown_.applied);
     Log(" : Profile \"" + shown_.name + "\" reloaded: " + (cameBack ? "its file can be read again" : "changed by another program"));
@@ -554,7 +567,7 @@ std::string WindowController::CurrentProfileName() const
 
     // Text put in by other means (pasted, dropped, set through accessibility) names the entry that
     // shows exactly that text, when only one does.
-    const std::string text = view_.ShownProfileText();
+    std::string text = view_.ShownProfileText();
     const std::string* found = nullptr;
     for (const auto& name : profileNames_) {
         if (ScreenText(name) != text)

@@ -59,7 +59,8 @@ public:
     // Closing never saves unasked, and never during a save.
     bool CloseRequested();
 
-    // Saves into the profile the box shows: the rows the user clicked since the last apply are
+    // Saves into the profile the rows show (the box shows it too, once any pick of the user's has
+    // reached the logic): the rows the user clicked since the last apply are
     // merged into the file as it is now, under the save lock; every other option line keeps the
     // state it has in the file. The rows then show the file.
     void SaveClicked();

@@ -22,12 +22,12 @@ namespace optswitch {
 // the very end of the file adds no empty line. Every other byte, NUL included, belongs to a line.
 class LineReader {
 public:
-    static constexpr std::size_t BufferSize = 64 * 1024;
+    static constexpr std::size_t BufferSize = std::size_t {64} * 1024;
     // A file of LargeFile bytes or more is read LargeChunk bytes at a time once a chunk showed that
     // its lines pass in blocks: a quarter of the calls to the system. Lines looked at one by one
     // are read in BufferSize pieces, whose line offsets stay in the processor's nearest caches.
-    static constexpr std::size_t LargeFile = 1024 * 1024;
-    static constexpr std::size_t LargeChunk = 256 * 1024;
+    static constexpr std::size_t LargeFile = std::size_t {1024} * 1024;
+    static constexpr std::size_t LargeChunk = std::size_t {256} * 1024;
 
     // Opens the file; throws the open error ("Cannot open file ...") when it cannot be read. A file
     // in UTF-16 (it starts with a UTF-16 byte-order mark) has no lines of bytes to read or rewrite:

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 namespace optswitch {
@@ -19,22 +20,23 @@ FileLock::FileLock(const std::string& path, SaveObserver& observer, files::Syste
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
         std::string reason;
-        file_ = system.OpenForReading(path, reason);
-        if (!file_)
+        // Closed on every way out of this attempt, an exception included, but the lock taken: an
+        // open file left behind would keep a Windows file from being replaced by the next save.
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> opened(system.OpenForReading(path, reason), &std::fclose);
+        if (!opened)
             ThrowOpenError(path, reason);
-        switch (system.TryLock(file_, path)) {
+        switch (system.TryLock(opened.get(), path)) {
         case files::TryLockResult::Locked:
-            return;
         case files::TryLockResult::NoLocks:
-            // A file system without locks (some network and user-space ones): save as before,
-            // unserialised, rather than refuse every save there.
+            // Without locks (some network and user-space file systems) the save goes on as
+            // before, unserialised, rather than refuse every save there.
+            file_ = opened.release();
             return;
         case files::TryLockResult::Busy:
         case files::TryLockResult::Replaced: // lock the file that the name leads to now
             break;
         }
-        std::fclose(file_); // closing the file lets go of a lock taken on a replaced file
-        file_ = nullptr;
+        opened.reset(); // closing the file lets go of a lock taken on a replaced file
         const auto now = Clock::now();
         if (progress.empty())
             progress = SaveProgressMark(path, system);

@@ -68,8 +68,8 @@ public:
     void Commit();
 
 private:
-    static constexpr std::size_t FlushThreshold = 64 * 1024;
-    static constexpr std::uint64_t WriteBackStep = 4 * 1024 * 1024; // how much is handed to the disk at a time
+    static constexpr std::size_t FlushThreshold = std::size_t {64} * 1024;
+    static constexpr std::uint64_t WriteBackStep = std::uint64_t {4} * 1024 * 1024; // how much is handed to the disk at a time
     void FlushPending();
     void WriteThrough(std::string_view bytes);
     void Written(std::size_t count); // counts written bytes and starts their way to the disk

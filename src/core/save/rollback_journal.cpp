@@ -22,7 +22,7 @@ using files::FolderOf;
 // The header: the magic line, then the full path the save was made through, ended by a NUL byte
 // (no path holds one, while a newline may be part of a name).
 constexpr const char* Magic = "optswitch rollback journal 2\n";
-constexpr std::size_t CopyBuffer = 256 * 1024;
+constexpr std::size_t CopyBuffer = std::size_t {256} * 1024;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }

@@ -55,7 +55,10 @@ std::string FollowLinks(const std::string& path)
         if (length <= 0)
             return current;
         target.resize(static_cast<std::size_t>(length));
-        current = target.front() == '/' ? target : FolderOf(current) + target;
+        if (target.front() == '/')
+            current = std::move(target);
+        else
+            current = FolderOf(current).append(target);
     }
     return current;
 }

@@ -18,14 +18,14 @@ std::string StateFolder(bool create)
 {
 #ifdef _WIN32
     std::string base = EnvironmentVariable("LOCALAPPDATA");
-    const std::string folder = base.empty() ? std::string() : base + "\\optswitch\\";
+    std::string folder = base.empty() ? std::string() : base + "\\optswitch\\";
 #else
     std::string base = EnvironmentVariable("XDG_STATE_HOME");
     if (base.empty() || base.front() != '/') {
         const std::string home = EnvironmentVariable("HOME");
         base = home.empty() ? std::string() : home + "/.local/state";
     }
-    const std::string folder = base.empty() ? std::string() : base + "/optswitch/";
+    std::string folder = base.empty() ? std::string() : base + "/optswitch/";
 #endif
     if (folder.empty())
         ThrowCreateError("optswitch state folder", "No home folder is set");

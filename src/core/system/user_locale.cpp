@@ -23,7 +23,7 @@ std::string UserLocaleName()
     return Utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(name), static_cast<std::size_t>(length - 1)));
 #else
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const std::string value = EnvironmentVariable(variable);
+        std::string value = EnvironmentVariable(variable);
         if (!value.empty())
             return value;
     }

@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: MIT
+// Reads the running optswitch.exe window as the system and its tools see it, and plays the system's
+// part, for the end-to-end tests under Wine. One line on standard output per command:
+//   log                 the log list: count=N top=T rows=R (its lines, the first in view, how many show)
+//   style               minimize=0|1 (whether the frame has a minimise button)
+//   place               window=L,T,R,B work=L,T,R,B (the frame and its monitor's work area)
+//   focus               the control with the keyboard focus: class=C id=N parent=C text=T
+//   query-end-session   sends WM_QUERYENDSESSION (a logoff) and waits for the answer: answer=0|1
+//   end-session         sends WM_ENDSESSION (the session ends): sent
+//   box-text CAPTION    the text of the message box with that caption: text=TEXT
+//   bare PROGRAM ARG... starts PROGRAM as a shortcut does: no console and no standard handles;
+//                       waits for it to end: status=N
+// Status 1 when no window of the program (or no such box) is there.
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+std::string Utf8(const std::wstring& text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
+int Say(const std::string& line)
+{
+    const std::string text = line + "\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return 0;
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[128] {};
+    if (window)
+        GetClassNameW(window, name, 128);
+    return name;
+}
+
+std::wstring TextOf(HWND window)
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// A control's text as it tells it (another program's edit field keeps its own text, which
+// GetWindowText does not ask for).
+std::wstring TextAsTold(HWND control)
+{
+    std::wstring text(4096, L'\0');
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, 5000, &length))
+        length = 0;
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+std::string Rect(const RECT& rect)
+{
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," + std::to_string(rect.bottom);
+}
+
+HWND Child(HWND parent, const wchar_t* className)
+{
+    return FindWindowExW(parent, nullptr, className, nullptr);
+}
+
+// The log list: inside the "LOG" frame, the window's only list box.
+HWND LogList(HWND window)
+{
+    for (HWND frame = Child(window, L"Button"); frame; frame = FindWindowExW(window, frame, L"Button", nullptr))
+        if (HWND list = Child(frame, L"ListBox"))
+            return list;
+    return nullptr;
+}
+
+// A command line word, quoted as the C run-time reads it back.
+std::wstring Quoted(const std::wstring& word)
+{
+    std::wstring text = L"\"";
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        std::size_t backslashes = 0;
+        while (i < word.size() && word[i] == L'\\') {
+            ++backslashes;
+            ++i;
+        }
+        if (i == word.size()) {
+            text.append(backslashes * 2, L'\\');
+            break;
+        }
+        if (word[i] == L'"')
+            text.append(backslashes * 2 + 1, L'\\');
+        else
+            text.append(backslashes, L'\\');
+        text += word[i];
+    }
+    return text + L"\"";
+}
+
+int Bare(int argc, wchar_t* argv[])
+{
+    std::wstring commandLine;
+    for (int i = 2; i < argc; ++i)
+        commandLine += (i > 2 ? L" " : L"") + Quoted(argv[i]);
+    // No console to attach to, and no standard handles: what a program started from a shortcut or
+    // Explorer has.
+    FreeConsole();
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    PROCESS_INFORMATION process {};
+    if (!CreateProcessW(argv[2], commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &startup, &process))
+        return 1;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    // The console is gone: the answer goes to the standard output handle, which stays.
+    return Say("status=" + std::to_string(status));
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t* argv[])
+{
+    const std::wstring command = argc > 1 ? argv[1] : L"";
+    if (command == L"bare" && argc > 2)
+        return Bare(argc, argv);
+    if (command == L"box-text" && argc == 3) {
+        const HWND box = FindWindowW(L"#32770", argv[2]);
+        if (!box)
+            return 1;
+        // A message box's text is its static control with the id 0xFFFF.
+        return Say("text=" + Utf8(TextOf(GetDlgItem(box, 0xFFFF))));
+    }
+
+    const HWND window = FindWindowW(L"optswitch.MainWindow", nullptr);
+    if (!window)
+        return 1;
+    if (command == L"log") {
+        const HWND list = LogList(window);
+        if (!list)
+            return 1;
+        RECT client {};
+        GetClientRect(list, &client);
+        const LRESULT itemHeight = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+        const LRESULT rows = itemHeight > 0 ? (client.bottom - client.top) / itemHeight : 0;
+        return Say("count=" + std::to_string(SendMessageW(list, LB_GETCOUNT, 0, 0)) + " top="
+            + std::to_string(SendMessageW(list, LB_GETTOPINDEX, 0, 0)) + " rows=" + std::to_string(rows));
+    }
+    if (command == L"style")
+        return Say(std::string("minimize=") + ((GetWindowLongW(window, GWL_STYLE) & WS_MINIMIZEBOX) ? "1" : "0"));
+    if (command == L"place") {
+        RECT frame {};
+        GetWindowRect(window, &frame);
+        MONITORINFO monitor {};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+        return Say("window=" + Rect(frame) + " work=" + Rect(monitor.rcWork));
+    }
+    if (command == L"focus") {
+        GUITHREADINFO thread {};
+        thread.cbSize = sizeof thread;
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread))
+            return 1;
+        const HWND focus = thread.hwndFocus;
+        return Say("class=" + Utf8(ClassOf(focus)) + " id=" + std::to_string(focus ? GetDlgCtrlID(focus) : 0)
+            + " parent=" + Utf8(ClassOf(focus ? GetParent(focus) : nullptr)) + " text=" + Utf8(focus ? TextAsTold(focus) : std::wstring()));
+    }
+    if (command == L"query-end-session") {
+        DWORD_PTR answer = 0;
+        if (!SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 60000, &answer))
+            return 1;
+        return Say("answer=" + std::to_string(answer ? 1 : 0));
+    }
+    if (command == L"end-session") {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &answer);
+        return Say("sent");
+    }
+    Say("usage: win32_window_probe log | style | place | focus | query-end-session | end-session | "
+        "box-text CAPTION | bare PROGRAM ARG...");
+    return 2;
+}
