@@ -890,6 +890,133 @@ private slots:
         QVERIFY(shown_.empty());
     }
 
+    // Runs `script` with sh in `folder`, as another program would: true when it succeeded.
+    static bool Shell(const std::string& folder, const QString& script)
+    {
+        QProcess shell;
+        shell.setWorkingDirectory(QString::fromStdString(folder));
+        shell.start("sh", {"-c", script});
+        return shell.waitForFinished(20000) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
+    }
+
+    // What stands under the profile root's name, or the shown file's, is swapped for another
+    // folder or file in every way tools do it: the window follows the new one. Its rows show the
+    // new file, a later write in place of it is followed, and a folder made in the new root is
+    // listed. Each swap leaves the window a moment to look at the state in between.
+    void rootSwapsAreFollowed_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<QString>("swap");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("rename pair") << "Profiles"
+                                     << "mkdir -p Profiles.new/A && printf 'AutoSave=\"0\"\\r\\n' > Profiles.new/A/A.PLR"
+                                     << "mv Profiles Profiles.old && mv Profiles.new Profiles"
+                                     << "0--";
+        // While the root is away, its files are written there: the window looks and finds none.
+        QTest::newRow("moved away and back") << "Profiles"
+                                             << "true"
+                                             << "mv Profiles away && sleep 0.2 && printf 'AutoSave=\"1\"\r\n' > away/A/A.PLR && sleep 0.4 && mv away Profiles"
+                                             << "1--";
+        QTest::newRow("removed and restored") << "Profiles"
+                                              << "cp -r Profiles saved"
+                                              << "rm -rf Profiles && sleep 0.4 && cp -r saved Profiles"
+                                              << "1--";
+        QTest::newRow("root symlink switched")
+            << "cur"
+            << "mkdir -p v1/A v2/A && printf 'AutoSave=\"1\"\\r\\n' > v1/A/A.PLR && printf 'AutoSave=\"0\"\\r\\nMusic=\"1\"\\r\\n' > v2/A/A.PLR && ln -s v1 cur"
+            << "ln -sfn v2 cur.new && mv -T cur.new cur"
+            << "0-1";
+        QTest::newRow("file briefly a link to a folder")
+            << "Profiles"
+            << "mkdir elsewhere"
+            << "mv Profiles/A/A.PLR kept && ln -s ../../elsewhere Profiles/A/A.PLR && sleep 0.4 && rm Profiles/A/A.PLR && mv kept Profiles/A/A.PLR"
+            << "1--";
+    }
+
+    void rootSwapsAreFollowed()
+    {
+        QFETCH(QString, root);
+        QFETCH(QString, setUp);
+        QFETCH(QString, swap);
+        QFETCH(QString, rows);
+        ProgramFolder folder;
+        folder.Make({{"A", "AutoSave=\"1\"\r\n"}}, "ROOT=\"" + root.toStdString() + "\\\"\r\nOPTION=\"AutoSave,a\"\r\nOPTION=\"Sound,b\"\r\nOPTION=\"Music,c\"\r\n");
+        QVERIFY(Shell(folder.appDir, setUp));
+        MainWindow w(folder.appDir);
+        QVERIFY(ShownOnScreen(w));
+        QCOMPARE(States(w), QString("1--"));
+        QTest::qWait(300); // the start is finished and the watch is on
+
+        QVERIFY(Shell(folder.appDir, swap));
+        QTRY_COMPARE_WITH_TIMEOUT(States(w), rows, 2000);
+        // The window has looked at the swap by now: what follows is a change of its own.
+        QTest::qWait(500);
+        OtherProgramWrites(folder.appDir + root.toStdString() + "/A/A.PLR", "AutoSave=\"0\"\r\nSound=\"1\"\r\n", false);
+        QTRY_COMPARE_WITH_TIMEOUT(States(w), QString("01-"), 2000);
+        MakeFolder(folder.appDir + root.toStdString() + "/N");
+        QTRY_COMPARE_WITH_TIMEOUT(ProfileBox(w)->count(), 2, 2000);
+        QCOMPARE(ProfileBox(w)->currentText(), QString("A"));
+        QVERIFY(shown_.empty());
+    }
+
+    // Changes that leave few traces are followed: a rewrite in place that keeps the size and puts
+    // the write time back (as sync tools do), and writes that never pause (a writer every 20 ms
+    // for three seconds), which are followed while they go on, not only once they stop.
+    void quietAndEndlessWritesAreFollowed()
+    {
+        ProgramFolder folder;
+        folder.Make({{"A", "AutoSave=\"1\"\r\n"}});
+        const std::string file = folder.ProfileFile("A");
+        MainWindow w(folder.appDir);
+        QVERIFY(ShownOnScreen(w));
+        QTest::qWait(300);
+
+        const auto written = std::filesystem::last_write_time(file);
+        WriteBytes(file, "AutoSave=\"0\"\r\n");
+        std::filesystem::last_write_time(file, written);
+        QCOMPARE(std::filesystem::file_size(file), std::uintmax_t(14));
+        QTRY_COMPARE_WITH_TIMEOUT(States(w), QString("0--"), 2000);
+
+        // Each write gives the three options the bits of a counter, so that almost every look
+        // finds a state other than the one shown before.
+        QProcess writer;
+        writer.start("python3", {"-c", "import sys, time\n"
+                                       "end = time.monotonic() + 3\n"
+                                       "i = 0\n"
+                                       "while time.monotonic() < end:\n"
+                                       "    with open(sys.argv[1], 'wb') as f:\n"
+                                       "        f.write(b'AutoSave=\"%d\"\\r\\nSound=\"%d\"\\r\\nMusic=\"%d\"\\r\\n' % (i & 1, i >> 1 & 1, i >> 2 & 1))\n"
+                                       "    i += 1\n"
+                                       "    time.sleep(0.02)\n",
+                                    QString::fromStdString(file)});
+        QVERIFY(writer.waitForStarted());
+        const auto reloads = [&] {
+            int count = 0;
+            for (int i = 0; i < LogList(w)->count(); ++i)
+                count += LogList(w)->item(i)->text().endsWith(" : Profile \"A\" reloaded: changed by another program");
+            return count;
+        };
+        const int before = reloads();
+        while (writer.state() != QProcess::NotRunning)
+            QTest::qWait(20);
+        const int during = reloads() - before;
+        QVERIFY2(during >= 4, qPrintable(QString("reloads while the writes went on: %1").arg(during)));
+    }
+
+    // config.ini is read at the start: an edit while the window is open is told in the log.
+    void editOfConfigIsLogged()
+    {
+        ProgramFolder folder;
+        folder.Make({{"A", "AutoSave=\"1\"\r\n"}});
+        MainWindow w(folder.appDir);
+        QVERIFY(ShownOnScreen(w));
+        QTest::qWait(300);
+        folder.Config(ThreeOptions + "OPTION=\"New,Uj\"\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(LogList(w)->item(LogList(w)->count() - 1)->text().endsWith(" : config.ini changed: restart to apply it"), 2000);
+        QCOMPARE(States(w), QString("1--"));
+    }
+
     // Opening the list reads it afresh: a profile that appeared where no change notice reaches
     // the window (here a link in the root whose target folder came into being; the root itself
     // does not change) is offered once the list opens, and the entry shown stays shown.

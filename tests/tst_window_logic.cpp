@@ -571,8 +571,8 @@ TEST_CASE_FIXTURE(Window, "rows follow the shown file")
     std::vector<std::string> watched;
     for (const auto& path : view.watched)
         watched.push_back(Slashed(path));
-    CHECK_MESSAGE(watched == (std::vector<std::string> {Slashed(file), Slashed(folder.appDir + "Profiles/A/"), Slashed(folder.appDir + "Profiles/")}),
-        "the file, its folder and the root are watched");
+    CHECK_MESSAGE(watched == (std::vector<std::string> {Slashed(file), Slashed(folder.appDir + "Profiles/A/"), Slashed(folder.appDir + "Profiles/"), Slashed(folder.appDir + "config.ini")}),
+        "the file, its folder, the root and config.ini are watched");
     view.Click(logic, 2, false);
 
     struct Step {
@@ -793,6 +793,59 @@ TEST_CASE_FIXTURE(Window, "the profile list follows the root")
     logic.ProfileListOpened();
     CHECK_MESSAGE(view.entries == (std::vector<std::string> {"B"}), "the list once C is no longer shown");
     CHECK_MESSAGE(view.shownText == std::string("B"), "B shown");
+}
+
+// Many folders coming or going at once (a root of thousands moved away) are one line in the log,
+// whatever their number; a few are still named one by one.
+TEST_CASE_FIXTURE(Window, "many profiles at once are one line in the log")
+{
+    ProfileFiles profiles {{"A", "AutoSave=\"1\"\r\n"}};
+    for (int i = 0; i < 300; ++i)
+        profiles.push_back({"P" + std::to_string(1000 + i), std::nullopt});
+    Start(profiles);
+    struct Step {
+        const char* what;
+        int removeFrom, removeTo, makeFrom, makeTo;
+        std::size_t entries;
+        std::vector<std::string> logged;
+    };
+    const std::vector<Step> steps {
+        {"300 removed", 1000, 1300, 0, 0, 1, {" : Profiles changed: 0 added, 300 removed"}},
+        {"200 back", 0, 0, 1000, 1200, 201, {" : Profiles changed: 200 added, 0 removed"}},
+        {"2 removed, 3 added", 1000, 1002, 2000, 2003, 202, {" : Profile \"P2000\" added", " : Profile \"P2001\" added", " : Profile \"P2002\" added", " : Profile \"P1000\" removed", " : Profile \"P1001\" removed"}},
+        {"one more of each", 1002, 1003, 2003, 2004, 202, {" : Profile \"P2003\" added", " : Profile \"P1002\" removed"}},
+    };
+    for (const auto& step : steps) {
+        INFO("after: " << std::string(step.what));
+        for (int i = step.removeFrom; i < step.removeTo; ++i)
+            std::filesystem::remove_all(std::filesystem::path(folder.appDir + "Profiles/P" + std::to_string(i)));
+        for (int i = step.makeFrom; i < step.makeTo; ++i)
+            MakeFolder(folder.appDir + "Profiles/P" + std::to_string(i));
+        const std::size_t logged = view.log.size();
+        logic.ProfileRootMayHaveChanged();
+        CHECK(view.entries.size() == step.entries);
+        CHECK(view.LogSince(logged) == step.logged);
+        CHECK(view.shownText == std::string("A"));
+    }
+}
+
+// config.ini is read once, at the start: an edit while the window is open is told in the log once,
+// with what applies it, and changes nothing on screen.
+TEST_CASE_FIXTURE(Window, "an edit of config.ini is logged once")
+{
+    Start({{"A", "AutoSave=\"1\"\r\n"}});
+    const std::size_t logged = view.log.size();
+    logic.ShownFileMayHaveChanged();
+    CHECK_MESSAGE(view.log.size() == logged, "nothing logged while config.ini is as it was");
+    folder.Config(ThreeOptions + "OPTION=\"New,Uj\"\r\n");
+    logic.ShownFileMayHaveChanged();
+    logic.ShownFileMayHaveChanged();
+    CHECK(view.LogSince(logged) == (std::vector<std::string> {" : config.ini changed: restart to apply it"}));
+    CHECK_MESSAGE(view.rows.size() == std::size_t(3), "the rows stay as started");
+    std::filesystem::remove(std::filesystem::path(folder.appDir + "config.ini"));
+    logic.ShownFileMayHaveChanged();
+    CHECK(view.LogSince(logged + 1) == (std::vector<std::string> {" : config.ini removed: the window goes on as started"}));
+    CHECK(view.States() == std::string("1--"));
 }
 
 TEST_CASE("typed characters are dropped")

@@ -5,6 +5,9 @@
 //   answers MILLISECONDS    sends the window a message that asks nothing, again and again for that
 //                           long, and fails unless the window answered each within a second (what
 //                           the system does before it calls a window "Not responding").
+//   state                   prints what the window shows of the files it follows: "profiles N"
+//                           (the profile box's entries) and "reloads N" (the log's lines that
+//                           tell a reload of the shown profile), one per line.
 #include <windows.h>
 
 #include <cstdio>
@@ -55,6 +58,47 @@ int Answers(DWORD milliseconds)
     return answered == asked ? 0 : 1;
 }
 
+// The window's first child of class `className` (the profile box, the log list).
+HWND ChildOfClass(HWND window, const wchar_t* className)
+{
+    struct Search {
+        const wchar_t* className;
+        HWND found;
+    } search {className, nullptr};
+    EnumChildWindows(
+        window, [](HWND child, LPARAM data) -> BOOL {
+            auto* search = reinterpret_cast<Search*>(data);
+            wchar_t name[64] {};
+            GetClassNameW(child, name, 64);
+            if (_wcsicmp(name, search->className) != 0)
+                return TRUE;
+            search->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+int State()
+{
+    const HWND window = FindWindowW(L"optswitch.MainWindow", nullptr);
+    const HWND box = window ? ChildOfClass(window, L"ComboBox") : nullptr;
+    const HWND log = window ? ChildOfClass(window, L"ListBox") : nullptr;
+    if (!box || !log) {
+        std::fprintf(stderr, "no window\n");
+        return 1;
+    }
+    const LRESULT lines = SendMessageW(log, LB_GETCOUNT, 0, 0);
+    int reloads = 0;
+    for (LRESULT line = 0; line < lines; ++line) {
+        std::wstring text(static_cast<std::size_t>(SendMessageW(log, LB_GETTEXTLEN, static_cast<WPARAM>(line), 0)) + 1, L'\0');
+        SendMessageW(log, LB_GETTEXT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(text.data()));
+        reloads += std::wcsstr(text.c_str(), L" reloaded: ") != nullptr;
+    }
+    std::printf("profiles %ld\nreloads %d\n", static_cast<long>(SendMessageW(box, CB_GETCOUNT, 0, 0)), reloads);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t* argv[])
@@ -63,6 +107,8 @@ int wmain(int argc, wchar_t* argv[])
         return Hold(argv[2], static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10)));
     if (argc == 3 && std::wstring(argv[1]) == L"answers")
         return Answers(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)));
-    std::fprintf(stderr, "usage: win32_window_driver hold FILE MILLISECONDS | answers MILLISECONDS\n");
+    if (argc == 2 && std::wstring(argv[1]) == L"state")
+        return State();
+    std::fprintf(stderr, "usage: win32_window_driver hold FILE MILLISECONDS | answers MILLISECONDS | state\n");
     return 2;
 }

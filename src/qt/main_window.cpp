@@ -2,6 +2,7 @@
 #include "qt/main_window.h"
 
 #include "qt/error_display.h"
+#include "qt/file_follower.h"
 #include "core/errors.h"
 #include "qt/profile_box_accessible.h"
 #include "qt/profile_list_model.h"
@@ -13,7 +14,6 @@
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -37,9 +37,6 @@ using design::RowHeight;
 using design::RowLeft;
 using design::RowTop;
 using design::RowWidth;
-// A save by another program comes as a burst of notices (a temporary file, a rename, writes): the
-// file is looked at once they stopped for this long.
-constexpr int ChangeDelayMs = 50;
 // How long the window waits for its first drawing before it finishes its start without it.
 constexpr int FinishStartMs = 250;
 // The rows the panel shows before it is scrolled.
@@ -133,15 +130,10 @@ MainWindow::MainWindow(const std::string& appDir, const std::string& notFoundHel
             manager.release();
     });
 
-    // Another program's changes to the shown file and to the profile root reach the logic through
-    // the system's change notices: nothing is looked at while nothing changes.
-    watcher_ = new QFileSystemWatcher(this);
-    changeDelay_ = new QTimer(this);
-    changeDelay_->setSingleShot(true);
-    changeDelay_->setInterval(ChangeDelayMs);
-    connect(changeDelay_, &QTimer::timeout, this, [this] { FilesChanged(); });
-    connect(watcher_, &QFileSystemWatcher::fileChanged, changeDelay_, qOverload<>(&QTimer::start));
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, changeDelay_, qOverload<>(&QTimer::start));
+    // Another program's changes to the shown file, the profile root and config.ini reach the logic
+    // through the system's change notices: nothing is looked at while nothing changes.
+    follower_ = new FileFollower(this);
+    connect(follower_, &FileFollower::Changed, this, [this] { FilesChanged(); });
 
     // The panel's content grows with each row.
     ui_->optionPanel->widget()->resize(RowLeft + RowWidth, 0);
@@ -317,39 +309,12 @@ void MainWindow::ShowProfileEntry(int entry)
 
 void MainWindow::Watch(const std::vector<std::string>& paths)
 {
-    if (!started_)
-        return; // the watch begins after the window's first drawing
-    QStringList wanted;
-    for (const auto& path : paths) {
-        // A folder is watched by its name without the final separator.
-        QString name = QFile::decodeName(QByteArray::fromStdString(path));
-        while (name.size() > 1 && name.endsWith('/'))
-            name.chop(1);
-        wanted << name;
-    }
-    QStringList gone;
-    for (const QString& path : watcher_->files() + watcher_->directories())
-        if (!wanted.contains(path))
-            gone << path;
-    if (!gone.isEmpty())
-        watcher_->removePaths(gone);
-    // A file replaced by a rename drops out of the watch with its old inode: it is added again, and
-    // a name that does not exist yet is caught through its folder.
-    const QStringList watched = watcher_->files() + watcher_->directories();
-    QStringList added;
-    for (const QString& path : wanted)
-        if (!watched.contains(path) && QFile::exists(path))
-            added << path;
-    if (!added.isEmpty())
-        watcher_->addPaths(added);
+    if (started_) // the watch begins after the window's first drawing
+        follower_->Follow(paths);
 }
 
 void MainWindow::FilesChanged()
 {
-    // A file renamed over may still be watched under its name while the watch holds its old inode:
-    // the files are watched afresh after every notice.
-    if (!watcher_->files().isEmpty())
-        watcher_->removePaths(watcher_->files());
     controller_.ShownFileMayHaveChanged();
     controller_.ProfileRootMayHaveChanged();
     Watch(controller_.WatchedPaths());

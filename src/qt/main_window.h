@@ -13,7 +13,7 @@
 #include <string>
 
 class QCloseEvent;
-class QFileSystemWatcher;
+class FileFollower;
 class QGroupBox;
 class QTimer;
 class QKeyEvent;
@@ -88,7 +88,8 @@ private:
     // One of the box's signals: applies the profile it names, once per change.
     void ProfileBoxSignal();
     void EndOfChange();
-    // A watched file or folder changed: the logic looks once the burst of notices is over.
+    // A followed file or folder changed: the logic looks (once a burst of notices is over, or has
+    // gone on for long), then the files are followed afresh.
     void FilesChanged();
     // A key pressed in the box: true when it is a typed character, which is dropped.
     bool TypedIntoProfileBox(const QKeyEvent& key);
@@ -125,7 +126,6 @@ private:
     bool settingRows_ = false;   // the controller sets a row's state: no click of the user's
     bool waitCursor_ = false;    // the busy cursor is shown while a save waits for another program's
     bool sessionAgreed_ = false; // the user let the session end: its closing of the window asks no more
-    QFileSystemWatcher* watcher_ = nullptr;
-    QTimer* changeDelay_ = nullptr;
+    FileFollower* follower_ = nullptr;
     optswitch::WindowController controller_ {*this};
 };

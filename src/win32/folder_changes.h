@@ -24,6 +24,9 @@ public:
     // call after every notice costs a status call per folder. A folder that does not exist is not
     // followed until a later call finds it.
     void Follow(const std::vector<std::wstring>& folders);
+    // The next Follow sets every notification afresh: a notification stays with the folder it was
+    // set on, and another folder may have come to stand under its name (renamed or made there).
+    void Renew() { InterlockedExchange(&lost_, 1); }
 
 private:
     void Stop();

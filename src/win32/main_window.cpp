@@ -66,9 +66,8 @@ void CopyToClipboard(HWND owner, const std::wstring& text)
 }
 
 // Another program's save comes as a burst of changes (a temporary file, a rename, writes): the
-// files are looked at once the notices stopped for this long.
+// files are looked at when ChangeDelay says (once the notices pause, at least every MaxWait).
 constexpr UINT_PTR ChangeDelayTimerId = 1;
-constexpr UINT ChangeDelayMs = 50;
 
 // The system's DPI functions, where it has them (Windows 10 1607 and later).
 UINT DpiOf(HWND window)
@@ -397,14 +396,28 @@ void MainWindow::Watch(const std::vector<std::string>& paths)
 {
     // The system tells changes of a folder's entries: a file is followed through its folder, which
     // also sees it replaced by a rename or created anew.
+    // A folder's notification holds on to the folder, not to its name: the parent of each folder
+    // given as such (the shown profile's, the root) is followed too, and sees the name renamed
+    // away, removed or made again.
     std::vector<std::wstring> folders;
+    const auto add = [&folders](const std::string& folder) {
+        const std::wstring wide = WidePath(folder);
+        if (std::find(folders.begin(), folders.end(), wide) == folders.end())
+            folders.push_back(wide);
+    };
     for (const auto& path : paths) {
         const bool namesFolder = !path.empty() && std::strchr(files::PathSeparators, path.back());
         const DWORD attributes = namesFolder ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(WidePath(path).c_str());
         const bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-        const std::wstring folder = WidePath(namesFolder || isFolder ? path : files::FolderOf(path));
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
-            folders.push_back(folder);
+        std::string folder = namesFolder || isFolder ? path : files::FolderOf(path);
+        add(folder);
+        if (!namesFolder)
+            continue; // a file's folder is followed; its own parent is no business of ours
+        while (folder.size() > 1 && std::strchr(files::PathSeparators, folder.back()))
+            folder.pop_back();
+        const std::string parent = files::FolderOf(folder);
+        if (!parent.empty())
+            add(parent);
     }
     if (folderChanges_)
         folderChanges_->Follow(folders);
@@ -563,14 +576,19 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case FolderChangeMessage:
-        // Each notice of a burst starts the delay afresh.
-        SetTimer(window_, ChangeDelayTimerId, ChangeDelayMs, nullptr);
+        SetTimer(window_, ChangeDelayTimerId,
+            static_cast<UINT>(std::max<long long>(USER_TIMER_MINIMUM, changeDelay_.Noticed(ChangeDelay::Clock::now()).count())), nullptr);
         return 0;
     case WM_TIMER:
         if (wParam == ChangeDelayTimerId) {
             KillTimer(window_, ChangeDelayTimerId);
+            changeDelay_.Looked();
             controller_.ShownFileMayHaveChanged();
             controller_.ProfileRootMayHaveChanged();
+            // Whatever now stands under the followed names (another folder renamed or made in the
+            // place of one) is followed from here on.
+            if (folderChanges_)
+                folderChanges_->Renew();
             Watch(controller_.WatchedPaths());
             return 0;
         }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "window/change_delay.h"
 #include "window/window_controller.h"
 #include "window/window_view.h"
 
@@ -100,5 +101,6 @@ private:
     bool waiting_ = false;                   // a save waits for another program's: the busy cursor is shown
     // Tells the window when a watched folder changed (the shown file's, the profile root).
     std::unique_ptr<optswitch::FolderChanges> folderChanges_;
+    optswitch::ChangeDelay changeDelay_;
     optswitch::WindowController controller_ {*this};
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iostream>
+#include <unordered_set>
 
 namespace optswitch {
 
@@ -18,6 +19,10 @@ namespace {
 // File times may be stamped from a coarse clock: a file written within this long of being read
 // may have changed again without its fingerprint moving, so it is read once more.
 constexpr long long StampGranularity = 100'000'000; // nanoseconds
+
+// Up to this many profiles that came or went at once are logged by name; more are told in one
+// line, so that a folder of thousands moved away costs the log (and a screen reader) one line.
+constexpr std::size_t NamedListChanges = 5;
 
 } // namespace
 
@@ -71,6 +76,9 @@ WindowController::WindowController(WindowView& view)
 bool WindowController::Start(const std::string& appDir, const std::string& notFoundHelp)
 {
     const Busy busy(*this);
+    // Taken before the read: an edit during the start is told like any later one.
+    configPath_ = appDir + "config.ini";
+    configSeen_ = FingerprintOf(configPath_);
     try {
         LoadConfiguration(config_, appDir);
     } catch (const std::exception& error) {
@@ -390,7 +398,21 @@ void WindowController::ShownFileMayHaveChanged()
         return;
     }
     const Busy busy(*this);
+    CheckConfigFile();
     CheckShownFile();
+}
+
+void WindowController::CheckConfigFile()
+{
+    if (configPath_.empty())
+        return;
+    // The rows, the root and the options were made from config.ini at the start; an edit takes
+    // effect at the next start, and the log says so once for each edit.
+    const FileFingerprint now = FingerprintOf(configPath_);
+    if (now == configSeen_)
+        return;
+    configSeen_ = now;
+    Log(now.exists ? " : config.ini changed: restart to apply it" : " : config.ini removed: the window goes on as started");
 }
 
 void WindowController::CheckShownFile()
@@ -479,25 +501,47 @@ void WindowController::Relist(bool force)
     if (shown == names.end() && !current.empty()) {
         const auto before = std::find(profileNames_.begin(), profileNames_.end(), current);
         auto place = names.end();
-        if (before != profileNames_.end())
+        if (before != profileNames_.end()) {
+            // Its place: before the first name that was listed after it.
+            const std::unordered_set<std::string> earlier(profileNames_.begin(), before);
             place = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
-                return std::find(profileNames_.begin(), before, name) == before;
+                return !earlier.contains(name);
             });
+        }
         shown = names.insert(place, current);
     }
     if (names == profileNames_)
         return;
-    for (const auto& name : names)
-        if (std::find(profileNames_.begin(), profileNames_.end(), name) == profileNames_.end())
-            Log(" : Profile \"" + name + "\" added");
-    for (const auto& name : profileNames_)
-        if (std::find(names.begin(), names.end(), name) == names.end())
-            Log(" : Profile \"" + name + "\" removed");
+    LogListChanges(profileNames_, names);
     const int entry = shown == names.end() ? -1 : static_cast<int>(shown - names.begin());
     profileNames_ = std::move(names);
     view_.FillProfiles(profileNames_);
     if (entry >= 0)
         view_.ShowProfileEntry(entry);
+}
+
+void WindowController::LogListChanges(const std::vector<std::string>& before, const std::vector<std::string>& after)
+{
+    // Sets, not searches of one list for each name of the other: ten thousand folders moved at
+    // once cost a moment, not a hundred million comparisons.
+    const std::unordered_set<std::string> was(before.begin(), before.end());
+    const std::unordered_set<std::string> is(after.begin(), after.end());
+    std::vector<const std::string*> added;
+    std::vector<const std::string*> removed;
+    for (const auto& name : after)
+        if (!was.contains(name))
+            added.push_back(&name);
+    for (const auto& name : before)
+        if (!is.contains(name))
+            removed.push_back(&name);
+    if (added.size() + removed.size() > NamedListChanges) {
+        Log(" : Profiles changed: " + std::to_string(added.size()) + " added, " + std::to_string(removed.size()) + " removed");
+        return;
+    }
+    for (const std::string* name : added)
+        Log(" : Profile \"" + *name + "\" added");
+    for (const std::string* name : removed)
+        Log(" : Profile \"" + *name + "\" removed");
 }
 
 std::vector<std::string> WindowController::WatchedPaths() const
@@ -509,6 +553,8 @@ std::vector<std::string> WindowController::WatchedPaths() const
     }
     if (!rootFolder_.empty())
         paths.push_back(rootFolder_);
+    if (!configPath_.empty())
+        paths.push_back(configPath_);
     return paths;
 }
 

@@ -67,7 +67,8 @@ public:
 
     // The shown profile's file may have changed (a watcher fired, or a timer ticked). Nothing is
     // read unless the file's fingerprint moved; a change made by another program is applied to
-    // the rows that the user did not click, with a line in the log.
+    // the rows that the user did not click, with a line in the log. An edit of config.ini is
+    // looked for too: the log says that a restart applies it.
     void ShownFileMayHaveChanged();
     // The profile root may have changed; when its listing did, the box gets the new list and keeps
     // the entry it shows.
@@ -78,7 +79,7 @@ public:
     const Configuration& Config() const { return config_; }
     // The listed profile names, as bytes, in the box's order.
     const std::vector<std::string>& ProfileNames() const { return profileNames_; }
-    // What the view is to watch: the shown file, its folder and the profile root.
+    // What the view is to watch: the shown file, its folder, the profile root and config.ini.
     std::vector<std::string> WatchedPaths() const;
 
     static const char* const StartupErrorCaption;
@@ -126,6 +127,9 @@ private:
     };
     CoreObserver observer_ {*this};
     void CheckShownFile();
+    void CheckConfigFile();
+    // One line for each profile that came or went, or one line for them all when they are many.
+    void LogListChanges(const std::vector<std::string>& before, const std::vector<std::string>& after);
 
     void InitOptions();
     void Apply();
@@ -158,6 +162,8 @@ private:
     FileFingerprint rootSeen_;
     long long rootReadAt_ = 0;
     ShownFile shown_;
+    std::string configPath_;
+    FileFingerprint configSeen_;
     std::vector<bool> clicked_;
     bool busy_ = false;
     bool unsaved_ = false;
