@@ -145,7 +145,6 @@ void FileReplacement::FlushPending()
         return;
     if (!system_.WriteFully(descriptor_, pending_.data(), pending_.size()))
         FailWrite();
-    digest_.Add(pending_.data(), pending_.size());
     Written(pending_.size());
     pending_.clear();
 }
@@ -154,7 +153,6 @@ void FileReplacement::WriteThrough(std::string_view bytes)
 {
     if (!system_.WriteFully(descriptor_, bytes.data(), bytes.size()))
         FailWrite();
-    digest_.Add(bytes.data(), bytes.size());
     Written(bytes.size());
 }
 
@@ -169,13 +167,15 @@ void FileReplacement::Written(std::size_t count)
     }
 }
 
-bool FileReplacement::Commit(const std::function<bool()>& unchanged)
+void FileReplacement::Commit()
 {
     if (descriptor_ < 0)
         ThrowWriteError(path_, EBADF);
     FlushPending();
-    if (inPlace_)
-        return CommitInPlace(unchanged);
+    if (inPlace_) {
+        CommitInPlace();
+        return;
+    }
     errno = 0;
     if (!system_.SyncFile(descriptor_))
         FailWrite();
@@ -183,10 +183,6 @@ bool FileReplacement::Commit(const std::function<bool()>& unchanged)
     descriptor_ = -1;
     if (closed != 0)
         FailWrite();
-    if (unchanged && !unchanged()) {
-        Discard();
-        return false;
-    }
     std::string reason;
     if (!system_.PutInPlace(temporary_, target_, reason)) {
         Discard();
@@ -198,10 +194,9 @@ bool FileReplacement::Commit(const std::function<bool()>& unchanged)
     errno = 0;
     if (!system_.SyncFolder(FolderOf(target_)))
         ThrowWriteError(path_, errno != 0 ? errno : EIO);
-    return true;
 }
 
-bool FileReplacement::CommitInPlace(const std::function<bool()>& unchanged)
+void FileReplacement::CommitInPlace()
 {
     // The side file holds the new content; it needs no sync, since the journal, not it, is what
     // a cut-off save is recovered from.
@@ -216,13 +211,7 @@ bool FileReplacement::CommitInPlace(const std::function<bool()>& unchanged)
         ThrowOpenError(temporary_, reason);
     }
     const unsigned long long size = written_;
-    WriteJournal(system_, target_, sidePrefix_, path_, digest_);
-    // Checked after the journal's copy of the old content: the journal then holds what was read.
-    if (unchanged && !unchanged()) {
-        RemoveJournal(system_, sidePrefix_);
-        Discard();
-        return false;
-    }
+    WriteJournal(system_, target_, sidePrefix_, path_);
     const int target = system_.OpenForOverwrite(target_);
     if (target < 0) {
         const int error = errno;
@@ -269,7 +258,6 @@ bool FileReplacement::CommitInPlace(const std::function<bool()>& unchanged)
     }
     RemoveJournal(system_, sidePrefix_);
     Discard();
-    return true;
 }
 
 } // namespace optswitch
