@@ -64,22 +64,25 @@ OptionTable Table()
     return profilefixture::TableOf({"A", "B"});
 }
 
-// Both keys on (the save under test) or both off (the save after the power loss).
+// Both keys on (the save under test), or A on and B off (the save after the power loss). A save
+// rewrites only the lines whose state changes, so the later save is chosen to write the same bytes
+// whether it starts from the old content or from the saved one.
 OptionStateList States(bool on)
 {
     OptionStateList states(2);
-    for (const int slot : {0, 1})
-        on ? states.SetOn(slot) : states.SetOff(slot);
+    states.SetOn(0);
+    on ? states.SetOn(1) : states.SetOff(1);
     return states;
 }
 
-// A profile whose option lines grow when saved, so that the new content is longer than the old.
+// A profile whose option lines grow when saved (A=0 reads as off and becomes A="1"), so that the
+// new content is longer than the old.
 std::string OldContent(std::size_t paddingLines)
 {
     std::string content = "# kept as it is\r\nA=0\r\n";
     for (std::size_t line = 0; line < paddingLines; ++line)
         content += "line " + std::to_string(line) + " of the profile, kept byte for byte\r\n";
-    return content + "B=1\r\nrest=\"x\"\r\n";
+    return content + "B=\"1\"\r\nrest=\"x\"\r\n";
 }
 
 enum class Path { Atomic,
