@@ -248,7 +248,7 @@ TEST_CASE("saves while another program reads the file")
     CHECK(reader.is_open());
     SaveStates(profile.config, "Alpha");
 #endif
-    CHECK(ReadBytes(profile.file) == std::string("Sound=\"1\"\r\nMusic=\"0\"\r\n"));
+    CHECK(ReadBytes(profile.file) == std::string("Sound=\"1\"\nMusic=\"0\"\n"));
 }
 
 TEST_CASE("refuses a read-only file and keeps it")
@@ -277,10 +277,11 @@ TEST_CASE("names outside ASCII list, apply and save")
         ApplyProfile(profile.config, name, states);
         CHECK(StatesText(states, 3) == std::string("01-"));
         SaveStates(profile.config, name);
-        CHECK(ReadBytes(profile.file) == std::string("Sound=\"1\"\r\nMusic=\"0\"\r\n"));
+        CHECK(ReadBytes(profile.file) == std::string("Sound=\"1\"\nMusic=\"0\"\n"));
         CHECK(NamesIn(profile.ProfileFolder()) == (std::vector<std::string> {name + ".PLR"}));
-        // A save that was killed left its temporary file: the next save removes it.
+        // A save that was killed left its temporary file: the next save that writes removes it.
         WriteBytes(profile.ProfileFolder() + "." + name + ".PLR.optswitch-123456", "Sound=\"0\"\r\n");
+        WriteBytes(profile.file, "Sound=\"0\"\nMusic=\"1\"\n");
         SaveStates(profile.config, name);
         CHECK(NamesIn(profile.ProfileFolder()) == (std::vector<std::string> {name + ".PLR"}));
     }
@@ -307,7 +308,7 @@ TEST_CASE("refuses names that leave the profile root")
         INFO(std::string(name));
         OneProfile other(name, "Sound=\"0\"\n");
         SaveStates(other.config, name);
-        CHECK(ReadBytes(other.file) == std::string("Sound=\"1\"\r\n"));
+        CHECK(ReadBytes(other.file) == std::string("Sound=\"1\"\n"));
     }
     CHECK(ReadBytes(profile.file) == std::string("Sound=\"0\"\n"));
 }
@@ -479,7 +480,7 @@ TEST_CASE("a root in the ANSI code page is found")
     const Configuration config = Configure(folder.Path(), ansi);
     CHECK(ListProfiles(config) == (std::vector<std::string> {"Alpha"}));
     SaveStates(config, "Alpha");
-    CHECK(ReadBytes(folder.Path() + "Profil\xc3\xa9s/Alpha/Alpha.PLR") == std::string("Sound=\"1\"\r\n"));
+    CHECK(ReadBytes(folder.Path() + "Profil\xc3\xa9s/Alpha/Alpha.PLR") == std::string("Sound=\"1\"\n"));
 }
 
 // Another program holds the file open without letting it be replaced (an editor saving, a virus
@@ -501,14 +502,15 @@ TEST_CASE("a save waits briefly for a busy file")
         throw;
     }
     release.join();
-    CHECK(ReadBytes(profile.file) == std::string("Sound=\"1\"\r\n"));
+    CHECK(ReadBytes(profile.file) == std::string("Sound=\"1\"\n"));
     CHECK(NamesIn(profile.ProfileFolder()) == (std::vector<std::string> {"Alpha.PLR"}));
 
+    WriteBytes(profile.file, "Sound=\"0\"\n"); // so that the next save has a line to change
     {
         const HandleCloser busy {CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
         ExpectErrorStartingWith([&] { SaveStates(profile.config, "Alpha"); }, "Cannot create file \"" + profile.file + "\". ");
     }
-    CHECK(ReadBytes(profile.file) == std::string("Sound=\"1\"\r\n"));
+    CHECK(ReadBytes(profile.file) == std::string("Sound=\"0\"\n"));
     CHECK(NamesIn(profile.ProfileFolder()) == (std::vector<std::string> {"Alpha.PLR"}));
 }
 
