@@ -800,8 +800,9 @@ TEST_CASE_FIXTURE(Window, "the profile list follows the root")
 TEST_CASE_FIXTURE(Window, "many profiles at once are one line in the log")
 {
     ProfileFiles profiles {{"A", "AutoSave=\"1\"\r\n"}};
+    // Appended rather than "P" + ..., on which MinGW's GCC 12 gives a false -Wrestrict warning.
     for (int i = 0; i < 300; ++i)
-        profiles.push_back({"P" + std::to_string(1000 + i), std::nullopt});
+        profiles.push_back({std::string("P").append(std::to_string(1000 + i)), std::nullopt});
     Start(profiles);
     struct Step {
         const char* what;
