@@ -431,7 +431,7 @@ TEST_CASE("paths longer than 260 characters work")
     CHECK(StatesText(states, 3) == std::string("01-"));
     SaveStates(config, "Alpha");
 
-    CHECK(ReadWide(Long(deep + "Profiles\\Alpha\\Alpha.PLR")) == std::string("Sound=\"1\"\r\nMusic=\"0\"\r\n"));
+    CHECK(ReadWide(Long(deep + "Profiles\\Alpha\\Alpha.PLR")) == std::string("Sound=\"1\"\nMusic=\"0\"\n"));
     // Clean up from the deepest folder outwards: the fixture's own removal has no long paths.
     DeleteFileW(Long(deep + "Profiles\\Alpha\\Alpha.PLR").c_str());
     DeleteFileW(Long(deep + "config.ini").c_str());
@@ -463,7 +463,7 @@ TEST_CASE("a name with a lone surrogate lists and saves")
     if (names.size() != 1)
         return;
     SaveStates(config, names[0]);
-    CHECK(ReadWide(file) == std::string("Sound=\"1\"\r\n"));
+    CHECK(ReadWide(file) == std::string("Sound=\"1\"\n"));
     DeleteFileW(file.c_str());
     RemoveDirectoryW((root + wideName).c_str());
 }

@@ -531,7 +531,7 @@ optswitch-cli: Cannot write \"東京\" in code page $ansi_code_page; --json give
     printf 'Sound="1"\nMusic="0"\n' > "$app/Profiles/$name/$name.PLR"
   done
   check "  and set by the name given on the command line" 0 "" "$cli" set Ωμέγα Sound=off Music=on
-  check_that "  (its file)" bytes_are "$app/Profiles/Ωμέγα/Ωμέγα.PLR" 'Sound="0"\r\nMusic="1"\r\n'
+  check_that "  (its file)" bytes_are "$app/Profiles/Ωμέγα/Ωμέγα.PLR" 'Sound="0"\nMusic="1"\n'
   # On a console (script gives the program a terminal) the names show as they are, not as the
   # console's code page reads their UTF-8 bytes.
   console=$(script -qec "$(printf '%q ' "$cli" list)" /dev/null | sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' | tr -d '\r')
@@ -542,7 +542,7 @@ optswitch-cli: Cannot write \"東京\" in code page $ansi_code_page; --json give
   cp -r "$app/Profiles" "$app/config.ini" "$work/app€/"
   check "a program folder named with € finds its profiles" 0 '["Alpha","beta","Gamma","Név","Ωμέγα","東京"]' "$euro_cli" list --json
   check "  and saves them" 0 "" "$euro_cli" set 東京 Music=on
-  check_that "  (the file)" bytes_are "$work/app€/Profiles/東京/東京.PLR" 'Sound="1"\r\nMusic="1"\r\n'
+  check_that "  (the file)" bytes_are "$work/app€/Profiles/東京/東京.PLR" 'Sound="1"\nMusic="1"\n'
   check "device names are refused" 1 "" "$cli" set NUL Sound=on
   check_that "  as any name that is not one folder" stderr_is 'optswitch-cli: Invalid profile name "NUL"'
 
@@ -589,7 +589,7 @@ optswitch-cli: Cannot write \"東京\" in code page $ansi_code_page; --json give
       "$cli" set Alpha "$key=$value" 2>>"$work/writers" & pids+=($!)
     done
     for pid in "${pids[@]}"; do wait "$pid" || failed_writers=$((failed_writers + 1)); done
-    bytes_are "$app/Profiles/Alpha/Alpha.PLR" "; Alpha\\r\\nSound=\"$state\"\\r\\nName=\"A\"\\r\\nMusic=\"$state\"\\r\\nExtra=\"$state\"\\r\\n" \
+    bytes_are "$app/Profiles/Alpha/Alpha.PLR" "; Alpha\\nSound=\"$state\"\\nName=\"A\"\\nMusic=\"$state\"\\nExtra=\"$state\"" \
       || lost_changes=$((lost_changes + 1))
   done
   check_that "three writers at once, 40 rounds: none fails" test $failed_writers -eq 0

@@ -245,7 +245,7 @@ check "Beta's file is left alone" wait_for_bytes "$app/Profiles/Beta/Beta.PLR" '
 broken="$app/Profiles/Broken/Broken.PLR"
 sh -c 'printf "AutoSave=\"1\"\nSound=\"0\"\n" > "$1.new" && mv "$1.new" "$1"' sh "$broken"
 click "$window" $save_x $save_y
-check "a save after a failed pick writes nothing of another profile" wait_for_bytes "$broken" 'AutoSave="1"\r\nSound="0"\r\n'
+check "a save after a failed pick writes nothing of another profile" wait_for_bytes "$broken" 'AutoSave="1"\nSound="0"\n'
 check "  and shows no error" no_window optswitch
 
 # Another program saves the shown profile by a rename, then in place: the rows follow within a
@@ -328,7 +328,7 @@ click "$window" $be_x $row0_y
 click "$window" $save_x $save_y
 check "opening the list lists a profile that came without a notice" wait_for_bytes "$work/elsewhere/Zed/Zed.PLR" 'AutoSave="1"\r\n'
 check "  and shows no error" no_window optswitch
-check "  (Broken is untouched)" wait_for_bytes "$broken" 'AutoSave="0"\r\nSound="0"\r\nMusic="1"\r\n# editor\r\n'
+check "  (Broken is untouched)" wait_for_bytes "$broken" 'AutoSave="0"\nSound="0"\nMusic="1"\n# editor\n'
 rm "$app/Profiles/Zed"
 click "$window" $box_x $box_y
 xdotool key Up Up Up                    # back to Alpha
@@ -376,8 +376,8 @@ check "and it exits with status 0" test $? -eq 0
 check "closing saves nothing" test "$(od -An -c "$alpha")" = "$alpha_before"
 
 # The keyboard starts in the profile box, and Tab goes through the rows to "Mentés": from the
-# box, Tab to the first row, Tab to the second (the third, without a line, is passed over), Tab
-# to the button, and Space saves (the file's bare LF line breaks become CR LF).
+# box, Tab to the first row (at its checked "Ki"), Left to its "Be", Tab to the second row (the
+# third, without a line, is passed over), Tab to the button, and Space saves the one changed line.
 printf 'AutoSave="0"\nSound="1"\n' > "$app/Profiles/Alpha/Alpha.PLR"
 (cd "$app" && exec wine ./optswitch.exe 2>"$work/stderr") &
 app_pid=$!
@@ -385,8 +385,8 @@ window=$(wait_for_window Config)
 if [ -n "$window" ]; then
   xdotool windowactivate --sync "$window" 2>/dev/null
   sleep 0.5
-  xdotool key --delay 200 Tab Tab Tab space
-  check "Tab from the profile box reaches Mentés after the rows" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" 'AutoSave="0"\r\nSound="1"\r\n'
+  xdotool key --delay 200 Tab Left Tab Tab space
+  check "Tab from the profile box reaches Mentés after the rows" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" 'AutoSave="1"\nSound="1"\n'
   xdotool key --window "$window" alt+F4
 fi
 wait_until_ended $app_pid || kill $app_pid
