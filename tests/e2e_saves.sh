@@ -139,7 +139,7 @@ kill_loop() { # SIGNAL ROUNDS
   for i in $(seq 200000); do echo "Key$i=\"value\""; done
   printf 'B="0"\n'
 } > "$work/big-old"
-sed -e 's/^A="0"$/A="1"/' -e 's/^B="0"$/B="1"/' -e 's/$/\r/' "$work/big-old" > "$work/big-new"
+sed -e 's/^A="0"$/A="1"/' -e 's/^B="0"$/B="1"/' "$work/big-old" > "$work/big-new"
 # The kills are spread over twice the time a save takes: the fastest of three, since the first one
 # also reads the file into the cache and would spread most kills after the save's end.
 save_ms=

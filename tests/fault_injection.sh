@@ -21,13 +21,13 @@ original="$work/original.PLR"
   for i in $(seq 6000); do printf 'Key%05d="some value of the line %d"\n' "$i" "$i"; done
   printf 'B="1"\r\nlast line without a break'
 } > "$original"
-# What the save writes (A on, B off, every line ending in CR LF), spelled out here rather than
-# produced by the code under test.
+# What the save writes (A on, B off: those two lines, each with its own break; every other byte
+# as it was), spelled out here rather than produced by the code under test.
 expected="$work/expected.PLR"
 {
   printf '; profile\r\nA="1"\r\n'
-  for i in $(seq 6000); do printf 'Key%05d="some value of the line %d"\r\n' "$i" "$i"; done
-  printf 'B="0"\r\nlast line without a break\r\n'
+  for i in $(seq 6000); do printf 'Key%05d="some value of the line %d"\n' "$i" "$i"; done
+  printf 'B="0"\r\nlast line without a break'
 } > "$expected"
 
 fresh_folder() { # -> $folder with profile.PLR, a copy of the original
@@ -199,7 +199,10 @@ full_disk_case() { # TYPE MOUNT_COMMAND...
     fail "cannot mount a small $type file system here (needs the superuser)"
     return
   fi
-  folder="$work/small/profile"; mkdir -p "$folder"; cp "$original" "$folder/profile.PLR"; file="$folder/profile.PLR"
+  # A's value is written bare on 3,000 lines, each of which the save rewrites as A="1": the new
+  # content is some 6 KB longer than the old, which the full disk has no room for.
+  folder="$work/small/profile"; mkdir -p "$folder"; file="$folder/profile.PLR"
+  { for i in $(seq 3000); do printf 'A=0\r\n'; done; cat "$original"; } > "$file"
   dd if=/dev/zero of="$work/small/filler" bs=4k 2>/dev/null  # until the disk is full
   sync
   chown -R nobody "$folder"; chmod 555 "$folder"; run_as nobody
