@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -20,8 +21,12 @@ namespace {
 using files::FolderOf;
 
 // The header: the magic line, then the full path the save was made through, ended by a NUL byte
-// (no path holds one, while a newline may be part of a name).
-constexpr const char* Magic = "optswitch rollback journal 2\n";
+// (no path holds one, while a newline may be part of a name), then the new content's line; the
+// old content follows, then its own line. See rollback_journal.h.
+constexpr const char* Magic = "optswitch rollback journal 3\n";
+constexpr std::size_t DigestLineSize = 38;              // "new " or "old ", 16 + 1 + 16 digits, "\n"
+constexpr std::size_t TrailerSize = 1 + DigestLineSize; // after a line break of its own
+constexpr std::size_t LongestRecordedPath = std::size_t {64} * 1024;
 constexpr std::size_t CopyBuffer = std::size_t {256} * 1024;
 
 struct FileCloser {
@@ -38,17 +43,25 @@ ReadFile OpenToRead(files::System& system, const std::string& path, const std::s
     return file;
 }
 
-// Copies everything left in `from` to `descriptor`; returns the byte count, or -1 with errno set.
-long long CopyRest(files::System& system, std::FILE* from, int descriptor)
+// Copies everything left in `from` to `descriptor` (up to `limit` bytes), adding it to `digest`
+// when given; returns the byte count, or -1 with errno set.
+long long CopyRest(files::System& system, std::FILE* from, int descriptor, ContentDigest* digest = nullptr,
+    unsigned long long limit = static_cast<unsigned long long>(-1))
 {
     std::unique_ptr<char[]> buffer(new char[CopyBuffer]);
     long long total = 0;
     for (;;) {
-        const std::size_t count = std::fread(buffer.get(), 1, CopyBuffer, from);
-        if (count > 0 && !system.WriteFully(descriptor, buffer.get(), count))
+        const unsigned long long left = limit - static_cast<unsigned long long>(total);
+        const std::size_t want = left < CopyBuffer ? static_cast<std::size_t>(left) : CopyBuffer;
+        const std::size_t count = want == 0 ? 0 : std::fread(buffer.get(), 1, want, from);
+        if (count > 0 && descriptor >= 0 && !system.WriteFully(descriptor, buffer.get(), count))
             return -1;
+        if (digest)
+            digest->Add(buffer.get(), count);
+        if (want == 0)
+            return total;
         total += static_cast<long long>(count);
-        if (count < CopyBuffer) {
+        if (count < want) {
             if (std::ferror(from)) {
                 errno = errno != 0 ? errno : EIO;
                 return -1;
@@ -97,25 +110,104 @@ bool Exists(files::System& system, const std::string& path)
     return system.Inspect(path).exists;
 }
 
-// Reads the header of a journal and returns the path it records; throws when it is none.
-std::string ReadHeader(std::FILE* from, const std::string& journal)
+std::string DigestLine(const char* name, const ContentDigest& digest)
 {
-    std::string magic;
-    for (int c = 0; c != '\n';) {
-        c = std::fgetc(from);
-        if (c == EOF || magic.size() > 64)
-            ThrowOpenError(journal, "Not a rollback journal");
-        magic += static_cast<char>(c);
+    char line[DigestLineSize + 1];
+    std::snprintf(line, sizeof line, "%s %016llx %016llx\n", name, digest.Length(), digest.Checksum());
+    return line;
+}
+
+bool ParseDigestLine(const std::string& line, const char* name, ContentDigest& digest)
+{
+    unsigned long long length = 0;
+    unsigned long long checksum = 0;
+    char tail = 0;
+    if (line.size() != DigestLineSize || line.compare(0, 4, std::string(name) + " ") != 0 || line.back() != '\n'
+        || std::sscanf(line.c_str() + 4, "%16llx %16llx%c", &length, &checksum, &tail) != 3 || tail != '\n')
+        return false;
+    digest = ContentDigest::Of(length, checksum);
+    return true;
+}
+
+// What a whole journal holds besides the old content's bytes.
+struct JournalContent {
+    std::string recorded;        // the path its save was made through
+    ContentDigest newContent;    // as recorded
+    ContentDigest oldContent;    // as recorded, and as the old content's bytes are
+    unsigned long long oldStart; // where the old content begins
+};
+
+// Reads a journal through and checks that it is whole; false when it is not one of this program's
+// whole journals (any other file under its name, one cut short, one of another version).
+bool ReadJournal(files::System& system, const std::string& journal, JournalContent& content)
+{
+    std::string reason;
+    unsigned long long size = 0;
+    ReadFile from(system.OpenForReading(journal, reason, &size));
+    if (!from)
+        ThrowOpenError(journal, reason);
+    const std::size_t magicSize = std::char_traits<char>::length(Magic);
+    std::string header(magicSize, '\0');
+    if (std::fread(header.data(), 1, magicSize, from.get()) != magicSize || header != Magic)
+        return false;
+    content.recorded.clear();
+    for (int c = std::fgetc(from.get()); c != '\0'; c = std::fgetc(from.get())) {
+        if (c == EOF || content.recorded.size() > LongestRecordedPath)
+            return false;
+        content.recorded += static_cast<char>(c);
     }
-    if (magic != Magic)
-        ThrowOpenError(journal, "Not a rollback journal");
-    std::string recorded;
-    for (int c = std::fgetc(from); c != '\0'; c = std::fgetc(from)) {
-        if (c == EOF)
-            ThrowOpenError(journal, "Not a rollback journal");
-        recorded += static_cast<char>(c);
-    }
-    return recorded;
+    std::string line(DigestLineSize, '\0');
+    if (std::fread(line.data(), 1, DigestLineSize, from.get()) != DigestLineSize || !ParseDigestLine(line, "new", content.newContent))
+        return false;
+    content.oldStart = magicSize + content.recorded.size() + 1 + DigestLineSize;
+    if (size < content.oldStart + TrailerSize)
+        return false;
+    ContentDigest old;
+    if (CopyRest(system, from.get(), -1, &old, size - content.oldStart - TrailerSize) < 0)
+        return false;
+    std::string trailer(TrailerSize, '\0');
+    if (std::fread(trailer.data(), 1, TrailerSize, from.get()) != TrailerSize || trailer[0] != '\n'
+        || !ParseDigestLine(trailer.substr(1), "old", content.oldContent) || std::fgetc(from.get()) != EOF)
+        return false;
+    return content.oldContent == old;
+}
+
+// The digest of a file's content as it is now.
+ContentDigest DigestOfFile(files::System& system, const std::string& path, const std::string& shownPath)
+{
+    ReadFile from = OpenToRead(system, path, shownPath);
+    ContentDigest digest;
+    errno = 0;
+    if (CopyRest(system, from.get(), -1, &digest) < 0)
+        ThrowReadError(shownPath, errno != 0 ? errno : EIO);
+    return digest;
+}
+
+// Why a journal cannot be trusted to come from this program run by this user; empty when it can.
+// Where files carry no owner numbers (Windows), their ACLs decide who may write them.
+std::string Distrust(files::System& system, const std::string& journal, const std::string& target)
+{
+    const long long user = files::CurrentUser();
+    if (user < 0)
+        return {};
+    constexpr unsigned OthersMayWrite = 022;
+    constexpr unsigned Sticky = 01000;
+    const files::FileFacts facts = system.Inspect(journal);
+    const files::FileFacts file = system.Inspect(target);
+    const files::FileFacts folder = system.Inspect(FolderOf(journal));
+    if (facts.owner != user)
+        return "it belongs to another user";
+    if (file.owner != user && user != 0)
+        return "the file it was found for belongs to another user";
+    if ((facts.permissions & OthersMayWrite) != 0)
+        return "other users may write it";
+    if (facts.links != 1)
+        return "it has other names";
+    if (folder.owner != user && folder.owner != 0)
+        return "its folder belongs to another user";
+    if ((folder.permissions & OthersMayWrite) != 0 && (folder.permissions & Sticky) == 0)
+        return "other users may replace it in its folder";
+    return {};
 }
 
 struct Journal {
@@ -144,12 +236,14 @@ Journal FoundJournal(files::System& system, const std::string& target)
     }
     if (!Exists(system, inState))
         return {};
-    Journal journal {inState, {}, true};
+    Journal journal {inState, {}, false};
     try {
-        ReadFile from = OpenToRead(system, inState, inState);
-        journal.recorded = ReadHeader(from.get(), inState);
+        JournalContent content;
+        if (!ReadJournal(system, inState, content))
+            return journal; // not a whole journal: left alone, and said so, as one beside the file
+        journal.recorded = content.recorded;
     } catch (const std::exception&) {
-        return journal; // not a journal this program can read: left alone
+        return journal;
     }
     journal.foreign = !(system.IdentityOf(journal.recorded) == identity || journal.recorded == AbsolutePath(target));
     return journal;
@@ -193,7 +287,8 @@ std::string JournalOf(const std::string& prefix)
     return prefix + "journal";
 }
 
-void WriteJournal(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath)
+void WriteJournal(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath,
+    const ContentDigest& newContent)
 {
     const std::string journal = JournalOf(prefix);
     std::string temporary = prefix + "XXXXXX";
@@ -206,7 +301,7 @@ void WriteJournal(files::System& system, const std::string& target, const std::s
         system.RemoveFile(temporary);
         ThrowWriteError(journal, error != 0 ? error : EIO); // the journal's disk, not the file's
     };
-    const std::string header = std::string(Magic) + AbsolutePath(target) + '\0';
+    const std::string header = std::string(Magic) + AbsolutePath(target) + '\0' + DigestLine("new", newContent);
     if (!system.WriteFully(descriptor, header.data(), header.size()))
         fail(errno);
     {
@@ -218,7 +313,12 @@ void WriteJournal(files::System& system, const std::string& target, const std::s
             ThrowOpenError(shownPath, reason);
         }
         errno = 0;
-        if (CopyRest(system, old.get(), descriptor) < 0)
+        ContentDigest oldContent;
+        if (CopyRest(system, old.get(), descriptor, &oldContent) < 0)
+            fail(errno);
+        std::string trailer(1, '\n');
+        trailer += DigestLine("old", oldContent);
+        if (!system.WriteFully(descriptor, trailer.data(), trailer.size()))
             fail(errno);
     }
     errno = 0;
@@ -255,14 +355,19 @@ void RemoveJournal(files::System& system, const std::string& prefix)
 void RollBack(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath)
 {
     const std::string journal = JournalOf(prefix);
+    JournalContent content;
+    if (!ReadJournal(system, journal, content))
+        ThrowOpenError(journal, "Not a whole rollback journal");
     ReadFile from = OpenToRead(system, journal, journal);
-    ReadHeader(from.get(), journal);
+    if (std::fseek(from.get(), static_cast<long>(content.oldStart), SEEK_SET) != 0)
+        ThrowReadError(journal, errno != 0 ? errno : EIO);
     const int descriptor = system.OpenForOverwrite(target);
     if (descriptor < 0)
         ThrowCreateError(shownPath, errno);
     errno = 0;
-    const long long size = CopyRest(system, from.get(), descriptor);
-    if (size < 0 || !system.CutToLength(descriptor, static_cast<unsigned long long>(size)) || !system.SyncFile(descriptor)) {
+    const long long size = CopyRest(system, from.get(), descriptor, nullptr, content.oldContent.Length());
+    if (size < 0 || static_cast<unsigned long long>(size) != content.oldContent.Length()
+        || !system.CutToLength(descriptor, static_cast<unsigned long long>(size)) || !system.SyncFile(descriptor)) {
         const int error = errno;
         system.CloseFile(descriptor);
         ThrowWriteError(shownPath, error != 0 ? error : EIO);
@@ -279,7 +384,7 @@ bool HasInterruptedSave(const std::string& path, files::System& system)
     return !journal.name.empty() && !journal.foreign;
 }
 
-bool RecoverInterruptedSave(const std::string& path, SaveObserver& observer, files::System& system)
+bool RecoverInterruptedSave(const std::string& path, SaveObserver& observer, files::System& system, bool forWriting)
 {
     const std::string target = system.FollowLinks(path);
     const Journal journal = FoundJournal(system, target);
@@ -289,8 +394,33 @@ bool RecoverInterruptedSave(const std::string& path, SaveObserver& observer, fil
         SayLeftAlone(journal, observer);
         return false;
     }
-    const files::DeferredSignals deferred;
+    const auto leaveAlone = [&](const std::string& why) {
+        const std::string text = "The rollback journal \"" + journal.name + "\" was left alone: " + why + ". It was not applied to \""
+            + path + "\", which is not saved while it is there; it may hold a copy of the file from before an interrupted save. "
+            + "Remove it to save the file again";
+        if (forWriting)
+            throw Error(text);
+        observer.Notice(text);
+        return false;
+    };
     const std::string prefix = journal.name.substr(0, journal.name.size() - std::string("journal").size());
+    const std::string distrust = Distrust(system, journal.name, target);
+    if (!distrust.empty())
+        return leaveAlone(distrust);
+    JournalContent content;
+    if (!ReadJournal(system, journal.name, content))
+        return leaveAlone("it is not a whole rollback journal of this program");
+    const ContentDigest now = DigestOfFile(system, target, path);
+    if (now == content.newContent || now == content.oldContent) {
+        // The save finished before its journal went, or never touched the file: nothing to put back.
+        const files::DeferredSignals deferred;
+        RemoveJournal(system, prefix);
+        RemoveSideFiles(system, prefix);
+        return false;
+    }
+    if (now.Length() != content.newContent.Length() && now.Length() != content.oldContent.Length())
+        return leaveAlone("the file has changed since the save it was made for");
+    const files::DeferredSignals deferred;
     RollBack(system, target, prefix, path);
     RemoveSideFiles(system, prefix);
     observer.Notice("\"" + path + "\" was left half written by an interrupted save; its previous content has been put back");
@@ -307,7 +437,7 @@ void RecoverBeforeReading(const std::string& path, SaveObserver& observer, files
         return;
     }
     const FileLock lock(path, observer, system);
-    RecoverInterruptedSave(path, observer, system);
+    RecoverInterruptedSave(path, observer, system, false);
 }
 
 } // namespace optswitch
