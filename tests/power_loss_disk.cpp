@@ -389,7 +389,7 @@ FileIdentity PowerLossDisk::IdentityOf(const std::string& path)
     const std::size_t node = Find(path);
     if (node == None)
         return {};
-    return {true, 1, node};
+    return {true, device_, node};
 }
 
 FileFingerprint PowerLossDisk::FingerprintOf(const std::string& path)

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 namespace optswitch {
 
@@ -86,17 +87,16 @@ std::string AbsolutePath(const std::string& path)
     return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
-// The state folder's name for a file: its device and number, in hexadecimal.
+// The state folder's name for a file: its number on its disk (inode, file index), in hexadecimal.
+// Not its device number: a removable disk, a loop device or a network file system may come back
+// under another one, and the journal must still be found. Two files on two disks may have the same
+// number; a journal records the path of its file, and one made for another file is left alone.
 std::string IdentityName(const FileIdentity& identity)
 {
     static const char* const digits = "0123456789abcdef";
     std::string text;
-    for (const unsigned long long number : {identity.device, identity.index}) {
-        if (!text.empty())
-            text += '-';
-        for (int shift = 60; shift >= 0; shift -= 4)
-            text += digits[(number >> shift) & 15];
-    }
+    for (int shift = 60; shift >= 0; shift -= 4)
+        text += digits[(identity.index >> shift) & 15];
     return text;
 }
 
@@ -261,6 +261,28 @@ void RemoveSideFiles(files::System& system, const std::string& prefix)
             system.RemoveFile(folder + name);
 }
 
+// The side files of an interrupted save: beside its journal, beside the name it was made through
+// (a copy of its journal being written there), beside the name opened now and in the state folder
+// (its new content).
+void RemoveAllSideFiles(files::System& system, const std::string& prefix, const std::string& recorded, const std::string& target)
+{
+    RemoveSideFiles(system, prefix);
+    const std::string besideRecorded = SideFilePrefix(system, recorded, true);
+    if (besideRecorded != prefix)
+        RemoveSideFiles(system, besideRecorded);
+    const std::string besideTarget = SideFilePrefix(system, target, true);
+    if (besideTarget != prefix && besideTarget != besideRecorded)
+        RemoveSideFiles(system, besideTarget);
+    const FileIdentity identity = system.IdentityOf(target);
+    std::string inState;
+    try {
+        inState = identity.exists ? StatePrefix(system, identity, false) : std::string();
+    } catch (const std::exception&) {
+    }
+    if (!inState.empty() && inState != prefix && system.Inspect(FolderOf(inState)).exists)
+        RemoveSideFiles(system, inState);
+}
+
 void SayLeftAlone(const Journal& journal, SaveObserver& observer)
 {
     observer.Notice("A journal of an interrupted save of \"" + journal.recorded + "\" was found in \""
@@ -287,14 +309,29 @@ std::string JournalOf(const std::string& prefix)
     return prefix + "journal";
 }
 
-void WriteJournal(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath,
-    const ContentDigest& newContent)
+namespace {
+
+// Writes one journal at `journal` (through a temporary file beside it) and makes it durable.
+// When `folderClosed` is given, a folder that takes no new file sets it instead of failing.
+void WriteJournalAt(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath,
+    const ContentDigest& newContent, bool* folderClosed = nullptr)
 {
     const std::string journal = JournalOf(prefix);
+    // Another file's journal of the same number (on another disk, which may be away just now) is
+    // that file's only way back: it is never replaced.
+    if (Exists(system, journal))
+        throw Error("The rollback journal \"" + journal + "\" of an interrupted save of another file is in the way of saving \""
+            + shownPath + "\" in place; open that file with this program to put it back, or remove the journal");
     std::string temporary = prefix + "XXXXXX";
     const int descriptor = system.CreateUniqueFile(temporary);
-    if (descriptor < 0)
-        ThrowCreateError(journal, errno);
+    if (descriptor < 0) {
+        const int error = errno;
+        if (folderClosed && files::MeansFolderIsClosed(error)) {
+            *folderClosed = true;
+            return;
+        }
+        ThrowCreateError(journal, error);
+    }
     system.MarkInUse(descriptor);
     const auto fail = [&](int error) {
         system.CloseFile(descriptor);
@@ -342,14 +379,120 @@ void WriteJournal(files::System& system, const std::string& target, const std::s
     }
 }
 
-void RemoveJournal(files::System& system, const std::string& prefix)
+void RemoveOne(files::System& system, const std::string& journal)
 {
-    const std::string journal = JournalOf(prefix);
     system.RemoveFile(journal);
     // A removal that a power loss could take back would bring the journal back, and the next open
     // would undo the save that has just finished.
     if (!system.SyncFolder(FolderOf(journal)))
         ThrowWriteError(FolderOf(journal), errno != 0 ? errno : EIO);
+}
+
+// Whether the journal at `journal` was made for the file at `target`.
+bool MadeFor(files::System& system, const std::string& journal, const std::string& target)
+{
+    try {
+        JournalContent content;
+        return ReadJournal(system, journal, content)
+            && (content.recorded == AbsolutePath(target) || system.IdentityOf(content.recorded) == system.IdentityOf(target));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Whether `path` lies in the state folder.
+bool InStateFolder(files::System& system, const std::string& path)
+{
+    try {
+        return FolderOf(path) == system.StateFolder(false);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The path recorded in the journal at `journal`, or empty when it is not one of this program's.
+std::string RecordedPath(files::System& system, const std::string& journal)
+{
+    std::string reason;
+    ReadFile from(system.OpenForReading(journal, reason));
+    if (!from)
+        return {};
+    const std::size_t magicSize = std::char_traits<char>::length(Magic);
+    std::string header(magicSize, '\0');
+    if (std::fread(header.data(), 1, magicSize, from.get()) != magicSize || header != Magic)
+        return {};
+    std::string recorded;
+    for (int c = std::fgetc(from.get()); c != '\0'; c = std::fgetc(from.get())) {
+        if (c == EOF || recorded.size() > LongestRecordedPath)
+            return {};
+        recorded += static_cast<char>(c);
+    }
+    return recorded;
+}
+
+// The other copy of the journal at `prefix` of the file at `target`, when there is one: for one in
+// the state folder, the copy beside the name its save was made through; for one beside a name, the
+// copy in the state folder, when that was made for this file.
+std::string CopyOf(files::System& system, const std::string& prefix, const std::string& target)
+{
+    const std::string journal = JournalOf(prefix);
+    const std::string besideTarget = JournalOf(SideFilePrefix(system, target, true));
+    if (journal == besideTarget) {
+        const FileIdentity identity = system.IdentityOf(target);
+        if (!identity.exists)
+            return {};
+        std::string inState;
+        try {
+            inState = JournalOf(StatePrefix(system, identity, false));
+        } catch (const std::exception&) {
+            return {};
+        }
+        return Exists(system, inState) && MadeFor(system, inState, target) ? inState : std::string();
+    }
+    const std::string recorded = RecordedPath(system, journal);
+    const std::string beside = recorded.empty() ? besideTarget : JournalOf(SideFilePrefix(system, recorded, true));
+    return beside != journal && Exists(system, beside) && MadeFor(system, beside, target) ? beside : std::string();
+}
+} // namespace
+
+void WriteJournal(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath,
+    const ContentDigest& newContent)
+{
+    WriteJournalAt(system, target, prefix, shownPath, newContent);
+    // A copy beside the file's name as well: an open through that name finds it whatever the
+    // home folder of the user who opens it. The one in the state folder is what an open through
+    // the file's other names finds. A folder that takes no new file gets no copy.
+    const std::string beside = SideFilePrefix(system, target, true);
+    if (beside == prefix)
+        return;
+    bool folderClosed = false;
+    try {
+        WriteJournalAt(system, target, beside, shownPath, newContent, &folderClosed);
+    } catch (const std::exception&) {
+        // The one in the state folder goes only once the copy's removal is durable: a copy that a
+        // power loss brings back must find it still there (see RemoveJournal). Left there, it does
+        // no harm: the file is unchanged, and the next open drops both.
+        if (!Exists(system, JournalOf(beside)) && system.SyncFolder(FolderOf(beside))) {
+            try {
+                RemoveOne(system, JournalOf(prefix));
+            } catch (const std::exception&) {
+            }
+        }
+        throw;
+    }
+}
+
+void RemoveJournal(files::System& system, const std::string& prefix, const std::string& target)
+{
+    // The copy beside a name goes first, the one in the state folder last: a copy beside a name is
+    // found only through that name, so it must never outlive the one that every name finds (a
+    // save through another name would not see it, and it would then undo that save).
+    const std::string journal = JournalOf(prefix);
+    const std::string copy = CopyOf(system, prefix, target);
+    const bool journalInState = InStateFolder(system, journal);
+    for (const std::string& name : journalInState ? std::vector<std::string> {copy, journal} : std::vector<std::string> {journal, copy})
+        if (!name.empty() && Exists(system, name))
+            RemoveOne(system, name);
 }
 
 void RollBack(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath)
@@ -375,7 +518,7 @@ void RollBack(files::System& system, const std::string& target, const std::strin
     if (system.CloseFile(descriptor) != 0)
         ThrowWriteError(shownPath, errno);
     from.reset();
-    RemoveJournal(system, prefix);
+    RemoveJournal(system, prefix, target);
 }
 
 bool HasInterruptedSave(const std::string& path, files::System& system)
@@ -414,15 +557,15 @@ bool RecoverInterruptedSave(const std::string& path, SaveObserver& observer, fil
     if (now == content.newContent || now == content.oldContent) {
         // The save finished before its journal went, or never touched the file: nothing to put back.
         const files::DeferredSignals deferred;
-        RemoveJournal(system, prefix);
-        RemoveSideFiles(system, prefix);
+        RemoveJournal(system, prefix, target);
+        RemoveAllSideFiles(system, prefix, content.recorded, target);
         return false;
     }
     if (now.Length() != content.newContent.Length() && now.Length() != content.oldContent.Length())
         return leaveAlone("the file has changed since the save it was made for");
     const files::DeferredSignals deferred;
     RollBack(system, target, prefix, path);
-    RemoveSideFiles(system, prefix);
+    RemoveAllSideFiles(system, prefix, content.recorded, target);
     observer.Notice("\"" + path + "\" was left half written by an interrupted save; its previous content has been put back");
     return true;
 }

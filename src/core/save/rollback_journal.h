@@ -15,12 +15,14 @@ namespace optswitch {
 // power lost) while the file may be half written: the next open puts the old content back.
 //
 // Side files (a journal, and the new content waiting to be copied in) lie in the user's state
-// folder, named after the file's identity (device and file number): "DEVICE-NUMBER.optswitch-journal",
+// folder, named after the file's number on its disk (inode, file index): "NUMBER.optswitch-journal",
 // so that every name of the file (hard links, any spelling of the path, symlinked folders) finds
-// them. Only where no state folder can be made do they lie beside the file: ".NAME.optswitch-journal".
-// The journal records the full path the save was made through; one found by identity is rolled
-// back only when that path still leads to the file or is the path opened, so a file that got the
-// number of a deleted one is never rolled back to that one's content.
+// them, whatever device number the disk has today. A copy of the journal lies beside the name the
+// save was made through, ".NAME.optswitch-journal", so that an open through that name finds it
+// whatever the home folder of the user who opens it. The journal records the full path the save
+// was made through; one found by number is rolled back only when that path still leads to the
+// file or is the path opened, so a file that got the number of a deleted one, or a file of the
+// same number on another disk, is never rolled back to that one's content.
 //
 // A journal cannot lie. Its layout: the line "optswitch rollback journal 3", the path and a NUL
 // byte, the line "new LENGTH CHECKSUM" (the new content's, 16 hexadecimal digits each), the old
@@ -42,11 +44,15 @@ std::string SideFilePrefix(files::System& system, const std::string& target, boo
 std::string JournalOf(const std::string& prefix);
 
 // Copies the old content of `target` into a new journal for the side files at `prefix`, with the
-// new content's digest, and makes it durable. Throws the create or write error.
+// new content's digest, and makes it durable; for a journal in the state folder, a copy beside the
+// file's name too (unless that folder takes no new file), so that an open through that name finds
+// one whatever the user's home folder. Throws the create or write error, having removed what it
+// wrote; an existing journal of the same name is never replaced.
 void WriteJournal(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath,
     const ContentDigest& newContent);
-// Removes the journal once the new content is durable.
-void RemoveJournal(files::System& system, const std::string& prefix);
+// Removes the journal at `prefix` and its copy beside `target`'s name (or, for one beside the
+// name, its copy in the state folder) once the new content is durable.
+void RemoveJournal(files::System& system, const std::string& prefix, const std::string& target);
 // Puts the old content from the journal back into `target`, syncs it and removes the journal.
 // Throws the write error; the journal then stays for the next attempt.
 void RollBack(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath);
