@@ -204,11 +204,19 @@ TEST_CASE("every call of a save that fails leaves the old content or the new, an
             // A sync that fails is a save that failed: its bytes may not survive a power loss.
             if (calls[index].name == "SyncFile" || calls[index].name == "SyncFolder")
                 CHECK(failed);
-            // Nothing is left behind, and the next save goes through.
-            CHECK(fixture.ProfileFolderEntries().size() == (mode == Mode::Atomic ? 1U : 2U));
-            CHECK(StateFolderHoldsNothing(fixture));
+            // Nothing is left behind, and the next save goes through. One thing may stay until the next
+            // open: the journal in the state folder, when the removal of its copy beside the file
+            // could not be made durable (were it to go first, a power loss could bring back the copy
+            // alone, found through one name only).
+            const bool journalKept = failed && index >= commit && calls[index].name == "SyncFolder";
+            if (!journalKept) {
+                CHECK(fixture.ProfileFolderEntries().size() == (mode == Mode::Atomic ? 1U : 2U));
+                CHECK(StateFolderHoldsNothing(fixture));
+            }
             SaveProfileFile(fixture.path, Table(), WantedStates());
             CHECK(testfiles::ReadBytes(fixture.otherName) == newContent);
+            CHECK(fixture.ProfileFolderEntries().size() == (mode == Mode::Atomic ? 1U : 2U));
+            CHECK(StateFolderHoldsNothing(fixture));
         }
     }
 }

@@ -219,14 +219,14 @@ bool FileReplacement::CommitInPlace(const std::function<bool()>& unchanged)
     WriteJournal(system_, target_, sidePrefix_, path_, digest_);
     // Checked after the journal's copy of the old content: the journal then holds what was read.
     if (unchanged && !unchanged()) {
-        RemoveJournal(system_, sidePrefix_, target_);
+        RemoveJournal(system_, sidePrefix_, target_, true);
         Discard();
         return false;
     }
     const int target = system_.OpenForOverwrite(target_);
     if (target < 0) {
         const int error = errno;
-        RemoveJournal(system_, sidePrefix_, target_);
+        RemoveJournal(system_, sidePrefix_, target_, true);
         Discard();
         ThrowCreateError(path_, error);
     }
@@ -236,7 +236,7 @@ bool FileReplacement::CommitInPlace(const std::function<bool()>& unchanged)
     if (!system_.ReserveRoom(target, size)) {
         const int error = errno;
         system_.CloseFile(target);
-        RemoveJournal(system_, sidePrefix_, target_);
+        RemoveJournal(system_, sidePrefix_, target_, true);
         Discard();
         ThrowWriteError(path_, error != 0 ? error : EIO);
     }
@@ -267,7 +267,7 @@ bool FileReplacement::CommitInPlace(const std::function<bool()>& unchanged)
         Discard();
         ThrowWriteError(path_, error);
     }
-    RemoveJournal(system_, sidePrefix_, target_);
+    RemoveJournal(system_, sidePrefix_, target_, true);
     Discard();
     return true;
 }

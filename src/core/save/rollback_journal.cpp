@@ -388,16 +388,13 @@ void RemoveOne(files::System& system, const std::string& journal)
         ThrowWriteError(FolderOf(journal), errno != 0 ? errno : EIO);
 }
 
-// Whether the journal at `journal` was made for the file at `target`.
+// Whether the journal at `journal` was made for the file at `target`. Throws when it cannot be
+// read: a copy that may be this file's is not left to outlive the other.
 bool MadeFor(files::System& system, const std::string& journal, const std::string& target)
 {
-    try {
-        JournalContent content;
-        return ReadJournal(system, journal, content)
-            && (content.recorded == AbsolutePath(target) || system.IdentityOf(content.recorded) == system.IdentityOf(target));
-    } catch (const std::exception&) {
-        return false;
-    }
+    JournalContent content;
+    return ReadJournal(system, journal, content)
+        && (content.recorded == AbsolutePath(target) || system.IdentityOf(content.recorded) == system.IdentityOf(target));
 }
 
 // Whether `path` lies in the state folder.
@@ -482,13 +479,17 @@ void WriteJournal(files::System& system, const std::string& target, const std::s
     }
 }
 
-void RemoveJournal(files::System& system, const std::string& prefix, const std::string& target)
+void RemoveJournal(files::System& system, const std::string& prefix, const std::string& target, bool ownSave)
 {
     // The copy beside a name goes first, the one in the state folder last: a copy beside a name is
     // found only through that name, so it must never outlive the one that every name finds (a
-    // save through another name would not see it, and it would then undo that save).
+    // save through another name would not see it, and it would then undo that save). The save that
+    // wrote both knows where its copy is; a recovery reads the journal to learn it.
     const std::string journal = JournalOf(prefix);
-    const std::string copy = CopyOf(system, prefix, target);
+    const std::string besideTarget = JournalOf(SideFilePrefix(system, target, true));
+    const std::string copy = !ownSave                             ? CopyOf(system, prefix, target)
+        : besideTarget != journal && Exists(system, besideTarget) ? besideTarget
+                                                                  : std::string();
     const bool journalInState = InStateFolder(system, journal);
     for (const std::string& name : journalInState ? std::vector<std::string> {copy, journal} : std::vector<std::string> {journal, copy})
         if (!name.empty() && Exists(system, name))
@@ -518,7 +519,7 @@ void RollBack(files::System& system, const std::string& target, const std::strin
     if (system.CloseFile(descriptor) != 0)
         ThrowWriteError(shownPath, errno);
     from.reset();
-    RemoveJournal(system, prefix, target);
+    RemoveJournal(system, prefix, target, false);
 }
 
 bool HasInterruptedSave(const std::string& path, files::System& system)
@@ -557,7 +558,7 @@ bool RecoverInterruptedSave(const std::string& path, SaveObserver& observer, fil
     if (now == content.newContent || now == content.oldContent) {
         // The save finished before its journal went, or never touched the file: nothing to put back.
         const files::DeferredSignals deferred;
-        RemoveJournal(system, prefix, target);
+        RemoveJournal(system, prefix, target, false);
         RemoveAllSideFiles(system, prefix, content.recorded, target);
         return false;
     }

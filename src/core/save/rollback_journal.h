@@ -51,8 +51,9 @@ std::string JournalOf(const std::string& prefix);
 void WriteJournal(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath,
     const ContentDigest& newContent);
 // Removes the journal at `prefix` and its copy beside `target`'s name (or, for one beside the
-// name, its copy in the state folder) once the new content is durable.
-void RemoveJournal(files::System& system, const std::string& prefix, const std::string& target);
+// name, its copy in the state folder) once the new content is durable. `ownSave`: called by the
+// save that wrote them, which knows that its copy lies beside `target`.
+void RemoveJournal(files::System& system, const std::string& prefix, const std::string& target, bool ownSave);
 // Puts the old content from the journal back into `target`, syncs it and removes the journal.
 // Throws the write error; the journal then stays for the next attempt.
 void RollBack(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath);
