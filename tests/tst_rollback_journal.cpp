@@ -98,7 +98,7 @@ TEST_CASE("an interrupted in-place save is rolled back by the next open")
             // reserved past the old end for the new content's length.
             const std::string torn = "; new content\r\nA=\"1\"\r\nB=\"0\"\r\nthe" + Joined(old).substr(30) + std::string(40, '\0');
             WriteJournal(files::System::Native(), path, SideFilePrefix(files::System::Native(), path, besideFile), path,
-                ContentDigest::Of(torn.size(), 0));
+                ContentDigest::Of(torn.size(), 0), "");
             WriteBytes(path, torn);
             REQUIRE(HasInterruptedSave(path));
             if (!besideFile)
@@ -174,7 +174,7 @@ TEST_CASE("an interrupted in-place save is found and rolled back through every n
 
         // The save through P was cut off after its journal and the first bytes of the new content.
         WriteJournal(files::System::Native(), path, SideFilePrefix(files::System::Native(), path, false), path,
-            ContentDigest::Of(TornBytes.size(), 0));
+            ContentDigest::Of(TornBytes.size(), 0), "");
         WriteBytes(path, TornBytes);
         REQUIRE(ReadBytes(other) == TornBytes);
         CHECK(HasInterruptedSave(other));
@@ -205,7 +205,7 @@ TEST_CASE("a journal in the state folder made for another file that had the same
         const std::string path = app.ProfileFile("P");
         const std::string gone = app.ProfileFile("Gone");
         const std::string recorded = Utf8(std::filesystem::absolute(PathOf(gone)).lexically_normal());
-        WriteJournal(files::System::Native(), gone, SideFilePrefix(files::System::Native(), path, false), gone, ContentDigest());
+        WriteJournal(files::System::Native(), gone, SideFilePrefix(files::System::Native(), path, false), gone, ContentDigest(), "");
         if (!recordedPathStays)
             std::filesystem::remove(PathOf(gone));
 
@@ -228,6 +228,8 @@ TEST_CASE("a journal that cannot be trusted or does not fit the file is left alo
     const std::string saved = "; the save's new content\r\nA=\"1\"\r\n"; // what the interrupted save wrote
     const std::string torn = saved.substr(0, 20) + old.substr(20) + std::string(saved.size() - old.size(), '\0');
     const std::string later = "; another program's later content\r\nA=\"1\"\r\n";
+    // As long as the old content, but a byte that the old and the new content share is changed.
+    const std::string laterSameLength = "#" + old.substr(1);
     struct Case {
         const char* name;
         std::string file;                              // what the file holds when it is opened
@@ -252,6 +254,8 @@ TEST_CASE("a journal that cannot be trusted or does not fit the file is left alo
         {"another user's journal", torn, [](const std::string&) {}, "it belongs to another user", true},
         {"a stale journal: the file was written again since", later, [](const std::string&) {},
             "the file has changed since the save it was made for"},
+        {"a stale journal: the file was written again since, to the old content's length", laterSameLength,
+            [](const std::string&) {}, "the file has changed since the save it was made for"},
         {"the journal of a save that finished", saved, [](const std::string&) {}, ""},
     };
     const OptionTable table = TableOf({"A"});
@@ -266,7 +270,9 @@ TEST_CASE("a journal that cannot be trusted or does not fit the file is left alo
         const std::string journal = JournalOf(SideFilePrefix(files::System::Native(), path, true));
         ContentDigest newContent;
         newContent.Add(saved.data(), saved.size());
-        WriteJournal(files::System::Native(), path, SideFilePrefix(files::System::Native(), path, true), path, newContent);
+        const std::string savedFile = app.dir.Path() + "/new-content";
+        WriteBytes(savedFile, saved);
+        WriteJournal(files::System::Native(), path, SideFilePrefix(files::System::Native(), path, true), path, newContent, savedFile);
         row.plant(journal);
         if (std::string(row.why) == "it belongs to another user" && !GiveFileAway(journal)) {
             MESSAGE("skipped: giving a file away needs the superuser");

@@ -216,7 +216,7 @@ bool FileReplacement::CommitInPlace(const std::function<bool()>& unchanged)
         ThrowOpenError(temporary_, reason);
     }
     const unsigned long long size = written_;
-    WriteJournal(system_, target_, sidePrefix_, path_, digest_);
+    WriteJournal(system_, target_, sidePrefix_, path_, digest_, temporary_);
     // Checked after the journal's copy of the old content: the journal then holds what was read.
     if (unchanged && !unchanged()) {
         RemoveJournal(system_, sidePrefix_, target_, true);

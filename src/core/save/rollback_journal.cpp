@@ -7,6 +7,7 @@
 #include "core/system/system.h"
 #include "core/paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -24,9 +25,13 @@ using files::FolderOf;
 // The header: the magic line, then the full path the save was made through, ended by a NUL byte
 // (no path holds one, while a newline may be part of a name), then the new content's line; the
 // old content follows, then its own line. See rollback_journal.h.
-constexpr const char* Magic = "optswitch rollback journal 3\n";
+constexpr const char* Magic = "optswitch rollback journal 4\n";
 constexpr std::size_t DigestLineSize = 38;              // "new " or "old ", 16 + 1 + 16 digits, "\n"
 constexpr std::size_t TrailerSize = 1 + DigestLineSize; // after a line break of its own
+constexpr std::size_t CountLineSize = 25;               // "changed ", 16 digits, "\n"
+constexpr std::size_t RangeLineSize = 34;               // 16 + 1 + 16 digits, "\n"
+constexpr std::size_t MostChangedRanges = 4096;         // past that, the last range runs to the end
+constexpr unsigned long long ToTheEnd = ~0ULL;
 constexpr std::size_t LongestRecordedPath = std::size_t {64} * 1024;
 constexpr std::size_t CopyBuffer = std::size_t {256} * 1024;
 
@@ -129,12 +134,51 @@ bool ParseDigestLine(const std::string& line, const char* name, ContentDigest& d
     return true;
 }
 
+// A run of bytes, from `start` on, `length` long (ToTheEnd: to the end of the file).
+struct ByteRange {
+    unsigned long long start = 0;
+    unsigned long long length = 0;
+};
+
+std::string RangeLines(const std::vector<ByteRange>& ranges)
+{
+    char line[RangeLineSize + 1];
+    std::snprintf(line, sizeof line, "changed %016llx\n", static_cast<unsigned long long>(ranges.size()));
+    std::string text = line;
+    for (const ByteRange& range : ranges) {
+        std::snprintf(line, sizeof line, "%016llx %016llx\n", range.start, range.length);
+        text += line;
+    }
+    return text;
+}
+
+bool ReadRangeLines(std::FILE* from, std::vector<ByteRange>& ranges)
+{
+    std::string line(CountLineSize, '\0');
+    unsigned long long count = 0;
+    char tail = 0;
+    if (std::fread(line.data(), 1, CountLineSize, from) != CountLineSize || line.compare(0, 8, "changed ") != 0
+        || std::sscanf(line.c_str() + 8, "%16llx%c", &count, &tail) != 2 || tail != '\n' || count > MostChangedRanges)
+        return false;
+    ranges.clear();
+    line.resize(RangeLineSize);
+    for (unsigned long long i = 0; i < count; ++i) {
+        ByteRange range;
+        if (std::fread(line.data(), 1, RangeLineSize, from) != RangeLineSize
+            || std::sscanf(line.c_str(), "%16llx %16llx%c", &range.start, &range.length, &tail) != 3 || tail != '\n')
+            return false;
+        ranges.push_back(range);
+    }
+    return true;
+}
+
 // What a whole journal holds besides the old content's bytes.
 struct JournalContent {
-    std::string recorded;        // the path its save was made through
-    ContentDigest newContent;    // as recorded
-    ContentDigest oldContent;    // as recorded, and as the old content's bytes are
-    unsigned long long oldStart; // where the old content begins
+    std::string recorded;           // the path its save was made through
+    ContentDigest newContent;       // as recorded
+    ContentDigest oldContent;       // as recorded, and as the old content's bytes are
+    std::vector<ByteRange> changed; // where the old and the new content differ
+    unsigned long long oldStart;    // where the old content begins
 };
 
 // Reads a journal through and checks that it is whole; false when it is not one of this program's
@@ -157,9 +201,10 @@ bool ReadJournal(files::System& system, const std::string& journal, JournalConte
         content.recorded += static_cast<char>(c);
     }
     std::string line(DigestLineSize, '\0');
-    if (std::fread(line.data(), 1, DigestLineSize, from.get()) != DigestLineSize || !ParseDigestLine(line, "new", content.newContent))
+    if (std::fread(line.data(), 1, DigestLineSize, from.get()) != DigestLineSize || !ParseDigestLine(line, "new", content.newContent)
+        || !ReadRangeLines(from.get(), content.changed))
         return false;
-    content.oldStart = magicSize + content.recorded.size() + 1 + DigestLineSize;
+    content.oldStart = magicSize + content.recorded.size() + 1 + DigestLineSize + CountLineSize + content.changed.size() * RangeLineSize;
     if (size < content.oldStart + TrailerSize)
         return false;
     ContentDigest old;
@@ -181,6 +226,91 @@ ContentDigest DigestOfFile(files::System& system, const std::string& path, const
     if (CopyRest(system, from.get(), -1, &digest) < 0)
         ThrowReadError(shownPath, errno != 0 ? errno : EIO);
     return digest;
+}
+
+// Where the old content (the file at `target`) and the new one (the file at `newContentFile`)
+// differ, up to the shorter one's length, past which everything counts as changed. Without the new
+// content, all of it counts as changed.
+std::vector<ByteRange> ChangedRanges(files::System& system, const std::string& target, const std::string& newContentFile,
+    const std::string& shownPath)
+{
+    if (newContentFile.empty())
+        return {{0, ToTheEnd}};
+    ReadFile old = OpenToRead(system, target, shownPath);
+    ReadFile saved = OpenToRead(system, newContentFile, newContentFile);
+    std::vector<ByteRange> ranges;
+    std::unique_ptr<char[]> a(new char[CopyBuffer]);
+    std::unique_ptr<char[]> b(new char[CopyBuffer]);
+    unsigned long long at = 0;
+    bool inRange = false;
+    for (;;) {
+        const std::size_t countA = std::fread(a.get(), 1, CopyBuffer, old.get());
+        const std::size_t countB = std::fread(b.get(), 1, CopyBuffer, saved.get());
+        if (std::ferror(old.get()))
+            ThrowReadError(shownPath, errno != 0 ? errno : EIO);
+        if (std::ferror(saved.get()))
+            ThrowReadError(newContentFile, errno != 0 ? errno : EIO);
+        const std::size_t both = countA < countB ? countA : countB;
+        for (std::size_t i = 0; i < both; ++i) {
+            const bool differs = a[i] != b[i];
+            if (differs && !inRange) {
+                if (ranges.size() + 1 == MostChangedRanges) {
+                    ranges.push_back({at + i, ToTheEnd});
+                    return ranges;
+                }
+                ranges.push_back({at + i, 0});
+            } else if (!differs && inRange) {
+                ranges.back().length = at + i - ranges.back().start;
+            }
+            inRange = differs;
+        }
+        at += both;
+        if (countA != countB || countA < CopyBuffer) {
+            if (inRange)
+                ranges.back().length = countA != countB ? ToTheEnd : at - ranges.back().start;
+            else if (countA != countB)
+                ranges.push_back({at, ToTheEnd});
+            return ranges;
+        }
+    }
+}
+
+// Whether the file at `target` can be what the journal's save left when it was cut off: every byte
+// that its old and new content share is still there. Another program's later edit of the file
+// changes bytes that the save never wrote (and a torn save, even one that a power loss left with
+// garbage, changes none of them).
+bool OnlyChangedBytesDiffer(files::System& system, const std::string& target, const std::string& shownPath,
+    const std::string& journal, const JournalContent& content)
+{
+    ReadFile file = OpenToRead(system, target, shownPath);
+    ReadFile old = OpenToRead(system, journal, journal);
+    if (std::fseek(old.get(), static_cast<long>(content.oldStart), SEEK_SET) != 0)
+        ThrowReadError(journal, errno != 0 ? errno : EIO);
+    const unsigned long long shared = std::min(content.oldContent.Length(), content.newContent.Length());
+    std::unique_ptr<char[]> a(new char[CopyBuffer]);
+    std::unique_ptr<char[]> b(new char[CopyBuffer]);
+    std::size_t range = 0;
+    unsigned long long at = 0;
+    while (at < shared) {
+        const std::size_t want = shared - at < CopyBuffer ? static_cast<std::size_t>(shared - at) : CopyBuffer;
+        const std::size_t countA = std::fread(a.get(), 1, want, file.get());
+        const std::size_t countB = std::fread(b.get(), 1, want, old.get());
+        if (countB != want)
+            ThrowReadError(journal, errno != 0 ? errno : EIO);
+        for (std::size_t i = 0; i < countA; ++i) {
+            const unsigned long long position = at + i;
+            while (range < content.changed.size() && content.changed[range].length != ToTheEnd
+                && content.changed[range].start + content.changed[range].length <= position)
+                ++range;
+            const bool changed = range < content.changed.size() && content.changed[range].start <= position;
+            if (!changed && a[i] != b[i])
+                return false;
+        }
+        if (countA < want)
+            return true; // the file ends here: its length was checked before
+        at += want;
+    }
+    return true;
 }
 
 // Why a journal cannot be trusted to come from this program run by this user; empty when it can.
@@ -314,7 +444,7 @@ namespace {
 // Writes one journal at `journal` (through a temporary file beside it) and makes it durable.
 // When `folderClosed` is given, a folder that takes no new file sets it instead of failing.
 void WriteJournalAt(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath,
-    const ContentDigest& newContent, bool* folderClosed = nullptr)
+    const ContentDigest& newContent, const std::vector<ByteRange>& changed, bool* folderClosed = nullptr)
 {
     const std::string journal = JournalOf(prefix);
     // Another file's journal of the same number (on another disk, which may be away just now) is
@@ -338,7 +468,7 @@ void WriteJournalAt(files::System& system, const std::string& target, const std:
         system.RemoveFile(temporary);
         ThrowWriteError(journal, error != 0 ? error : EIO); // the journal's disk, not the file's
     };
-    const std::string header = std::string(Magic) + AbsolutePath(target) + '\0' + DigestLine("new", newContent);
+    const std::string header = std::string(Magic) + AbsolutePath(target) + '\0' + DigestLine("new", newContent) + RangeLines(changed);
     if (!system.WriteFully(descriptor, header.data(), header.size()))
         fail(errno);
     {
@@ -453,9 +583,10 @@ std::string CopyOf(files::System& system, const std::string& prefix, const std::
 } // namespace
 
 void WriteJournal(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath,
-    const ContentDigest& newContent)
+    const ContentDigest& newContent, const std::string& newContentFile)
 {
-    WriteJournalAt(system, target, prefix, shownPath, newContent);
+    const std::vector<ByteRange> changed = ChangedRanges(system, target, newContentFile, shownPath);
+    WriteJournalAt(system, target, prefix, shownPath, newContent, changed);
     // A copy beside the file's name as well: an open through that name finds it whatever the
     // home folder of the user who opens it. The one in the state folder is what an open through
     // the file's other names finds. A folder that takes no new file gets no copy.
@@ -464,7 +595,7 @@ void WriteJournal(files::System& system, const std::string& target, const std::s
         return;
     bool folderClosed = false;
     try {
-        WriteJournalAt(system, target, beside, shownPath, newContent, &folderClosed);
+        WriteJournalAt(system, target, beside, shownPath, newContent, changed, &folderClosed);
     } catch (const std::exception&) {
         // The one in the state folder goes only once the copy's removal is durable: a copy that a
         // power loss brings back must find it still there (see RemoveJournal). Left there, it does
@@ -562,7 +693,8 @@ bool RecoverInterruptedSave(const std::string& path, SaveObserver& observer, fil
         RemoveAllSideFiles(system, prefix, content.recorded, target);
         return false;
     }
-    if (now.Length() != content.newContent.Length() && now.Length() != content.oldContent.Length())
+    if ((now.Length() != content.newContent.Length() && now.Length() != content.oldContent.Length())
+        || !OnlyChangedBytesDiffer(system, target, path, journal.name, content))
         return leaveAlone("the file has changed since the save it was made for");
     const files::DeferredSignals deferred;
     RollBack(system, target, prefix, path);

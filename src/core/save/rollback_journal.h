@@ -24,16 +24,18 @@ namespace optswitch {
 // file or is the path opened, so a file that got the number of a deleted one, or a file of the
 // same number on another disk, is never rolled back to that one's content.
 //
-// A journal cannot lie. Its layout: the line "optswitch rollback journal 3", the path and a NUL
-// byte, the line "new LENGTH CHECKSUM" (the new content's, 16 hexadecimal digits each), the old
-// content, and last the line "old LENGTH CHECKSUM" after a line break of its own (the old
-// content's). It is applied only when
+// A journal cannot lie. Its layout: the line "optswitch rollback journal 4", the path and a NUL
+// byte, the line "new LENGTH CHECKSUM" (the new content's, 16 hexadecimal digits each), the line
+// "changed COUNT" and COUNT lines "START LENGTH" (where the old and the new content differ, up to
+// the shorter one's length), the old content, and last the line "old LENGTH CHECKSUM" after a line
+// break of its own (the old content's). It is applied only when
 //  - it belongs to the user running this program, who also owns the file (or is the superuser),
 //    no one else may write it, it has no other name, and its folder is that user's or the
 //    superuser's and no one else may replace files in it (a folder with the sticky bit passes);
 //  - it is whole: its old content has the recorded length and checksum;
 //  - the file is a torn product of its save: neither the old nor the new content (those only drop
-//    the journal), and as long as one of the two.
+//    the journal), as long as one of the two, and holding every byte that the two share (a later
+//    edit by another program changes bytes that the save never wrote).
 // Otherwise it is left alone, and said so: where it is, what it is and that removing it lets the
 // file be saved again. A save refuses the file until then; a reader reads the file as it is.
 
@@ -48,8 +50,9 @@ std::string JournalOf(const std::string& prefix);
 // file's name too (unless that folder takes no new file), so that an open through that name finds
 // one whatever the user's home folder. Throws the create or write error, having removed what it
 // wrote; an existing journal of the same name is never replaced.
+// `newContentFile` holds the new content (empty: not known, all of it counts as changed).
 void WriteJournal(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath,
-    const ContentDigest& newContent);
+    const ContentDigest& newContent, const std::string& newContentFile);
 // Removes the journal at `prefix` and its copy beside `target`'s name (or, for one beside the
 // name, its copy in the state folder) once the new content is durable. `ownSave`: called by the
 // save that wrote them, which knows that its copy lies beside `target`.
