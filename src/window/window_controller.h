@@ -9,6 +9,7 @@
 #include "window/window_view.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,8 +111,7 @@ private:
     class Busy;
     friend class Busy;
 
-    // What the core tells during a read or a save: its notices go to the log and to standard
-    // error; while a save waits for another program's save, the view keeps answering.
+    // What the core tells during a read or a save: its notices go to the log and to standard error.
     class CoreObserver final : public SaveObserver {
     public:
         explicit CoreObserver(WindowController& logic)
@@ -119,13 +119,17 @@ private:
         {
         }
         void Notice(const std::string& text) override;
-        void Waiting(std::chrono::milliseconds waited) override;
-        bool waitedDuringSave = false;
 
     private:
         WindowController& logic_;
     };
     CoreObserver observer_ {*this};
+    // Runs `work`, one read or save of a profile file by the core, on a thread of its own, and
+    // keeps the view answering until it is done: a file of any size, or another program's lock,
+    // never keeps the window from painting and answering the system. The user's input waits (the
+    // view takes none meanwhile). The core's notices reach the log in their order; what `work`
+    // throws is thrown here.
+    void WhileAnswering(const std::function<void(SaveObserver&)>& work);
     void CheckShownFile();
     void CheckConfigFile();
     // One line for each profile that came or went, or one line for them all when they are many.
@@ -169,6 +173,7 @@ private:
     bool unsaved_ = false;
     bool checkPending_ = false;
     bool saving_ = false;
+    bool working_ = false; // a read or a save runs on its own thread (WhileAnswering)
 };
 
 } // namespace optswitch
