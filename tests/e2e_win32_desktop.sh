@@ -123,6 +123,32 @@ wait $app_pid
 check "  with status 0" test $? -eq 0
 check "  having saved nothing" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" "$alpha_bytes"
 
+# A long save (a large profile with a second name, which is written in place, whole, and read
+# again) keeps the window answering the system all along: each WM_NULL the probe sends while the
+# save runs is answered within a second (Windows calls a window hung after five).
+big="$work/big"
+mkdir -p "$big/Profiles/Big"
+cp "$program" "$big/optswitch.exe"
+write_config "$big" 'AutoSave,Automatikus ment\xc3\xa9s' 'Sound,Hang'
+big_file="$big/Profiles/Big/Big.PLR"
+{ printf 'AutoSave="1"\r\nSound="0"\r\n'; yes 'Filler="a line that the save keeps as it is"' | head -n 9000000; } >"$big_file"
+ln "$big_file" "$big/Big.second-name"
+(cd "$big" && exec wine ./optswitch.exe 2>"$work/stderr-big") &
+app_pid=$!
+window=$(wait_for_window Config)
+check "the window opens on a $(($(stat -c %s "$big_file") / 1000000)) MB profile" test -n "$window"
+click "$window" $ki_x $row0_y
+answered=$(cd "$big" && wine "$probe" save-answering 60000 2>/dev/null | tr -d '\r')
+echo "  $answered"
+check "a long save keeps the window answering" bash -c "[[ '$answered' == *' unanswered=0 '*' saved=1 '* ]]"
+took=$(sed -n 's/.* took=\([0-9]*\)$/\1/p' <<<"$answered")
+check "  for the length of a save that takes over a second" test "${took:-0}" -ge 1000
+check "  which wrote the click" bash -c "head -c 25 '$big/Big.second-name' | cmp -s - <(printf 'AutoSave=\"0\"\\r\\nSound=\"0\"\\r\\n')"
+[ -n "$window" ] && xdotool key --window "$window" alt+F4
+wait_until_ended $app_pid || kill $app_pid
+wait $app_pid
+rm -rf "$big"
+
 # --help, --version and a usage error: on the standard output or error where it leads somewhere
 # (a file here); started as from a shortcut, in a message box with the program's name.
 (cd "$app" && wine ./optswitch.exe --version >"$work/version" 2>&1)

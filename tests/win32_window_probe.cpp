@@ -7,12 +7,17 @@
 //   focus               the control with the keyboard focus: class=C id=N parent=C text=T
 //   query-end-session   sends WM_QUERYENDSESSION (a logoff) and waits for the answer: answer=0|1
 //   end-session         sends WM_ENDSESSION (the session ends): sent
+//   save-answering MS   clicks "Mentés" (its notification, posted) and, until the title loses its
+//                       " *" (the save is done) or MS milliseconds passed, asks the window whether
+//                       it answers (WM_NULL, 1 s at most each): pings=N unanswered=U slowest=MS saved=0|1 took=MS
 //   box-text CAPTION    the text of the message box with that caption: text=TEXT
 //   bare PROGRAM ARG... starts PROGRAM as a shortcut does: no console and no standard handles;
 //                       waits for it to end: status=N
 // Status 1 when no window of the program (or no such box) is there.
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace {
@@ -125,6 +130,49 @@ int Bare(int argc, wchar_t* argv[])
     return Say("status=" + std::to_string(status));
 }
 
+// Clicks "Mentés" as the button tells it to the window, then asks the window, over and over, whether
+// it answers, the way the system finds a window hung. Its answers are timed until the save is done.
+int SaveAnswering(HWND window, int patience)
+{
+    HWND save = nullptr;
+    for (HWND button = Child(window, L"Button"); button; button = FindWindowExW(window, button, L"Button", nullptr))
+        if (TextOf(button) == L"Ment\u00e9s")
+            save = button;
+    if (!save)
+        return 1;
+    using Clock = std::chrono::steady_clock;
+    const auto milliseconds = [](Clock::duration time) {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(time).count());
+    };
+    const auto unsaved = [window] {
+        const std::wstring title = TextOf(window);
+        return title.size() >= 2 && title.compare(title.size() - 2, 2, L" *") == 0;
+    };
+    if (!unsaved())
+        return 1; // no click to save
+    const auto start = Clock::now();
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(save), BN_CLICKED), reinterpret_cast<LPARAM>(save));
+    int pings = 0;
+    int unanswered = 0;
+    long long slowest = 0;
+    bool saved = false;
+    while (milliseconds(Clock::now() - start) < patience) {
+        const auto asked = Clock::now();
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result))
+            ++unanswered;
+        ++pings;
+        slowest = std::max(slowest, milliseconds(Clock::now() - asked));
+        if (!unsaved()) {
+            saved = true;
+            break;
+        }
+        Sleep(20);
+    }
+    return Say("pings=" + std::to_string(pings) + " unanswered=" + std::to_string(unanswered) + " slowest=" + std::to_string(slowest)
+        + " saved=" + (saved ? "1" : "0") + " took=" + std::to_string(milliseconds(Clock::now() - start)));
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t* argv[])
@@ -184,7 +232,9 @@ int wmain(int argc, wchar_t* argv[])
         SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &answer);
         return Say("sent");
     }
+    if (command == L"save-answering" && argc == 3)
+        return SaveAnswering(window, std::stoi(argv[2]));
     Say("usage: win32_window_probe log | style | place | focus | query-end-session | end-session | "
-        "box-text CAPTION | bare PROGRAM ARG...");
+        "save-answering MS | box-text CAPTION | bare PROGRAM ARG...");
     return 2;
 }
