@@ -4,6 +4,8 @@
 # virtual X display. win32_window_probe.exe reads the window as the system does (its log list, its
 # frame and place, the control with the keyboard), sends it the session's end, reads a message
 # box's text, and starts the program as a shortcut does (no console, no standard handles).
+# The probe also reads the profile box as accessibility clients do, and times the window's answers
+# during a long save.
 # Usage: e2e_win32_desktop.sh PATH_TO_OPTSWITCH_EXE WINE_PREFIX_FOLDER PATH_TO_WIN32_WINDOW_PROBE_EXE
 set -u
 program=$(readlink -f "$1")
@@ -81,6 +83,10 @@ check "  and the next row at its own (Ki)" same_text "$(focus_text)" "Ki"
 xdotool key shift+Tab
 sleep 0.3
 check "  Shift+Tab too" same_text "$(focus_text)" "Be"
+
+# A screen reader reads the profile box as "Profile", with the entry it shows as its value (the
+# system's own object would name it after the entry and give no value).
+check "the profile box's accessible name is Profile, its value the entry shown" same_text "$(probe profile-box)" "name=Profile value=Alpha"
 
 # The frame has a minimise button, and stands at its design place where the screen holds it.
 check "the window has a minimise button" same_text "$(probe style)" "minimize=1"

@@ -7,6 +7,7 @@
 //   focus               the control with the keyboard focus: class=C id=N parent=C text=T
 //   query-end-session   sends WM_QUERYENDSESSION (a logoff) and waits for the answer: answer=0|1
 //   end-session         sends WM_ENDSESSION (the session ends): sent
+//   profile-box         the profile box as accessibility clients read it: name=N value=V
 //   save-answering MS   clicks "Mentés" (its notification, posted) and, until the title loses its
 //                       " *" (the save is done) or MS milliseconds passed, asks the window whether
 //                       it answers (WM_NULL, 1 s at most each): pings=N unanswered=U slowest=MS saved=0|1 took=MS
@@ -15,6 +16,8 @@
 //                       waits for it to end: status=N
 // Status 1 when no window of the program (or no such box) is there.
 #include <windows.h>
+
+#include <oleacc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -173,6 +176,38 @@ int SaveAnswering(HWND window, int patience)
         + " saved=" + (saved ? "1" : "0") + " took=" + std::to_string(milliseconds(Clock::now() - start)));
 }
 
+// IAccessible's interface id, spelled out: the import library's IID_IAccessible is no data.
+constexpr GUID AccessibleInterface {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
+// The profile box as a screen reader reads it: its accessible object's name and value.
+int ProfileBox(HWND window)
+{
+    const HWND box = Child(window, L"ComboBox");
+    if (!box)
+        return 1;
+    CoInitialize(nullptr);
+    IAccessible* object = nullptr;
+    const HRESULT found = AccessibleObjectFromWindow(box, static_cast<DWORD>(OBJID_CLIENT), AccessibleInterface, reinterpret_cast<void**>(&object));
+    if (FAILED(found) || !object)
+        return Say("no accessible object: " + std::to_string(static_cast<unsigned long>(found))), 1;
+    VARIANT self {};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    const auto read = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) {
+        BSTR text = nullptr;
+        std::wstring result;
+        if (SUCCEEDED((object->*get)(self, &text)) && text)
+            result.assign(text, SysStringLen(text));
+        SysFreeString(text);
+        return Utf8(result);
+    };
+    const std::string name = read(&IAccessible::get_accName);
+    const std::string value = read(&IAccessible::get_accValue);
+    object->Release();
+    CoUninitialize();
+    return Say("name=" + name + " value=" + value);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t* argv[])
@@ -232,9 +267,11 @@ int wmain(int argc, wchar_t* argv[])
         SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &answer);
         return Say("sent");
     }
+    if (command == L"profile-box")
+        return ProfileBox(window);
     if (command == L"save-answering" && argc == 3)
         return SaveAnswering(window, std::stoi(argv[2]));
     Say("usage: win32_window_probe log | style | place | focus | query-end-session | end-session | "
-        "save-answering MS | box-text CAPTION | bare PROGRAM ARG...");
+        "profile-box | save-answering MS | box-text CAPTION | bare PROGRAM ARG...");
     return 2;
 }

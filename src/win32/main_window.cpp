@@ -3,6 +3,7 @@
 
 #include "win32/error_box.h"
 #include "win32/folder_changes.h"
+#include "win32/profile_box_accessible.h"
 #include "win32/scroll_box.h"
 #include "win32/shown_text.h"
 #include "core/paths.h"
@@ -134,6 +135,8 @@ MainWindow::MainWindow()
     logFrame_ = Control(L"BUTTON", WideText(design::LogCaption), BS_GROUPBOX, WS_EX_CONTROLPARENT, window_, LogFrameId);
     logList_ = Control(L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE, logFrame_, LogListId);
 
+    // Accessibility clients read the box as named "Profile", with the entry it shows as its value.
+    SetWindowSubclass(profileBox_, ProfileBoxProc, 2, reinterpret_cast<DWORD_PTR>(this));
     // Characters typed into the box's edit field go through the controller's typed-key filter first.
     COMBOBOXINFO box {};
     box.cbSize = sizeof box;
@@ -699,6 +702,17 @@ LRESULT CALLBACK MainWindow::RowButtonProc(HWND button, UINT message, WPARAM wPa
     if (message == WM_NCDESTROY)
         RemoveWindowSubclass(button, RowButtonProc, id);
     return DefSubclassProc(button, message, wParam, lParam);
+}
+
+LRESULT CALLBACK MainWindow::ProfileBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR)
+{
+    if (message == WM_GETOBJECT) {
+        if (const LRESULT answer = AnswerProfileBoxObject(box, wParam, lParam))
+            return answer;
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(box, ProfileBoxProc, id);
+    }
+    return DefSubclassProc(box, message, wParam, lParam);
 }
 
 LRESULT CALLBACK MainWindow::ProfileEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self)
