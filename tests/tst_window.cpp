@@ -970,6 +970,8 @@ private slots:
         ProgramFolder folder;
         folder.Make({{"A", "AutoSave=\"1\"\r\n"}});
         const std::string file = folder.ProfileFile("A");
+        // Written a day ago: the window has no reason to read it again but a change it sees.
+        std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
         MainWindow w(folder.appDir);
         QVERIFY(ShownOnScreen(w));
         QTest::qWait(300);
