@@ -103,6 +103,20 @@ HWND Control(const wchar_t* className, const std::wstring& text, DWORD style, DW
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
 }
 
+// The change time of the file at `path` (moved by every write and every change of its
+// attributes, whatever its write time says), or 0 when it cannot be asked.
+LONGLONG ChangeTimeOf(const std::string& path)
+{
+    const HANDLE file = CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    FILE_BASIC_INFO info {};
+    const bool asked = GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info);
+    CloseHandle(file);
+    return asked ? info.ChangeTime.QuadPart : 0;
+}
+
 constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD WindowExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
@@ -408,6 +422,10 @@ void MainWindow::Watch(const std::vector<std::string>& paths)
         if (std::find(folders.begin(), folders.end(), wide) == folders.end())
             folders.push_back(wide);
     };
+    // The logic calls this after each look at the shown file (the first path): its change time
+    // then is the one that a later rewrite moves.
+    changeTimePath_ = paths.empty() ? std::string() : paths.front();
+    changeTime_ = changeTimePath_.empty() ? 0 : ChangeTimeOf(changeTimePath_);
     for (const auto& path : paths) {
         const bool namesFolder = !path.empty() && std::strchr(files::PathSeparators, path.back());
         const DWORD attributes = namesFolder ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(WidePath(path).c_str());
@@ -424,6 +442,15 @@ void MainWindow::Watch(const std::vector<std::string>& paths)
     }
     if (folderChanges_)
         folderChanges_->Follow(folders);
+}
+
+bool MainWindow::ShownFileRewritten()
+{
+    const std::vector<std::string> paths = controller_.WatchedPaths();
+    if (paths.empty() || paths.front() != changeTimePath_)
+        return false; // another file is shown: the logic reads it anyway
+    const LONGLONG now = ChangeTimeOf(changeTimePath_);
+    return now != 0 && now != changeTime_;
 }
 
 int MainWindow::PickedProfile() const
@@ -586,7 +613,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == ChangeDelayTimerId) {
             KillTimer(window_, ChangeDelayTimerId);
             changeDelay_.Looked();
-            controller_.ShownFileMayHaveChanged();
+            // The file system's fingerprint (size, write time, creation time) misses a rewrite
+            // that keeps the size and puts the write time back; its change time does not.
+            controller_.ShownFileMayHaveChanged(ShownFileRewritten());
             controller_.ProfileRootMayHaveChanged();
             // Whatever now stands under the followed names (another folder renamed or made in the
             // place of one) is followed from here on.

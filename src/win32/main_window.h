@@ -100,6 +100,12 @@ private:
     HWND lastFocus_ = nullptr;
     HWND focusBeforeDeactivation_ = nullptr; // given the keyboard again when the window is active again
     bool waiting_ = false;                   // a save waits for another program's: the busy cursor is shown
+    // The shown file's change time when the window last looked at it: a rewrite that keeps the
+    // size and the write time (sync tools put the time back) still moves it.
+    std::string changeTimePath_;
+    LONGLONG changeTime_ = 0;
+    // Whether the shown file's change time moved since the window last looked at it.
+    bool ShownFileRewritten();
     // Tells the window when a watched folder changed (the shown file's, the profile root).
     std::unique_ptr<optswitch::FolderChanges> folderChanges_;
     optswitch::ChangeDelay changeDelay_;

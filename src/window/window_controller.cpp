@@ -117,7 +117,7 @@ public:
         logic_.busy_ = outer_;
         if (!outer_ && logic_.checkPending_) {
             logic_.checkPending_ = false;
-            logic_.ShownFileMayHaveChanged();
+            logic_.ShownFileMayHaveChanged(std::exchange(logic_.rewrittenPending_, false));
             logic_.ProfileRootMayHaveChanged();
         }
     }
@@ -458,15 +458,16 @@ bool WindowController::MayBeStale(const FileFingerprint& seen, long long readAt)
     return seen.exists && seen.writeTime + StampGranularity >= readAt;
 }
 
-void WindowController::ShownFileMayHaveChanged()
+void WindowController::ShownFileMayHaveChanged(bool rewritten)
 {
     if (busy_) {
         checkPending_ = true;
+        rewrittenPending_ = rewrittenPending_ || rewritten;
         return;
     }
     const Busy busy(*this);
     CheckConfigFile();
-    CheckShownFile();
+    CheckShownFile(rewritten);
 }
 
 void WindowController::CheckConfigFile()
@@ -482,12 +483,12 @@ void WindowController::CheckConfigFile()
     Log(now.exists ? " : config.ini changed: restart to apply it" : " : config.ini removed: the window goes on as started");
 }
 
-void WindowController::CheckShownFile()
+void WindowController::CheckShownFile(bool rewritten)
 {
     if (shown_.path.empty())
         return; // a refused name names no file
     const FileFingerprint now = FingerprintOf(shown_.path);
-    if (now == shown_.seen && !MayBeStale(shown_.seen, shown_.readAt))
+    if (!rewritten && now == shown_.seen && !MayBeStale(shown_.seen, shown_.readAt))
         return;
 
     FileStates states;

@@ -67,10 +67,12 @@ public:
     void SaveClicked();
 
     // The shown profile's file may have changed (a watcher fired, or a timer ticked). Nothing is
-    // read unless the file's fingerprint moved; a change made by another program is applied to
-    // the rows that the user did not click, with a line in the log. An edit of config.ini is
-    // looked for too: the log says that a restart applies it.
-    void ShownFileMayHaveChanged();
+    // read unless the file's fingerprint moved, or `rewritten` says that the view knows the file
+    // was written (a system whose fingerprint misses a rewrite that keeps the size and the write
+    // time); a change made by another program is applied to the rows that the user did not click,
+    // with a line in the log. An edit of config.ini is looked for too: the log says that a restart
+    // applies it.
+    void ShownFileMayHaveChanged(bool rewritten = false);
     // The profile root may have changed; when its listing did, the box gets the new list and keeps
     // the entry it shows.
     void ProfileRootMayHaveChanged();
@@ -130,7 +132,7 @@ private:
     // view takes none meanwhile). The core's notices reach the log in their order; what `work`
     // throws is thrown here.
     void WhileAnswering(const std::function<void(SaveObserver&)>& work);
-    void CheckShownFile();
+    void CheckShownFile(bool rewritten);
     void CheckConfigFile();
     // One line for each profile that came or went, or one line for them all when they are many.
     void LogListChanges(const std::vector<std::string>& before, const std::vector<std::string>& after);
@@ -172,6 +174,7 @@ private:
     bool busy_ = false;
     bool unsaved_ = false;
     bool checkPending_ = false;
+    bool rewrittenPending_ = false; // a look put off while busy was told the file was written
     bool saving_ = false;
     bool working_ = false; // a read or a save runs on its own thread (WhileAnswering)
 };
