@@ -173,6 +173,16 @@ for words in "--help:0:usage:" "--bogus:2:optswitch: The following argument was 
   check "  and ends with status $status once it is dismissed" wait_for_line "$work/bare" "status=$status"
 done
 
+# Started from a console (a command prompt; the program gets no standard handles of its own), the
+# help, the version and a usage error are printed in that console, not in a box.
+for words in "--help:0:usage:" "--version:0:optswitch [0-9]" "--bogus:2:optswitch: The following argument was not expected: --bogus"; do
+  IFS=: read -r argument status text <<<"$words"
+  (cd "$app" && timeout 60 wine "$probe" console "$exe" "$argument" 2>/dev/null | tr -d '\r' >"$work/console")
+  check "$argument from a console prints into that console" grep -q "^$text" "$work/console"
+  check "  and ends with status $status" grep -qx "status=$status" "$work/console"
+  check "  showing no box" no_window optswitch
+done
+
 # At 144 pixels per inch the window would run off the right edge of this 1024-pixel screen at its
 # design place: it moves onto the work area.
 set_dpi() { # PIXELS_PER_INCH

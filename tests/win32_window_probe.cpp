@@ -12,6 +12,9 @@
 //                       " *" (the save is done) or MS milliseconds passed, asks the window whether
 //                       it answers (WM_NULL, 1 s at most each): pings=N unanswered=U slowest=MS saved=0|1 took=MS
 //   box-text CAPTION    the text of the message box with that caption: text=TEXT
+//   console PROGRAM ARG...  starts PROGRAM from a console of the probe's own, as from a command
+//                       prompt, waits for it to end, and reads the
+//                       console's screen: status=N, then the screen's lines that are not empty
 //   bare PROGRAM ARG... starts PROGRAM as a shortcut does: no console and no standard handles;
 //                       waits for it to end: status=N
 // Status 1 when no window of the program (or no such box) is there.
@@ -108,6 +111,49 @@ std::wstring Quoted(const std::wstring& word)
         text += word[i];
     }
     return text + L"\"";
+}
+
+int InConsole(int argc, wchar_t* argv[])
+{
+    std::wstring commandLine;
+    for (int i = 2; i < argc; ++i)
+        commandLine += (i > 2 ? L" " : L"") + Quoted(argv[i]);
+    // The answer goes where the probe's output was sent; the console is the program's to write to.
+    const HANDLE answer = GetStdHandle(STD_OUTPUT_HANDLE);
+    FreeConsole();
+    if (!AllocConsole())
+        return 1;
+    // Started as a command prompt starts it: no handles given, the console is the probe's. (Wine
+    // hands a window program the console's handles then. Given none at all, the program did not
+    // end under Wine 8, waiting in its message box: that case is not played here.)
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process {};
+    if (!CreateProcessW(argv[2], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return 1;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    std::string text = "status=" + std::to_string(status) + "\n";
+    const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info {};
+    if (screen != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(screen, &info)) {
+        std::wstring line(static_cast<std::size_t>(info.dwSize.X), L' ');
+        for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+            DWORD read = 0;
+            ReadConsoleOutputCharacterW(screen, line.data(), static_cast<DWORD>(line.size()), COORD {0, row}, &read);
+            std::wstring shown = line.substr(0, read);
+            shown.erase(shown.find_last_not_of(L' ') + 1);
+            if (!shown.empty())
+                text += Utf8(shown) + "\n";
+        }
+    }
+    DWORD written = 0;
+    WriteFile(answer, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return 0;
 }
 
 int Bare(int argc, wchar_t* argv[])
@@ -213,6 +259,8 @@ int ProfileBox(HWND window)
 int wmain(int argc, wchar_t* argv[])
 {
     const std::wstring command = argc > 1 ? argv[1] : L"";
+    if (command == L"console" && argc > 2)
+        return InConsole(argc, argv);
     if (command == L"bare" && argc > 2)
         return Bare(argc, argv);
     if (command == L"box-text" && argc == 3) {
@@ -272,6 +320,6 @@ int wmain(int argc, wchar_t* argv[])
     if (command == L"save-answering" && argc == 3)
         return SaveAnswering(window, std::stoi(argv[2]));
     Say("usage: win32_window_probe log | style | place | focus | query-end-session | end-session | "
-        "profile-box | save-answering MS | box-text CAPTION | bare PROGRAM ARG...");
+        "profile-box | save-answering MS | box-text CAPTION | console PROGRAM ARG... | bare PROGRAM ARG...");
     return 2;
 }
