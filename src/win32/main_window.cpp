@@ -523,8 +523,8 @@ void MainWindow::KeepAnsweringWhileWaiting()
     waiting_ = true;
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     // Only paints and messages sent by other threads and programs are handled: the window is
-    // drawn and answers, while clicks and keys stay queued until the save is done, so none starts
-    // a second save or changes a row in the middle of this one.
+    // drawn and answers, while clicks and keys stay queued until the read or save is done, so none
+    // starts a second save or changes a row in the middle of this one.
     // (A bounded number each time: a paint that leaves its region invalid comes back at once.)
     MSG message;
     for (int handled = 0; handled < 200 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE); ++handled)

@@ -99,7 +99,7 @@ private:
     int shownBeforeDrop_ = -1;
     HWND lastFocus_ = nullptr;
     HWND focusBeforeDeactivation_ = nullptr; // given the keyboard again when the window is active again
-    bool waiting_ = false;                   // a save waits for another program's: the busy cursor is shown
+    bool waiting_ = false;                   // a long read or save runs: the busy cursor is shown
     // The shown file's change time when the window last looked at it: a rewrite that keeps the
     // size and the write time (sync tools put the time back) still moves it.
     std::string changeTimePath_;

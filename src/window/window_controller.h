@@ -142,8 +142,8 @@ private:
     FileStates ReadShownFile();
     void ShowFileStates(const FileStates& states, bool keepClicks);
     void ClearRows();
-    // Saves the rows' clicks into profile `name`. While the save waits for another program's
-    // save, the view keeps answering; what the save tells (a wait, a rollback) goes to the log.
+    // Saves the rows' clicks into profile `name`. The save and the read after it run while the
+    // view keeps answering; what the save tells (a wait, a rollback) goes to the log.
     void Save(const std::string& name);
     // Asks about the rows' unsaved clicks before `goingOn` ("switching ...", "closing"), and saves
     // them when so answered: true when the window may go on.
