@@ -4,6 +4,8 @@
 # virtual X display. win32_window_probe.exe reads the window as the system does (its log list, its
 # frame and place, the control with the keyboard), sends it the session's end, reads a message
 # box's text, and starts the program as a shortcut does (no console, no standard handles).
+# The probe also reads the profile box as accessibility clients do, and times the window's answers
+# during a long save.
 # Usage: e2e_win32_desktop.sh PATH_TO_OPTSWITCH_EXE WINE_PREFIX_FOLDER PATH_TO_WIN32_WINDOW_PROBE_EXE
 set -u
 program=$(readlink -f "$1")
@@ -82,6 +84,10 @@ xdotool key shift+Tab
 sleep 0.3
 check "  Shift+Tab too" same_text "$(focus_text)" "Be"
 
+# A screen reader reads the profile box as "Profile", with the entry it shows as its value (the
+# system's own object would name it after the entry and give no value).
+check "the profile box's accessible name is Profile, its value the entry shown" same_text "$(probe profile-box)" "name=Profile value=Alpha"
+
 # The frame has a minimise button, and stands at its design place where the screen holds it.
 check "the window has a minimise button" same_text "$(probe style)" "minimize=1"
 check "at 96 pixels per inch it stands at 198, 199" bash -c "[[ '$(probe place)' == window=198,199,* ]]"
@@ -123,6 +129,32 @@ wait $app_pid
 check "  with status 0" test $? -eq 0
 check "  having saved nothing" wait_for_bytes "$app/Profiles/Alpha/Alpha.PLR" "$alpha_bytes"
 
+# A long save (a large profile with a second name, which is written in place, whole, and read
+# again) keeps the window answering the system all along: each WM_NULL the probe sends while the
+# save runs is answered within a second (Windows calls a window hung after five).
+big="$work/big"
+mkdir -p "$big/Profiles/Big"
+cp "$program" "$big/optswitch.exe"
+write_config "$big" 'AutoSave,Automatikus ment\xc3\xa9s' 'Sound,Hang'
+big_file="$big/Profiles/Big/Big.PLR"
+{ printf 'AutoSave="1"\r\nSound="0"\r\n'; yes 'Filler="a line that the save keeps as it is"' | head -n 9000000; } >"$big_file"
+ln "$big_file" "$big/Big.second-name"
+(cd "$big" && exec wine ./optswitch.exe 2>"$work/stderr-big") &
+app_pid=$!
+window=$(wait_for_window Config)
+check "the window opens on a $(($(stat -c %s "$big_file") / 1000000)) MB profile" test -n "$window"
+click "$window" $ki_x $row0_y
+answered=$(cd "$big" && wine "$probe" save-answering 60000 2>/dev/null | tr -d '\r')
+echo "  $answered"
+check "a long save keeps the window answering" bash -c "[[ '$answered' == *' unanswered=0 '*' saved=1 '* ]]"
+took=$(sed -n 's/.* took=\([0-9]*\)$/\1/p' <<<"$answered")
+check "  for the length of a save that takes over a second" test "${took:-0}" -ge 1000
+check "  which wrote the click" bash -c "head -c 25 '$big/Big.second-name' | cmp -s - <(printf 'AutoSave=\"0\"\\r\\nSound=\"0\"\\r\\n')"
+[ -n "$window" ] && xdotool key --window "$window" alt+F4
+wait_until_ended $app_pid || kill $app_pid
+wait $app_pid
+rm -rf "$big"
+
 # --help, --version and a usage error: on the standard output or error where it leads somewhere
 # (a file here); started as from a shortcut, in a message box with the program's name.
 (cd "$app" && wine ./optswitch.exe --version >"$work/version" 2>&1)
@@ -139,6 +171,16 @@ for words in "--help:0:usage:" "--bogus:2:optswitch: The following argument was 
   check "  with the text" bash -c "[[ \"\$(cd '$app' && wine '$probe' box-text optswitch | tr -d '\r')\" == 'text=$text'* ]]"
   [ -n "$box" ] && { xdotool mousemove --window "$box" 20 20; sleep 0.3; xdotool key Return; }
   check "  and ends with status $status once it is dismissed" wait_for_line "$work/bare" "status=$status"
+done
+
+# Started from a console (a command prompt; the program gets no standard handles of its own), the
+# help, the version and a usage error are printed in that console, not in a box.
+for words in "--help:0:usage:" "--version:0:optswitch [0-9]" "--bogus:2:optswitch: The following argument was not expected: --bogus"; do
+  IFS=: read -r argument status text <<<"$words"
+  (cd "$app" && timeout 60 wine "$probe" console "$exe" "$argument" 2>/dev/null | tr -d '\r' >"$work/console")
+  check "$argument from a console prints into that console" grep -q "^$text" "$work/console"
+  check "  and ends with status $status" grep -qx "status=$status" "$work/console"
+  check "  showing no box" no_window optswitch
 done
 
 # At 144 pixels per inch the window would run off the right edge of this 1024-pixel screen at its

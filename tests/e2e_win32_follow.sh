@@ -3,7 +3,8 @@
 # The Windows window follows its profile root and shown file whatever comes to stand under their
 # names: optswitch.exe under Wine on Xvfb, while this script (another program) swaps the root in
 # the ways tools do it; win32_window_driver.exe reads back the window's profile box and log.
-# After each swap the window's rows follow the new file, a later write in place of it is followed,
+# The swaps: a rename pair, a removal and restore, a move away and back, the root a symlink that
+# is switched (ln -sfn, mv -T). After each swap the window's rows follow the new file, a later write in place of it is followed,
 # and a folder made in the new root is listed; a writer that never pauses is followed while it goes on.
 # Usage: e2e_win32_follow.sh PATH_TO_OPTSWITCH_EXE WINE_PREFIX_FOLDER PATH_TO_WIN32_WINDOW_DRIVER_EXE
 set -u
@@ -36,6 +37,7 @@ stories=(
   "rename pair|mkdir -p Profiles.new/A && printf 'AutoSave=\"0\"\\r\\n' > Profiles.new/A/A.PLR|mv Profiles Profiles.old && mv Profiles.new Profiles"
   "removed and restored|cp -r Profiles saved|rm -rf Profiles && sleep 1 && cp -r saved Profiles"
   "moved away and back|true|mv Profiles away && sleep 1 && printf 'AutoSave=\"1\"\\r\\n' > away/A/A.PLR && sleep 1 && mv away Profiles"
+  "root symlink switched|mkdir -p v1 v2/A && mv Profiles/A v1/ && rmdir Profiles && printf 'AutoSave=\"0\"\\r\\n' > v2/A/A.PLR && ln -s v1 Profiles|ln -sfn v2 Profiles.new && mv -T Profiles.new Profiles"
 )
 for story in "${stories[@]}"; do
   IFS='|' read -r name setup swap <<< "$story"
@@ -61,6 +63,27 @@ for story in "${stories[@]}"; do
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
 done
+
+# A rewrite in place that keeps the size and puts the write time back (as sync tools do) is
+# followed: the file's change time moves, though its size and write time do not.
+app="$work/quiet"
+mkdir -p "$app/Profiles/A"
+cp "$program" "$app/optswitch.exe"
+write_config "$app" 'AutoSave,a' 'Sound,b' 'Music,c'
+printf 'AutoSave="1"\r\n' > "$app/Profiles/A/A.PLR"
+touch -d '2020-01-01 12:00' "$app/Profiles/A/A.PLR"
+(cd "$app" && exec wine optswitch.exe >/dev/null 2>&1) &
+pid=$!
+window=$(wait_for_window Config)
+sleep 2
+reloads=$(state reloads)
+touch -r "$app/Profiles/A/A.PLR" "$work/written"
+printf 'AutoSave="0"\r\n' > "$app/Profiles/A/A.PLR"
+touch -r "$work/written" "$app/Profiles/A/A.PLR"
+check "a rewrite that keeps the size and the write time is followed" wait_for_state reloads $((reloads + 1))
+[ -n "$window" ] && xdotool windowclose "$window" 2>/dev/null
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
 
 # A writer that never pauses (every 20 ms for 4 s, each write another state) is followed while it
 # writes, not only once it stops.

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <fstream>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -968,6 +970,8 @@ private slots:
         ProgramFolder folder;
         folder.Make({{"A", "AutoSave=\"1\"\r\n"}});
         const std::string file = folder.ProfileFile("A");
+        // Written a day ago: the window has no reason to read it again but a change it sees.
+        std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
         MainWindow w(folder.appDir);
         QVERIFY(ShownOnScreen(w));
         QTest::qWait(300);
@@ -1363,7 +1367,9 @@ private slots:
         during.start(1400);
         Click(SaveButton(w));
         SaveButton(w)->removeEventFilter(&counter);
-        QVERIFY(holder.waitForFinished());
+        // The window's event loop ran all through the save: it may have seen the holder end.
+        QVERIFY(holder.state() == QProcess::NotRunning || holder.waitForFinished());
+        QCOMPARE(holder.exitStatus(), QProcess::NormalExit);
         QVERIFY(seen.waitCursor);
         QVERIFY(seen.waitLogged);
         QVERIFY(seen.paints > 0);
@@ -1371,6 +1377,49 @@ private slots:
         QVERIFY(shown_.empty());
         QCOMPARE(ReadBytes(path), std::string("AutoSave=\"0\"\r\n"));
         QVERIFY(LogList(w)->item(LogList(w)->count() - 1)->text().endsWith(" : Profile Saved (\"A\")"));
+    }
+
+    // A save of a large profile (written whole, synced, renamed, and read again) runs while the
+    // event loop goes on: a timer keeps firing all along, so the window paints and answers the
+    // window system however long the save takes. The user's clicks wait for the save.
+    void longSaveKeepsTheEventLoopRunning()
+    {
+        ProgramFolder folder;
+        folder.Make({{"A", ""}});
+        {
+            std::ofstream big(folder.ProfileFile("A"), std::ios::binary | std::ios::trunc);
+            big << "AutoSave=\"1\"\r\nSound=\"0\"\r\n";
+            const std::string filler(4'000, 'x');
+            for (int line = 0; line < 60'000; ++line)
+                big << "Filler=\"" << filler << "\"\r\n";
+            QVERIFY(big.good());
+        }
+        MainWindow w(folder.appDir);
+        QVERIFY(ShownOnScreen(w));
+        Click(w.OffButton(0));
+
+        QElapsedTimer clock;
+        std::vector<qint64> ticks;
+        QTimer timer;
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, this, [&] { ticks.push_back(clock.elapsed()); });
+        clock.start();
+        timer.start();
+        Click(SaveButton(w));
+        const qint64 took = clock.elapsed();
+        timer.stop();
+
+        QVERIFY2(took >= 150, qPrintable(QString("the save took %1 ms: too short to tell").arg(took)));
+        qint64 longest = ticks.empty() ? took : ticks.front();
+        for (std::size_t i = 1; i < ticks.size(); ++i)
+            longest = std::max(longest, ticks[i] - ticks[i - 1]);
+        if (!ticks.empty())
+            longest = std::max(longest, took - ticks.back());
+        QVERIFY2(longest < 100, qPrintable(QString("the event loop stood still for %1 ms of a %2 ms save (%3 timer ticks)").arg(longest).arg(took).arg(ticks.size())));
+        QCOMPARE(States(w), QString("00-"));
+        QCOMPARE(ReadBytes(folder.ProfileFile("A")).substr(0, 25), std::string("AutoSave=\"0\"\r\nSound=\"0\"\r\n"));
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        QVERIFY(shown_.empty());
     }
 
     // A save that fails half-way (the disk fills, here a file size limit) names the file and the

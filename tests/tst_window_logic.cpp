@@ -1043,3 +1043,42 @@ TEST_CASE_FIXTURE(Window, "a save's lock wait keeps the window answering")
         == std::vector<std::string> {" : Waiting for another program to finish saving \"" + path + "\" ...", " : Profile Saved (\"Alpha\")"});
     CHECK(!view.unsaved);
 }
+
+// Another program is in the middle of a save of the shown file (its journal lies beside the file,
+// its lock is held) when the window looks at the file again: the re-read waits for that save to
+// end, and all along the view is asked to keep answering; a pick that comes in meanwhile starts
+// nothing. Once the other program is done, the rows show what it wrote.
+TEST_CASE_FIXTURE(Window, "a re-read that waits for another program's save keeps the window answering")
+{
+    Start({{"Alpha", "AutoSave=\"1\"\r\nSound=\"0\"\r\n"}, {"Beta", "AutoSave=\"0\"\r\n"}});
+    const std::filesystem::path path = folder.ProfileFile("Alpha");
+    const std::filesystem::path journal = path.parent_path() / ("." + path.filename().string() + ".optswitch-journal");
+    std::atomic<bool> locked = false;
+    std::thread other([&] {
+        {
+            const FileLock held(path.string());
+            WriteBytes(journal.string(), "a save under way");
+            WriteBytes(path.string(), "AutoSave=\"0\"\r\nSound=\"1\"\r\n");
+            locked = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            std::filesystem::remove(journal);
+        }
+    });
+    while (!locked)
+        std::this_thread::yield();
+    view.duringWait = [&] {
+        if (view.waitCalls == 2)
+            view.Pick(logic, 1);
+    };
+    const std::size_t logFrom = view.log.size();
+    logic.ShownFileMayHaveChanged();
+    other.join();
+    REQUIRE(view.waits.size() == std::size_t(1));
+    CHECK(view.waits[0] >= 20);
+    CHECK(view.shownText == "Alpha");
+    CHECK(view.States() == std::string("01-"));
+    CHECK(view.LogSince(logFrom)
+        == std::vector<std::string> {" : Waiting for another program to finish saving \"" + path.string() + "\" ...",
+            " : Profile \"Alpha\" reloaded: changed by another program"});
+    CHECK(view.defaultErrors.empty());
+}

@@ -124,7 +124,7 @@ private:
     ProfileChoice applied_;
     bool justApplied_ = false;
     bool settingRows_ = false;   // the controller sets a row's state: no click of the user's
-    bool waitCursor_ = false;    // the busy cursor is shown while a save waits for another program's
+    bool waitCursor_ = false;    // the busy cursor is shown while a long read or save runs
     bool sessionAgreed_ = false; // the user let the session end: its closing of the window asks no more
     FileFollower* follower_ = nullptr;
     optswitch::WindowController controller_ {*this};

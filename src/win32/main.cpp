@@ -7,6 +7,7 @@
 #include "window/window_arguments.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <iostream>
 
@@ -78,6 +79,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
 
     INITCOMMONCONTROLSEX controls {sizeof controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES}; // the tab classes hold the tips
     InitCommonControlsEx(&controls);
+    // Accessibility clients get the profile box's object through COM (profile_box_accessible.h).
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    struct ComUser {
+        bool initialized;
+        ~ComUser()
+        {
+            if (initialized)
+                CoUninitialize();
+        }
+    } const comUser {SUCCEEDED(com)};
 
     const ConfigLocation location = LocateConfig(DefaultConfigSearch(arguments.dir));
     if (const std::string notFound = NotFoundText(location); !notFound.empty())

@@ -3,6 +3,7 @@
 
 #include "win32/error_box.h"
 #include "win32/folder_changes.h"
+#include "win32/profile_box_accessible.h"
 #include "win32/scroll_box.h"
 #include "win32/shown_text.h"
 #include "core/paths.h"
@@ -102,6 +103,20 @@ HWND Control(const wchar_t* className, const std::wstring& text, DWORD style, DW
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
 }
 
+// The change time of the file at `path` (moved by every write and every change of its
+// attributes, whatever its write time says), or 0 when it cannot be asked.
+LONGLONG ChangeTimeOf(const std::string& path)
+{
+    const HANDLE file = CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    FILE_BASIC_INFO info {};
+    const bool asked = GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info);
+    CloseHandle(file);
+    return asked ? info.ChangeTime.QuadPart : 0;
+}
+
 constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD WindowExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
@@ -134,6 +149,8 @@ MainWindow::MainWindow()
     logFrame_ = Control(L"BUTTON", WideText(design::LogCaption), BS_GROUPBOX, WS_EX_CONTROLPARENT, window_, LogFrameId);
     logList_ = Control(L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE, logFrame_, LogListId);
 
+    // Accessibility clients read the box as named "Profile", with the entry it shows as its value.
+    SetWindowSubclass(profileBox_, ProfileBoxProc, 2, reinterpret_cast<DWORD_PTR>(this));
     // Characters typed into the box's edit field go through the controller's typed-key filter first.
     COMBOBOXINFO box {};
     box.cbSize = sizeof box;
@@ -405,6 +422,10 @@ void MainWindow::Watch(const std::vector<std::string>& paths)
         if (std::find(folders.begin(), folders.end(), wide) == folders.end())
             folders.push_back(wide);
     };
+    // The logic calls this after each look at the shown file (the first path): its change time
+    // then is the one that a later rewrite moves.
+    changeTimePath_ = paths.empty() ? std::string() : paths.front();
+    changeTime_ = changeTimePath_.empty() ? 0 : ChangeTimeOf(changeTimePath_);
     for (const auto& path : paths) {
         const bool namesFolder = !path.empty() && std::strchr(files::PathSeparators, path.back());
         const DWORD attributes = namesFolder ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(WidePath(path).c_str());
@@ -421,6 +442,15 @@ void MainWindow::Watch(const std::vector<std::string>& paths)
     }
     if (folderChanges_)
         folderChanges_->Follow(folders);
+}
+
+bool MainWindow::ShownFileRewritten()
+{
+    const std::vector<std::string> paths = controller_.WatchedPaths();
+    if (paths.empty() || paths.front() != changeTimePath_)
+        return false; // another file is shown: the logic reads it anyway
+    const LONGLONG now = ChangeTimeOf(changeTimePath_);
+    return now != 0 && now != changeTime_;
 }
 
 int MainWindow::PickedProfile() const
@@ -493,8 +523,8 @@ void MainWindow::KeepAnsweringWhileWaiting()
     waiting_ = true;
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     // Only paints and messages sent by other threads and programs are handled: the window is
-    // drawn and answers, while clicks and keys stay queued until the save is done, so none starts
-    // a second save or changes a row in the middle of this one.
+    // drawn and answers, while clicks and keys stay queued until the read or save is done, so none
+    // starts a second save or changes a row in the middle of this one.
     // (A bounded number each time: a paint that leaves its region invalid comes back at once.)
     MSG message;
     for (int handled = 0; handled < 200 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE); ++handled)
@@ -583,7 +613,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == ChangeDelayTimerId) {
             KillTimer(window_, ChangeDelayTimerId);
             changeDelay_.Looked();
-            controller_.ShownFileMayHaveChanged();
+            // The file system's fingerprint (size, write time, creation time) misses a rewrite
+            // that keeps the size and puts the write time back; its change time does not.
+            controller_.ShownFileMayHaveChanged(ShownFileRewritten());
             controller_.ProfileRootMayHaveChanged();
             // Whatever now stands under the followed names (another folder renamed or made in the
             // place of one) is followed from here on.
@@ -699,6 +731,17 @@ LRESULT CALLBACK MainWindow::RowButtonProc(HWND button, UINT message, WPARAM wPa
     if (message == WM_NCDESTROY)
         RemoveWindowSubclass(button, RowButtonProc, id);
     return DefSubclassProc(button, message, wParam, lParam);
+}
+
+LRESULT CALLBACK MainWindow::ProfileBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR)
+{
+    if (message == WM_GETOBJECT) {
+        if (const LRESULT answer = AnswerProfileBoxObject(box, wParam, lParam))
+            return answer;
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(box, ProfileBoxProc, id);
+    }
+    return DefSubclassProc(box, message, wParam, lParam);
 }
 
 LRESULT CALLBACK MainWindow::ProfileEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self)

@@ -60,6 +60,7 @@ private:
     static LRESULT CALLBACK ScrollBoxTipsProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     static LRESULT CALLBACK RowButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     static LRESULT CALLBACK RowFrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR slot, DWORD_PTR self);
+    static LRESULT CALLBACK ProfileBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     static LRESULT CALLBACK ProfileEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleProfileEdit(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
@@ -98,7 +99,13 @@ private:
     int shownBeforeDrop_ = -1;
     HWND lastFocus_ = nullptr;
     HWND focusBeforeDeactivation_ = nullptr; // given the keyboard again when the window is active again
-    bool waiting_ = false;                   // a save waits for another program's: the busy cursor is shown
+    bool waiting_ = false;                   // a long read or save runs: the busy cursor is shown
+    // The shown file's change time when the window last looked at it: a rewrite that keeps the
+    // size and the write time (sync tools put the time back) still moves it.
+    std::string changeTimePath_;
+    LONGLONG changeTime_ = 0;
+    // Whether the shown file's change time moved since the window last looked at it.
+    bool ShownFileRewritten();
     // Tells the window when a watched folder changed (the shown file's, the profile root).
     std::unique_ptr<optswitch::FolderChanges> folderChanges_;
     optswitch::ChangeDelay changeDelay_;

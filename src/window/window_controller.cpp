@@ -9,7 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
+#include <future>
 #include <iostream>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <unordered_set>
 
 namespace optswitch {
@@ -24,6 +29,31 @@ constexpr long long StampGranularity = 100'000'000; // nanoseconds
 // line, so that a folder of thousands moved away costs the log (and a screen reader) one line.
 constexpr std::size_t NamedListChanges = 5;
 
+// While a read or a save runs on its own thread, the view is asked to answer this often. A read
+// that is done sooner never reaches the view (no busy cursor flickers).
+constexpr std::chrono::milliseconds AnswerEvery {20};
+
+// The observer of a read or save on its own thread: its notices are kept until the window's thread
+// takes them. The waiting for another program's lock needs nothing: the window's thread answers
+// all along anyway.
+class HandedOverNotices final : public SaveObserver {
+public:
+    void Notice(const std::string& text) override
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        notices_.push_back(text);
+    }
+    std::vector<std::string> Take()
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        return std::exchange(notices_, {});
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> notices_;
+};
+
 } // namespace
 
 void WindowController::CoreObserver::Notice(const std::string& text)
@@ -32,12 +62,46 @@ void WindowController::CoreObserver::Notice(const std::string& text)
     logic_.Log(" : " + text);
 }
 
-void WindowController::CoreObserver::Waiting(std::chrono::milliseconds)
+void WindowController::WhileAnswering(const std::function<void(SaveObserver&)>& work)
 {
-    if (!logic_.saving_)
-        return;
-    waitedDuringSave = true;
-    logic_.view_.KeepAnsweringWhileWaiting();
+    HandedOverNotices notices;
+    std::exception_ptr failure;
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    const bool outer = working_;
+    working_ = true;
+    std::thread worker([&] {
+        try {
+            work(notices);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done.set_value();
+    });
+    const auto tell = [&] {
+        for (const std::string& text : notices.Take())
+            observer_.Notice(text);
+    };
+    bool answered = false;
+    try {
+        while (finished.wait_for(AnswerEvery) != std::future_status::ready) {
+            tell();
+            answered = true;
+            view_.KeepAnsweringWhileWaiting();
+        }
+    } catch (...) {
+        // The view failed to answer: the work still has to end before its state goes away.
+        worker.join();
+        working_ = outer;
+        throw;
+    }
+    worker.join();
+    working_ = outer;
+    tell();
+    if (answered)
+        view_.WaitEnded();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 class WindowController::Busy {
@@ -53,7 +117,7 @@ public:
         logic_.busy_ = outer_;
         if (!outer_ && logic_.checkPending_) {
             logic_.checkPending_ = false;
-            logic_.ShownFileMayHaveChanged();
+            logic_.ShownFileMayHaveChanged(std::exchange(logic_.rewrittenPending_, false));
             logic_.ProfileRootMayHaveChanged();
         }
     }
@@ -139,6 +203,12 @@ void WindowController::InitOptions()
 
 void WindowController::ProfilePicked()
 {
+    if (working_) {
+        // A pick that reached the window while a read or a save runs (the view holds the user's
+        // input, not every other way in): the box shows the rows' profile again.
+        ShowShownEntry();
+        return;
+    }
     const Busy busy(*this);
     if (unsaved_) {
         std::string goingOn = "switching profile";
@@ -262,7 +332,9 @@ WindowController::FileStates WindowController::ReadShownFile()
     const FileFingerprint before = FingerprintOf(shown_.path);
     const long long readAt = FingerprintClockNow();
     OptionStateList read(config_.Options.OptionCount);
-    const SlotsWithLine withLine = ApplyProfileFile(shown_.path, config_.Options, read, observer_);
+    SlotsWithLine withLine;
+    const std::string path = shown_.path;
+    WhileAnswering([&](SaveObserver& observer) { withLine = ApplyProfileFile(path, config_.Options, read, observer); });
     FileStates states(static_cast<std::size_t>(config_.Options.OptionCount), FileState::NoLine);
     for (int slot = 0; slot < config_.Options.OptionCount; ++slot)
         if (withLine[static_cast<std::size_t>(slot)])
@@ -314,39 +386,27 @@ std::string KeyNotSavedText(const std::string& key, const std::string& profile)
     return " : Option \"" + key + "\" not saved: its line is gone from profile \"" + profile + "\"";
 }
 
-// For the length of a save: the flag that keeps clicks out of it and lets the core's waiting keep
-// the view answering; once the save is over, the view is told the wait ended.
+// For the length of a save: the flag that keeps a second save out of it.
 class SaveUnderWay {
 public:
-    SaveUnderWay(bool& saving, bool& waited, WindowView& view)
+    explicit SaveUnderWay(bool& saving)
         : saving_(saving)
-        , waited_(waited)
-        , view_(view)
     {
         saving_ = true;
-        waited_ = false;
     }
-    ~SaveUnderWay()
-    {
-        saving_ = false;
-        if (waited_)
-            view_.WaitEnded();
-        waited_ = false;
-    }
+    ~SaveUnderWay() { saving_ = false; }
     SaveUnderWay(const SaveUnderWay&) = delete;
     SaveUnderWay& operator=(const SaveUnderWay&) = delete;
 
 private:
     bool& saving_;
-    bool& waited_;
-    WindowView& view_;
 };
 
 } // namespace
 
 void WindowController::Save(const std::string& name)
 {
-    const SaveUnderWay underWay(saving_, observer_.waitedDuringSave, view_);
+    const SaveUnderWay underWay(saving_);
     const std::string path = ProfileFilePath(config_, name);
     // Only clicks made on this profile's own rows are written; after a failed apply there are none.
     std::vector<KeyChange> changes;
@@ -355,7 +415,14 @@ void WindowController::Save(const std::string& name)
             if (clicked_[static_cast<std::size_t>(slot)])
                 changes.push_back({config_.Options.OptionKeys[static_cast<std::size_t>(slot)], view_.IsOn(slot)});
 
-    std::vector<std::string> missing = SetProfileFileKeys(path, config_.Options, changes, observer_);
+    // The save runs on its own thread while the window answers: a large file (an in-place save of
+    // a hard-linked one writes it whole, twice) or another program's lock takes its time.
+    const auto set = [&] {
+        std::vector<std::string> left;
+        WhileAnswering([&](SaveObserver& observer) { left = SetProfileFileKeys(path, config_.Options, changes, observer); });
+        return left;
+    };
+    std::vector<std::string> missing = set();
     if (!missing.empty()) {
         // Another program removed a clicked key's line since the rows last followed the file: the
         // file gets the other clicks, and the log tells which was left out.
@@ -364,7 +431,7 @@ void WindowController::Save(const std::string& name)
         std::erase_if(changes, [&](const KeyChange& change) {
             return std::find(missing.begin(), missing.end(), change.key) != missing.end();
         });
-        missing = SetProfileFileKeys(path, config_.Options, changes, observer_);
+        missing = set();
         if (!missing.empty())
             throw Error("Cannot save profile \"" + name + "\": its option lines keep changing");
     }
@@ -391,15 +458,16 @@ bool WindowController::MayBeStale(const FileFingerprint& seen, long long readAt)
     return seen.exists && seen.writeTime + StampGranularity >= readAt;
 }
 
-void WindowController::ShownFileMayHaveChanged()
+void WindowController::ShownFileMayHaveChanged(bool rewritten)
 {
     if (busy_) {
         checkPending_ = true;
+        rewrittenPending_ = rewrittenPending_ || rewritten;
         return;
     }
     const Busy busy(*this);
     CheckConfigFile();
-    CheckShownFile();
+    CheckShownFile(rewritten);
 }
 
 void WindowController::CheckConfigFile()
@@ -415,12 +483,12 @@ void WindowController::CheckConfigFile()
     Log(now.exists ? " : config.ini changed: restart to apply it" : " : config.ini removed: the window goes on as started");
 }
 
-void WindowController::CheckShownFile()
+void WindowController::CheckShownFile(bool rewritten)
 {
     if (shown_.path.empty())
         return; // a refused name names no file
     const FileFingerprint now = FingerprintOf(shown_.path);
-    if (now == shown_.seen && !MayBeStale(shown_.seen, shown_.readAt))
+    if (!rewritten && now == shown_.seen && !MayBeStale(shown_.seen, shown_.readAt))
         return;
 
     FileStates states;

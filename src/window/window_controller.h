@@ -9,6 +9,7 @@
 #include "window/window_view.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,10 +67,12 @@ public:
     void SaveClicked();
 
     // The shown profile's file may have changed (a watcher fired, or a timer ticked). Nothing is
-    // read unless the file's fingerprint moved; a change made by another program is applied to
-    // the rows that the user did not click, with a line in the log. An edit of config.ini is
-    // looked for too: the log says that a restart applies it.
-    void ShownFileMayHaveChanged();
+    // read unless the file's fingerprint moved, or `rewritten` says that the view knows the file
+    // was written (a system whose fingerprint misses a rewrite that keeps the size and the write
+    // time); a change made by another program is applied to the rows that the user did not click,
+    // with a line in the log. An edit of config.ini is looked for too: the log says that a restart
+    // applies it.
+    void ShownFileMayHaveChanged(bool rewritten = false);
     // The profile root may have changed; when its listing did, the box gets the new list and keeps
     // the entry it shows.
     void ProfileRootMayHaveChanged();
@@ -110,8 +113,7 @@ private:
     class Busy;
     friend class Busy;
 
-    // What the core tells during a read or a save: its notices go to the log and to standard
-    // error; while a save waits for another program's save, the view keeps answering.
+    // What the core tells during a read or a save: its notices go to the log and to standard error.
     class CoreObserver final : public SaveObserver {
     public:
         explicit CoreObserver(WindowController& logic)
@@ -119,14 +121,18 @@ private:
         {
         }
         void Notice(const std::string& text) override;
-        void Waiting(std::chrono::milliseconds waited) override;
-        bool waitedDuringSave = false;
 
     private:
         WindowController& logic_;
     };
     CoreObserver observer_ {*this};
-    void CheckShownFile();
+    // Runs `work`, one read or save of a profile file by the core, on a thread of its own, and
+    // keeps the view answering until it is done: a file of any size, or another program's lock,
+    // never keeps the window from painting and answering the system. The user's input waits (the
+    // view takes none meanwhile). The core's notices reach the log in their order; what `work`
+    // throws is thrown here.
+    void WhileAnswering(const std::function<void(SaveObserver&)>& work);
+    void CheckShownFile(bool rewritten);
     void CheckConfigFile();
     // One line for each profile that came or went, or one line for them all when they are many.
     void LogListChanges(const std::vector<std::string>& before, const std::vector<std::string>& after);
@@ -136,8 +142,8 @@ private:
     FileStates ReadShownFile();
     void ShowFileStates(const FileStates& states, bool keepClicks);
     void ClearRows();
-    // Saves the rows' clicks into profile `name`. While the save waits for another program's
-    // save, the view keeps answering; what the save tells (a wait, a rollback) goes to the log.
+    // Saves the rows' clicks into profile `name`. The save and the read after it run while the
+    // view keeps answering; what the save tells (a wait, a rollback) goes to the log.
     void Save(const std::string& name);
     // Asks about the rows' unsaved clicks before `goingOn` ("switching ...", "closing"), and saves
     // them when so answered: true when the window may go on.
@@ -168,7 +174,9 @@ private:
     bool busy_ = false;
     bool unsaved_ = false;
     bool checkPending_ = false;
+    bool rewrittenPending_ = false; // a look put off while busy was told the file was written
     bool saving_ = false;
+    bool working_ = false; // a read or a save runs on its own thread (WhileAnswering)
 };
 
 } // namespace optswitch

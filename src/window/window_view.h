@@ -71,11 +71,12 @@ public:
     // closed without a button is Cancel.
     virtual UnsavedAnswer AskAboutUnsaved(const std::string& text) = 0;
 
-    // A save waits for another program's save of the same file: called about every 100 ms while it
-    // waits. The view shows that it is busy (the busy cursor) and repaints, taking no input from the
+    // A read or a save of a profile file takes a while (a large file, another program's lock that
+    // it waits for): called about every 20 ms while it runs on a thread of its own. The view shows
+    // that it is busy (the busy cursor), repaints and answers the system, taking no input from the
     // user meanwhile: no click reaches the logic during the wait.
     virtual void KeepAnsweringWhileWaiting() = 0;
-    // The wait is over (the save went on or failed): the cursor is the usual one again.
+    // The wait is over (the read or save is done or failed): the cursor is the usual one again.
     virtual void WaitEnded() = 0;
 };
 
