@@ -229,7 +229,7 @@ TEST_CASE("a journal that cannot be trusted or does not fit the file is left alo
     const std::string torn = saved.substr(0, 20) + old.substr(20) + std::string(saved.size() - old.size(), '\0');
     const std::string later = "; another program's later content\r\nA=\"1\"\r\n";
     // As long as the old content, but a byte that the old and the new content share is changed.
-    const std::string laterSameLength = "#" + old.substr(1);
+    const std::string laterSameLength = std::string("#").append(old, 1);
     struct Case {
         const char* name;
         std::string file;                              // what the file holds when it is opened
