@@ -368,12 +368,18 @@ TEST_CASE("a reader during a live in-place save waits for it and rolls nothing b
     OptionStateList read(2);
     Quiet readerQuiet;
     bool readerStarted = false;
+    bool journalDuringSave = false;
     system.BeforeEachCall([&](std::size_t, const RecordingSystem::Call& call) {
         if (readerStarted || call.name != "SyncFile" || !EndsWith(call.path, "P.PLR"))
             return;
         readerStarted = true;
         reader = std::thread([&] { ApplyProfileFile(fixture.otherName, Table(), read, readerQuiet); });
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // time enough for a reader that does not wait
+        // A reader that does not wait may also find the new content in place and drop the journal
+        // as a finished save's: the save would go on with nothing to recover from.
+        const std::string state = fixture.folder.File("state/optswitch");
+        for (const std::string& name : testfiles::FolderEntries(state))
+            journalDuringSave = journalDuringSave || EndsWith(name, "journal");
     });
     Quiet quiet;
     {
@@ -382,6 +388,7 @@ TEST_CASE("a reader during a live in-place save waits for it and rolls nothing b
     }
     REQUIRE(readerStarted);
     reader.join();
+    CHECK(journalDuringSave);
     CHECK(testfiles::ReadBytes(fixture.path) == newContent);
     CHECK(testfiles::ReadBytes(fixture.otherName) == newContent);
     CHECK(read.IsOn(0));
