@@ -145,7 +145,8 @@ void FileReplacement::FlushPending()
         return;
     if (!system_.WriteFully(descriptor_, pending_.data(), pending_.size()))
         FailWrite();
-    digest_.Add(pending_.data(), pending_.size());
+    if (inPlace_)
+        digest_.Add(pending_.data(), pending_.size());
     Written(pending_.size());
     pending_.clear();
 }
@@ -154,7 +155,8 @@ void FileReplacement::WriteThrough(std::string_view bytes)
 {
     if (!system_.WriteFully(descriptor_, bytes.data(), bytes.size()))
         FailWrite();
-    digest_.Add(bytes.data(), bytes.size());
+    if (inPlace_)
+        digest_.Add(bytes.data(), bytes.size());
     Written(bytes.size());
 }
 
