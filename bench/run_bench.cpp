@@ -110,6 +110,9 @@ struct Candidate {
     std::function<void()> before; // restores what the previous round changed
     bool mayFail = false;
     std::vector<Run> runs;
+    // Checks what a run left (its output, the files it wrote): empty when right, else what is wrong.
+    // A wrong result ends the benchmark: a fast wrong answer is no figure.
+    std::function<std::string(const Run&)> check;
 };
 
 double Median(std::vector<double> values)
@@ -147,12 +150,23 @@ long PeakKilobytes(const Candidate& c)
 
 // One warm-up each (the file in the page cache for everybody), then `rounds` rounds; round r starts
 // with candidate r (modulo their number), so that no candidate always runs right after the same one.
+void CheckRun(const Candidate& c, const Run& run)
+{
+    if (!c.check)
+        return;
+    const std::string wrong = c.check(run);
+    if (!wrong.empty()) {
+        std::fprintf(stderr, "wrong result: %s: %s\n", c.name.c_str(), wrong.c_str());
+        std::exit(1);
+    }
+}
+
 void Measure(const std::vector<Candidate*>& candidates, int rounds)
 {
     for (auto* c : candidates) {
         if (c->before)
             c->before();
-        Execute(c->command, c->mayFail);
+        CheckRun(*c, Execute(c->command, c->mayFail));
     }
     const std::size_t n = candidates.size();
     for (int round = 0; round < rounds; ++round)
@@ -161,6 +175,7 @@ void Measure(const std::vector<Candidate*>& candidates, int rounds)
             if (c->before)
                 c->before();
             c->runs.push_back(Execute(c->command, c->mayFail));
+            CheckRun(*c, c->runs.back());
         }
 }
 
@@ -442,14 +457,37 @@ SizeResult BenchSize(const std::string& data, char shape, long lines, int rounds
 }
 
 // The speed targets alone, side by side in one run: `optswitch-cli set` beside the atomic floor in C
-// at 10,000 and 1,000,000 lines, `optswitch-cli show` beside `wc -l` at 1,000,000, both shapes.
+// at 10,000 and 1,000,000 lines, `optswitch-cli show` beside `wc -l` at 1,000,000, both shapes. Every
+// run's result is checked: the set leaves exactly the one-line change, the floor an exact copy, show
+// prints every option's state as the generator wrote it, wc the number of lines. With
+// BENCH_BASELINE_CLI=PATH, that build of optswitch-cli runs in the same rounds (before and after).
 struct TargetRow {
     std::string what;
-    double ours = 0, floor = 0, oursCpu = 0, floorCpu = 0, target = 0;
+    double ours = 0, floor = 0, oursCpu = 0, floorCpu = 0, target = 0, loadBefore = 0, loadAfter = 0;
 };
+
+double LoadAverage();
+void WriteOneLineChange(const std::string& from, const std::string& to);
+bool SameBytes(const std::string& a, const std::string& b);
+
+// What `show P0000` prints for a generated profile: option i is on when i is odd.
+std::string ShowIsRight(const Run& run)
+{
+    std::istringstream lines(run.output);
+    std::string line;
+    int option = 0;
+    for (; std::getline(lines, line); ++option) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "Opt%03d\t%s\t", option, option % 2 ? "on" : "off");
+        if (line.rfind(expected, 0) != 0)
+            return "line " + std::to_string(option + 1) + " of show reads \"" + line + "\"";
+    }
+    return option == 101 ? "" : "show printed " + std::to_string(option) + " options, not 101";
+}
 
 std::vector<TargetRow> BenchTargets(const std::string& data, int rounds)
 {
+    const char* const baselineCli = std::getenv("BENCH_BASELINE_CLI");
     std::vector<TargetRow> rows;
     for (const char shape : {'a', 'b'})
         for (const long lines : {10000L, 1000000L}) {
@@ -459,27 +497,60 @@ std::vector<TargetRow> BenchTargets(const std::string& data, int rounds)
                 Execute({Tool("bench_generate"), folder, std::to_string(lines), "1", std::string(1, shape)});
             SyncPath(original);
             const std::string work = folder + "/targets", cliFolder = work + "/cli", cliFile = cliFolder + "/Profiles/P0000/P0000.PLR",
-                              renameFile = work + "/rename.PLR";
+                              baseFolder = work + "/baseline", baseFile = baseFolder + "/Profiles/P0000/P0000.PLR",
+                              renameFile = work + "/rename.PLR", expected = work + "/expected.PLR";
             std::filesystem::remove_all(work);
-            std::filesystem::create_directories(cliFolder + "/Profiles/P0000");
-            std::filesystem::copy_file(folder + "/config.ini", cliFolder + "/config.ini");
+            for (const auto& f : {cliFolder, baseFolder}) {
+                std::filesystem::create_directories(f + "/Profiles/P0000");
+                std::filesystem::copy_file(folder + "/config.ini", f + "/config.ini");
+            }
+            WriteOneLineChange(original, expected);
+            const auto changedOneLine = [&](const std::string& file) {
+                return [&, file](const Run&) { return SameBytes(file, expected) ? std::string() : file + " is not the one-line change"; };
+            };
             const std::string cli = Tool("../optswitch-cli");
             Candidate set {"CLI set", {cli, "--dir", cliFolder, "set", "P0000", "Opt000=on"}, [&] { Restore(original, cliFile); }};
+            set.check = changedOneLine(cliFile);
             Candidate copy {"C copy+rename", {Tool("bench_floor"), "copy-rename", original, renameFile}, [&] { Restore(original, renameFile); }};
+            copy.check = [&](const Run&) { return SameBytes(renameFile, original) ? std::string() : "the copy differs"; };
             Candidate show {"CLI show", {cli, "--dir", folder, "show", "P0000"}};
+            show.check = ShowIsRight;
             Candidate wc {"wc -l", {"wc", "-l", original}};
+            wc.check = [lines](const Run& run) {
+                return run.output.rfind(std::to_string(lines) + " ", 0) == 0 ? std::string() : "wc -l printed " + run.output;
+            };
+            Candidate baseSet {"baseline set", {baselineCli ? baselineCli : "", "--dir", baseFolder, "set", "P0000", "Opt000=on"},
+                [&] { Restore(original, baseFile); }};
+            baseSet.check = changedOneLine(baseFile);
+            Candidate baseShow {"baseline show", {baselineCli ? baselineCli : "", "--dir", folder, "show", "P0000"}};
+            baseShow.check = ShowIsRight;
             std::vector<Candidate*> all {&set, &copy};
+            if (baselineCli)
+                all.push_back(&baseSet);
             if (lines >= 1000000) {
                 all.push_back(&show);
                 all.push_back(&wc);
+                if (baselineCli)
+                    all.push_back(&baseShow);
             }
+            const double loadBefore = LoadAverage();
             Measure(all, rounds);
+            const double loadAfter = LoadAverage();
             const std::string size = lines >= 1000000 ? "1,000,000" : "10,000";
-            rows.push_back({std::string("shape ") + shape + ", " + size + " lines: CLI set / C copy+rename", MedianTime(set),
-                MedianTime(copy), MedianCpuTime(set), MedianCpuTime(copy), lines >= 1000000 ? 1.15 : 1.3});
-            if (lines >= 1000000)
-                rows.push_back({std::string("shape ") + shape + ", " + size + " lines: CLI show / wc -l", MedianTime(show), MedianTime(wc),
-                    MedianCpuTime(show), MedianCpuTime(wc), 1.5});
+            const std::string where = std::string("shape ") + shape + ", " + size + " lines: ";
+            const double setTarget = lines >= 1000000 ? 1.10 : 1.25;
+            const auto row = [&](const std::string& what, const Candidate& ours, const Candidate& floor, double target) {
+                rows.push_back({where + what, MedianTime(ours), MedianTime(floor), MedianCpuTime(ours), MedianCpuTime(floor), target,
+                    loadBefore, loadAfter});
+            };
+            row("CLI set / C copy+rename", set, copy, setTarget);
+            if (baselineCli)
+                row("baseline CLI set / C copy+rename", baseSet, copy, setTarget);
+            if (lines >= 1000000) {
+                row("CLI show / wc -l", show, wc, 1.25);
+                if (baselineCli)
+                    row("baseline CLI show / wc -l", baseShow, wc, 1.25);
+            }
             std::filesystem::remove_all(work);
         }
     return rows;
@@ -751,11 +822,13 @@ int main(int argc, char* argv[])
         const auto rows = BenchTargets(data, rounds);
         std::printf("The speed targets, medians of %d interleaved rounds in rotating order (ms, process start to exit); load "
                     "average %.1f at the start, %.1f at the end, on %ld processors.\n\n"
-                    "| comparison | ours | floor | ratio | cpu: ours | floor | ratio | target |\n|---|---:|---:|---:|---:|---:|---:|---:|\n",
+                    "| comparison | ours | floor | ratio | cpu: ours | floor | ratio | target | met | load |\n"
+                    "|---|---:|---:|---:|---:|---:|---:|---:|---|---|\n",
             rounds, loadBefore, LoadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
         for (const auto& r : rows)
-            std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | <= %.2f |\n", r.what.c_str(), r.ours, r.floor, r.ours / r.floor,
-                r.oursCpu, r.floorCpu, r.oursCpu / r.floorCpu, r.target);
+            std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | <= %.2f | %s | %.1f -> %.1f |\n", r.what.c_str(), r.ours, r.floor,
+                r.ours / r.floor, r.oursCpu, r.floorCpu, r.oursCpu / r.floorCpu, r.target, r.ours / r.floor <= r.target ? "yes" : "no",
+                r.loadBefore, r.loadAfter);
         return 0;
     }
     std::vector<SizeResult> results;
