@@ -121,11 +121,30 @@ __attribute__((target("avx2"))) inline __m256i Broadcast(const std::array<std::u
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
 }
 
-// The bytes of a block that end a key (<= 32 or "="), and those that may be byte 1, 2 or 3 of a
-// key (KeyStartBytes::PrefixLow/PrefixHigh), one bit per byte.
-struct PrefixMasks {
-    std::uint32_t stops = 0;
-    std::uint32_t prefix1 = 0, prefix2 = 0, prefix3 = 0;
+// What each byte of a block is, for the finder with the filters, as bits that one lookup of each
+// half of the byte finds (a bit is set when the tables of both halves have it):
+// bits 0 to 2: the byte may be byte 1, 2 or 3 of a key (KeyStartBytes::PrefixLow/PrefixHigh);
+// bit 3: it may start a key (a superset of the key start bytes below 128, which the one-by-one
+// check narrows); bit 4: below 32; bit 5: 32; bit 6: "="; bit 7: from 128 on.
+struct ByteClasses {
+    std::array<std::uint8_t, 16> low {};
+    std::array<std::uint8_t, 16> high {};
+    explicit ByteClasses(const KeyStartBytes& starts)
+    {
+        for (unsigned half = 0; half < 16; ++half) {
+            low[half] = static_cast<std::uint8_t>(starts.PrefixLow()[half] | 0x90);
+            high[half] = static_cast<std::uint8_t>(starts.PrefixHigh()[half] | (half < 2 ? 0x10 : 0) | (half >= 8 ? 0x80 : 0));
+        }
+        low[0] |= 0x20;
+        high[2] |= 0x20;
+        low['=' & 15] |= 0x40;
+        high['=' >> 4] |= 0x40;
+        for (unsigned c = 33; c < 128; ++c)
+            if (starts.Has(static_cast<unsigned char>(c))) {
+                low[c & 15] |= 0x08;
+                high[c >> 4] |= 0x08;
+            }
+    }
 };
 
 __attribute__((target("avx2"))) inline std::uint32_t MaskOf(__m256i bytes)
@@ -133,36 +152,50 @@ __attribute__((target("avx2"))) inline std::uint32_t MaskOf(__m256i bytes)
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
-__attribute__((target("avx2"))) inline PrefixMasks MasksOf(const char* at, __m256i lowTable, __m256i highTable)
+// Bit p set when byte p of `classes` has one of the bits of `bits`.
+__attribute__((target("avx2"))) inline std::uint32_t AnyOf(__m256i classes, char bits)
+{
+    return ~MaskOf(_mm256_cmpeq_epi8(_mm256_and_si256(classes, _mm256_set1_epi8(bits)), _mm256_setzero_si256()));
+}
+
+__attribute__((target("avx2"))) inline __m256i ClassesOf(const char* at, __m256i lowTable, __m256i highTable)
 {
     const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i nibble = _mm256_set1_epi8(15);
-    PrefixMasks masks;
-    masks.stops = MaskOf(_mm256_or_si256(
-        _mm256_cmpeq_epi8(_mm256_min_epu8(block, _mm256_set1_epi8(32)), block), _mm256_cmpeq_epi8(block, _mm256_set1_epi8('='))));
-    const __m256i bits = _mm256_and_si256(_mm256_shuffle_epi8(lowTable, _mm256_and_si256(block, nibble)),
+    return _mm256_and_si256(_mm256_shuffle_epi8(lowTable, _mm256_and_si256(block, nibble)),
         _mm256_shuffle_epi8(highTable, _mm256_and_si256(_mm256_srli_epi16(block, 4), nibble)));
-    masks.prefix1 = MaskOf(_mm256_slli_epi16(bits, 7));
-    masks.prefix2 = MaskOf(_mm256_slli_epi16(bits, 6));
-    masks.prefix3 = MaskOf(_mm256_slli_epi16(bits, 5));
-    return masks;
+}
+
+// The bytes of a block that end a key (<= 32 or "="), and those that may be byte 1, 2 or 3 of a
+// key, one bit per byte.
+struct PrefixMasks {
+    std::uint32_t stops = 0;
+    std::uint32_t prefix1 = 0, prefix2 = 0, prefix3 = 0;
+};
+
+__attribute__((target("avx2"))) inline PrefixMasks PrefixMasksOf(__m256i classes)
+{
+    return {AnyOf(classes, 0x70), MaskOf(_mm256_slli_epi16(classes, 7)), MaskOf(_mm256_slli_epi16(classes, 6)),
+        MaskOf(_mm256_slli_epi16(classes, 5))};
 }
 
 // The finder for keys with the filters of KeyStartBytes::RulesOut. A line whose first byte may
 // start a key is marked only when its next three bytes pass the prefix filter, found for 32 lines
 // at once from the masks of this block and the next; the marks that are left are then checked one
-// by one by the rule the bytewise finder follows. Only blocks with a line that starts like a key
-// pay for the masks: most lines do in some files, next to none in others.
+// by one by the rule the bytewise finder follows. Each block's bytes are looked up once; only
+// blocks with a line that starts like a key pay for the prefix masks (most lines do in some files,
+// next to none in others).
 __attribute__((target("avx2"))) std::size_t FindAvx2Filtered(
     const char* data, std::size_t size, const KeyStartBytes& starts, std::uint32_t* offsets)
 {
     static_assert(KeyStartBytes::PrefixPlaces == 3);
+    if (size < 64)
+        return FindFrom(data, 0, size, starts, offsets, 0, true, false);
+    const ByteClasses tables(starts);
+    const __m256i lowTable = Broadcast(tables.low);
+    const __m256i highTable = Broadcast(tables.high);
     const __m256i cr = _mm256_set1_epi8('\r');
     const __m256i lf = _mm256_set1_epi8('\n');
-    const __m256i blank = _mm256_set1_epi8(32);
-    const __m256i lowTable = Broadcast(starts.LowNibble());
-    const __m256i prefixLow = Broadcast(starts.PrefixLow());
-    const __m256i prefixHigh = Broadcast(starts.PrefixHigh());
     const std::uint32_t endsAt1 = (starts.EndsAt() & 1) != 0 ? ~0u : 0u;
     const std::uint32_t endsAt2 = (starts.EndsAt() & 2) != 0 ? ~0u : 0u;
     const std::uint32_t endsAt3 = (starts.EndsAt() & 4) != 0 ? ~0u : 0u;
@@ -170,24 +203,24 @@ __attribute__((target("avx2"))) std::size_t FindAvx2Filtered(
     std::size_t found = 0;
     std::uint32_t breakBefore = 1; // data[0] starts a line
     std::uint32_t crBefore = 0;
-    PrefixMasks current;      // this block's masks, when `haveCurrent`
+    __m256i classes = ClassesOf(data, lowTable, highTable);
+    PrefixMasks current;      // this block's prefix masks, when `haveCurrent`
     bool haveCurrent = false; // made as the next block's in the round before
     std::size_t i = 0;
     // The next block is read too: whether a CR has its LF, the next bytes of a line that starts in
     // this one, and as many as the bytewise rule needs to apply its filters.
     for (; i + 64 <= size; i += 32) {
         const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+        const __m256i nextClasses = ClassesOf(data + i + 32, lowTable, highTable);
         const std::uint32_t crs = MaskOf(_mm256_cmpeq_epi8(block, cr));
         const std::uint32_t lfs = MaskOf(_mm256_cmpeq_epi8(block, lf));
         const std::uint32_t breaks = crs | lfs;
-        const std::uint32_t high = MaskOf(block);
-        const std::uint32_t low = MaskOf(_mm256_cmpeq_epi8(_mm256_min_epu8(block, blank), block));
         const std::uint32_t lineStarts0 = ((breaks << 1) | breakBefore) & ~breaks;
-        std::uint32_t keyStarts = InTable(block, lowTable) & lineStarts0;
+        std::uint32_t keyStarts = MaskOf(_mm256_slli_epi16(classes, 4)) & lineStarts0;
         if (keyStarts != 0) {
             if (!haveCurrent)
-                current = MasksOf(data + i, prefixLow, prefixHigh);
-            const PrefixMasks next = MasksOf(data + i + 32, prefixLow, prefixHigh);
+                current = PrefixMasksOf(classes);
+            const PrefixMasks next = PrefixMasksOf(nextClasses);
             const auto at = [](std::uint32_t now, std::uint32_t later, unsigned j) { return (now >> j) | (later << (32 - j)); };
             // byte j of each line: a key's byte there, or its end where a key is that short
             const std::uint32_t end1 = at(current.stops, next.stops, 1) & endsAt1;
@@ -200,13 +233,14 @@ __attribute__((target("avx2"))) std::size_t FindAvx2Filtered(
         } else {
             haveCurrent = false;
         }
-        const std::uint32_t lineStarts = keyStarts | (lineStarts0 & (high | low));
+        const std::uint32_t lineStarts = keyStarts | (lineStarts0 & AnyOf(classes, static_cast<char>(0xB0)));
         const std::uint32_t lfAfter = (lfs >> 1) | (data[i + 32] == '\n' ? 0x80000000u : 0);
         const std::uint32_t lone = ((lfs & ~((crs << 1) | crBefore)) | (crs & ~lfAfter)) & loneMask;
         if ((lineStarts | lone) != 0)
             found = Collect(data, size, i, lineStarts, lone, starts, offsets, found);
         breakBefore = breaks >> 31;
         crBefore = crs >> 31;
+        classes = nextClasses;
     }
     return FindFrom(data, i, size, starts, offsets, found, breakBefore != 0, crBefore != 0);
 }
