@@ -742,11 +742,31 @@ ManyResult BenchManyProfiles(const std::string& data, int rounds)
     Candidate set {"CLI set --all", {cli, "--dir", work, "set", "--all", "Opt000=on"}, restore};
     Candidate copy {"C copy+rename each", {Tool("bench_floor"), "copy-rename-all", work + "/Profiles"}, restore};
     Candidate batched {"C copy+rename, folders synced last", {Tool("bench_floor"), "copy-rename-all-batched", work + "/Profiles"}, restore};
-    Measure({&show, &read}, rounds);
-    Measure({&set, &copy, &batched}, rounds);
+    // show --all prints a header and one row per option (101), each with a column per profile.
+    const auto showAllIsRight = [](const Run& run) {
+        const auto rows = std::count(run.output.begin(), run.output.end(), '\n');
+        const auto tabs = std::count(run.output.begin(), run.output.end(), '\t');
+        return rows == 102 && tabs == 102 * (ManyProfiles + 1) ? std::string() : "show --all printed a table of another size";
+    };
+    show.check = showAllIsRight;
+    // With BENCH_BASELINE_CLI, another build of optswitch-cli in the same rounds.
+    const char* const baselineCli = std::getenv("BENCH_BASELINE_CLI");
+    Candidate baseShow {"baseline CLI show --all", {baselineCli ? baselineCli : "", "--dir", many, "show", "--all"}};
+    baseShow.check = showAllIsRight;
+    Candidate baseSet {"baseline CLI set --all", {baselineCli ? baselineCli : "", "--dir", work, "set", "--all", "Opt000=on"}, restore};
+    std::vector<Candidate*> reading {&show, &read}, writing {&set, &copy, &batched};
+    if (baselineCli) {
+        reading.push_back(&baseShow);
+        writing.push_back(&baseSet);
+    }
+    Measure(reading, rounds);
+    Measure(writing, rounds);
     ManyResult result;
     for (auto* c : {&show, &read, &set, &copy, &batched})
         result.ms[c->name] = MedianTime(*c);
+    if (baselineCli)
+        for (auto* c : {&baseShow, &baseSet})
+            result.ms[c->name] = MedianTime(*c);
     for (auto* c : {&set, &copy, &batched}) {
         restore();
         result.durability[c->name] = Durability(c->command, work + "/trace.txt");
@@ -795,6 +815,28 @@ std::vector<WindowStart> BenchWindowStart(const std::string& data, int rounds)
     return kinds;
 }
 
+void PrintManyProfiles(const ManyResult& many, int rounds)
+{
+    auto ms = many.ms;
+    std::printf("\nMany profiles of %ld lines (one folder each), medians of %d interleaved rounds: reading %d profiles, "
+                "writing %d.\n\n"
+                "| command | ms | ratio |\n|---|---:|---:|\n"
+                "| CLI show --all | %.1f | %.2f of C read-all |\n| C read-all | %.1f | 1 |\n"
+                "| CLI set --all Opt000=on | %.1f | %.2f of C copy+rename each |\n| C copy+rename each | %.1f | 1 |\n"
+                "| C copy+rename, folders synced last | %.1f | %.2f of C copy+rename each |\n",
+        ManyProfilesLines, rounds, ManyProfiles, SetAllProfiles, ms["CLI show --all"], ms["CLI show --all"] / ms["C read-all"],
+        ms["C read-all"], ms["CLI set --all"], ms["CLI set --all"] / ms["C copy+rename each"], ms["C copy+rename each"],
+        ms["C copy+rename, folders synced last"], ms["C copy+rename, folders synced last"] / ms["C copy+rename each"]);
+    if (std::getenv("BENCH_BASELINE_CLI"))
+        std::printf("| baseline CLI show --all | %.1f | %.2f of C read-all |\n| baseline CLI set --all | %.1f | %.2f of C "
+                    "copy+rename each |\n",
+            ms["baseline CLI show --all"], ms["baseline CLI show --all"] / ms["C read-all"], ms["baseline CLI set --all"],
+            ms["baseline CLI set --all"] / ms["C copy+rename each"]);
+    std::printf("\n");
+    for (const auto& [name, durability] : many.durability)
+        std::printf("- %s: %s\n", name.c_str(), durability.c_str());
+}
+
 double LoadAverage()
 {
     double load = 0;
@@ -818,6 +860,13 @@ int main(int argc, char* argv[])
 
     const bool onlyStartup = std::getenv("BENCH_ONLY_STARTUP") != nullptr, onlyMemory = std::getenv("BENCH_ONLY_MEMORY") != nullptr,
                onlyTargets = std::getenv("BENCH_ONLY_TARGETS") != nullptr;
+    if (std::getenv("BENCH_ONLY_MANY")) {
+        const int manyRounds = std::max(3, rounds / 2);
+        std::printf("Load average %.1f at the start.\n", loadBefore);
+        PrintManyProfiles(BenchManyProfiles(data, manyRounds), manyRounds);
+        std::printf("\nLoad average at the end: %.1f.\n", LoadAverage());
+        return 0;
+    }
     if (onlyTargets) {
         const auto rows = BenchTargets(data, rounds);
         std::printf("The speed targets, medians of %d interleaved rounds in rotating order (ms, process start to exit); load "
@@ -928,19 +977,7 @@ int main(int argc, char* argv[])
                     "printing one line %.2f ms (processor %.2f); ratio %.2f.\n",
             3 * rounds, start.cli, start.cliCpu, start.floor, start.floorCpu, start.cli / start.floor);
 
-        const ManyResult many = BenchManyProfiles(data, std::max(3, rounds / 2));
-        auto ms = many.ms;
-        std::printf("\nMany profiles of %ld lines (one folder each), medians of %d interleaved rounds: reading %d profiles, "
-                    "writing %d.\n\n"
-                    "| command | ms | ratio |\n|---|---:|---:|\n"
-                    "| CLI show --all | %.1f | %.2f of C read-all |\n| C read-all | %.1f | 1 |\n"
-                    "| CLI set --all Opt000=on | %.1f | %.2f of C copy+rename each |\n| C copy+rename each | %.1f | 1 |\n"
-                    "| C copy+rename, folders synced last | %.1f | %.2f of C copy+rename each |\n\n",
-            ManyProfilesLines, std::max(3, rounds / 2), ManyProfiles, SetAllProfiles, ms["CLI show --all"], ms["CLI show --all"] / ms["C read-all"],
-            ms["C read-all"], ms["CLI set --all"], ms["CLI set --all"] / ms["C copy+rename each"], ms["C copy+rename each"],
-            ms["C copy+rename, folders synced last"], ms["C copy+rename, folders synced last"] / ms["C copy+rename each"]);
-        for (const auto& [name, durability] : many.durability)
-            std::printf("- %s: %s\n", name.c_str(), durability.c_str());
+        PrintManyProfiles(BenchManyProfiles(data, std::max(3, rounds / 2)), std::max(3, rounds / 2));
     }
 
     if (!onlyStartup) {
