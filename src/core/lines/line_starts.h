@@ -101,8 +101,8 @@ private:
 // Finds in data[0, size) the places where a reader that rewrites lines must look, and writes their
 // offsets to `offsets` in order (at most `size` of them), returning how many there are:
 // - the start of every line whose first byte after its leading bytes <= 32 is a key start byte
-//   and whose first word the word filter (when in use) does not rule out, or whose leading bytes
-//   <= 32 run to the end of the data (the rest of the line is not there);
+//   and that the filters on its first bytes (KeyStartBytes::RulesOut, when in use) do not rule
+//   out, or whose leading bytes <= 32 run to the end of the data (the rest of the line is not there);
 // - every lone LF (no CR before it) and every CR with no LF after it, the last byte included,
 //   unless `starts` leaves lone breaks out.
 // data[0] starts a line and no CR comes before it. Every other line cannot hold an option key (and
