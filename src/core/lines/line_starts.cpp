@@ -46,8 +46,8 @@ bool IsBreak(char c)
 }
 
 // Whether the line starting at `at` (whose first byte is no break) may carry an option key: its
-// first byte after the leading bytes <= 32 is a key start byte and its first word is not ruled
-// out by the filter, or the data ends before one.
+// first byte after the leading bytes <= 32 is a key start byte and the filters on its first bytes
+// do not rule it out, or the data ends before one.
 inline bool MayHoldKey(const char* data, std::size_t size, std::size_t at, const KeyStartBytes& starts)
 {
     const auto first = static_cast<unsigned char>(data[at]);
