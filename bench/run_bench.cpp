@@ -161,19 +161,30 @@ void CheckRun(const Candidate& c, const Run& run)
     }
 }
 
+// A save reads a file only once it has been quiet for 200 ms (another program may be writing it);
+// a file restored right before a run would make every save wait that long, which is no part of the
+// work measured. Every restored file, for ours and for the floors and peers alike, is left that
+// long before the run, outside the time measured.
+void Settle(const Candidate& c)
+{
+    if (!c.before)
+        return;
+    c.before();
+    const timespec settle {0, 250 * 1000 * 1000};
+    nanosleep(&settle, nullptr);
+}
+
 void Measure(const std::vector<Candidate*>& candidates, int rounds)
 {
     for (auto* c : candidates) {
-        if (c->before)
-            c->before();
+        Settle(*c);
         CheckRun(*c, Execute(c->command, c->mayFail));
     }
     const std::size_t n = candidates.size();
     for (int round = 0; round < rounds; ++round)
         for (std::size_t k = 0; k < n; ++k) {
             Candidate* const c = candidates[(static_cast<std::size_t>(round) + k) % n];
-            if (c->before)
-                c->before();
+            Settle(*c);
             c->runs.push_back(Execute(c->command, c->mayFail));
             CheckRun(*c, c->runs.back());
         }
