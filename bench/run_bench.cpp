@@ -110,6 +110,9 @@ struct Candidate {
     std::function<void()> before; // restores what the previous round changed
     bool mayFail = false;
     std::vector<Run> runs;
+    // Checks what a run left (its output, the files it wrote): empty when right, else what is wrong.
+    // A wrong result ends the benchmark: a fast wrong answer is no figure.
+    std::function<std::string(const Run&)> check;
 };
 
 double Median(std::vector<double> values)
@@ -147,20 +150,43 @@ long PeakKilobytes(const Candidate& c)
 
 // One warm-up each (the file in the page cache for everybody), then `rounds` rounds; round r starts
 // with candidate r (modulo their number), so that no candidate always runs right after the same one.
+void CheckRun(const Candidate& c, const Run& run)
+{
+    if (!c.check)
+        return;
+    const std::string wrong = c.check(run);
+    if (!wrong.empty()) {
+        std::fprintf(stderr, "wrong result: %s: %s\n", c.name.c_str(), wrong.c_str());
+        std::exit(1);
+    }
+}
+
+// A save reads a file only once it has been quiet for 200 ms (another program may be writing it);
+// a file restored right before a run would make every save wait that long, which is no part of the
+// work measured. Every restored file, for ours and for the floors and peers alike, is left that
+// long before the run, outside the time measured.
+void Settle(const Candidate& c)
+{
+    if (!c.before)
+        return;
+    c.before();
+    const timespec settle {0, 250 * 1000 * 1000};
+    nanosleep(&settle, nullptr);
+}
+
 void Measure(const std::vector<Candidate*>& candidates, int rounds)
 {
     for (auto* c : candidates) {
-        if (c->before)
-            c->before();
-        Execute(c->command, c->mayFail);
+        Settle(*c);
+        CheckRun(*c, Execute(c->command, c->mayFail));
     }
     const std::size_t n = candidates.size();
     for (int round = 0; round < rounds; ++round)
         for (std::size_t k = 0; k < n; ++k) {
             Candidate* const c = candidates[(static_cast<std::size_t>(round) + k) % n];
-            if (c->before)
-                c->before();
+            Settle(*c);
             c->runs.push_back(Execute(c->command, c->mayFail));
+            CheckRun(*c, c->runs.back());
         }
 }
 
@@ -442,14 +468,37 @@ SizeResult BenchSize(const std::string& data, char shape, long lines, int rounds
 }
 
 // The speed targets alone, side by side in one run: `optswitch-cli set` beside the atomic floor in C
-// at 10,000 and 1,000,000 lines, `optswitch-cli show` beside `wc -l` at 1,000,000, both shapes.
+// at 10,000 and 1,000,000 lines, `optswitch-cli show` beside `wc -l` at 1,000,000, both shapes. Every
+// run's result is checked: the set leaves exactly the one-line change, the floor an exact copy, show
+// prints every option's state as the generator wrote it, wc the number of lines. With
+// BENCH_BASELINE_CLI=PATH, that build of optswitch-cli runs in the same rounds (before and after).
 struct TargetRow {
     std::string what;
-    double ours = 0, floor = 0, oursCpu = 0, floorCpu = 0, target = 0;
+    double ours = 0, floor = 0, oursCpu = 0, floorCpu = 0, target = 0, loadBefore = 0, loadAfter = 0;
 };
+
+double LoadAverage();
+void WriteOneLineChange(const std::string& from, const std::string& to);
+bool SameBytes(const std::string& a, const std::string& b);
+
+// What `show P0000` prints for a generated profile: option i is on when i is odd.
+std::string ShowIsRight(const Run& run)
+{
+    std::istringstream lines(run.output);
+    std::string line;
+    int option = 0;
+    for (; std::getline(lines, line); ++option) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "Opt%03d\t%s\t", option, option % 2 ? "on" : "off");
+        if (line.rfind(expected, 0) != 0)
+            return "line " + std::to_string(option + 1) + " of show reads \"" + line + "\"";
+    }
+    return option == 101 ? "" : "show printed " + std::to_string(option) + " options, not 101";
+}
 
 std::vector<TargetRow> BenchTargets(const std::string& data, int rounds)
 {
+    const char* const baselineCli = std::getenv("BENCH_BASELINE_CLI");
     std::vector<TargetRow> rows;
     for (const char shape : {'a', 'b'})
         for (const long lines : {10000L, 1000000L}) {
@@ -459,27 +508,60 @@ std::vector<TargetRow> BenchTargets(const std::string& data, int rounds)
                 Execute({Tool("bench_generate"), folder, std::to_string(lines), "1", std::string(1, shape)});
             SyncPath(original);
             const std::string work = folder + "/targets", cliFolder = work + "/cli", cliFile = cliFolder + "/Profiles/P0000/P0000.PLR",
-                              renameFile = work + "/rename.PLR";
+                              baseFolder = work + "/baseline", baseFile = baseFolder + "/Profiles/P0000/P0000.PLR",
+                              renameFile = work + "/rename.PLR", expected = work + "/expected.PLR";
             std::filesystem::remove_all(work);
-            std::filesystem::create_directories(cliFolder + "/Profiles/P0000");
-            std::filesystem::copy_file(folder + "/config.ini", cliFolder + "/config.ini");
+            for (const auto& f : {cliFolder, baseFolder}) {
+                std::filesystem::create_directories(f + "/Profiles/P0000");
+                std::filesystem::copy_file(folder + "/config.ini", f + "/config.ini");
+            }
+            WriteOneLineChange(original, expected);
+            const auto changedOneLine = [&](const std::string& file) {
+                return [&, file](const Run&) { return SameBytes(file, expected) ? std::string() : file + " is not the one-line change"; };
+            };
             const std::string cli = Tool("../optswitch-cli");
             Candidate set {"CLI set", {cli, "--dir", cliFolder, "set", "P0000", "Opt000=on"}, [&] { Restore(original, cliFile); }};
+            set.check = changedOneLine(cliFile);
             Candidate copy {"C copy+rename", {Tool("bench_floor"), "copy-rename", original, renameFile}, [&] { Restore(original, renameFile); }};
+            copy.check = [&](const Run&) { return SameBytes(renameFile, original) ? std::string() : "the copy differs"; };
             Candidate show {"CLI show", {cli, "--dir", folder, "show", "P0000"}};
+            show.check = ShowIsRight;
             Candidate wc {"wc -l", {"wc", "-l", original}};
+            wc.check = [lines](const Run& run) {
+                return run.output.rfind(std::to_string(lines) + " ", 0) == 0 ? std::string() : "wc -l printed " + run.output;
+            };
+            Candidate baseSet {"baseline set", {baselineCli ? baselineCli : "", "--dir", baseFolder, "set", "P0000", "Opt000=on"},
+                [&] { Restore(original, baseFile); }};
+            baseSet.check = changedOneLine(baseFile);
+            Candidate baseShow {"baseline show", {baselineCli ? baselineCli : "", "--dir", folder, "show", "P0000"}};
+            baseShow.check = ShowIsRight;
             std::vector<Candidate*> all {&set, &copy};
+            if (baselineCli)
+                all.push_back(&baseSet);
             if (lines >= 1000000) {
                 all.push_back(&show);
                 all.push_back(&wc);
+                if (baselineCli)
+                    all.push_back(&baseShow);
             }
+            const double loadBefore = LoadAverage();
             Measure(all, rounds);
+            const double loadAfter = LoadAverage();
             const std::string size = lines >= 1000000 ? "1,000,000" : "10,000";
-            rows.push_back({std::string("shape ") + shape + ", " + size + " lines: CLI set / C copy+rename", MedianTime(set),
-                MedianTime(copy), MedianCpuTime(set), MedianCpuTime(copy), lines >= 1000000 ? 1.15 : 1.3});
-            if (lines >= 1000000)
-                rows.push_back({std::string("shape ") + shape + ", " + size + " lines: CLI show / wc -l", MedianTime(show), MedianTime(wc),
-                    MedianCpuTime(show), MedianCpuTime(wc), 1.5});
+            const std::string where = std::string("shape ") + shape + ", " + size + " lines: ";
+            const double setTarget = lines >= 1000000 ? 1.10 : 1.25;
+            const auto row = [&](const std::string& what, const Candidate& ours, const Candidate& floor, double target) {
+                rows.push_back({where + what, MedianTime(ours), MedianTime(floor), MedianCpuTime(ours), MedianCpuTime(floor), target,
+                    loadBefore, loadAfter});
+            };
+            row("CLI set / C copy+rename", set, copy, setTarget);
+            if (baselineCli)
+                row("baseline CLI set / C copy+rename", baseSet, copy, setTarget);
+            if (lines >= 1000000) {
+                row("CLI show / wc -l", show, wc, 1.25);
+                if (baselineCli)
+                    row("baseline CLI show / wc -l", baseShow, wc, 1.25);
+            }
             std::filesystem::remove_all(work);
         }
     return rows;
@@ -671,11 +753,31 @@ ManyResult BenchManyProfiles(const std::string& data, int rounds)
     Candidate set {"CLI set --all", {cli, "--dir", work, "set", "--all", "Opt000=on"}, restore};
     Candidate copy {"C copy+rename each", {Tool("bench_floor"), "copy-rename-all", work + "/Profiles"}, restore};
     Candidate batched {"C copy+rename, folders synced last", {Tool("bench_floor"), "copy-rename-all-batched", work + "/Profiles"}, restore};
-    Measure({&show, &read}, rounds);
-    Measure({&set, &copy, &batched}, rounds);
+    // show --all prints a header and one row per option (101), each with a column per profile.
+    const auto showAllIsRight = [](const Run& run) {
+        const auto rows = std::count(run.output.begin(), run.output.end(), '\n');
+        const auto tabs = std::count(run.output.begin(), run.output.end(), '\t');
+        return rows == 102 && tabs == 102 * (ManyProfiles + 1) ? std::string() : "show --all printed a table of another size";
+    };
+    show.check = showAllIsRight;
+    // With BENCH_BASELINE_CLI, another build of optswitch-cli in the same rounds.
+    const char* const baselineCli = std::getenv("BENCH_BASELINE_CLI");
+    Candidate baseShow {"baseline CLI show --all", {baselineCli ? baselineCli : "", "--dir", many, "show", "--all"}};
+    baseShow.check = showAllIsRight;
+    Candidate baseSet {"baseline CLI set --all", {baselineCli ? baselineCli : "", "--dir", work, "set", "--all", "Opt000=on"}, restore};
+    std::vector<Candidate*> reading {&show, &read}, writing {&set, &copy, &batched};
+    if (baselineCli) {
+        reading.push_back(&baseShow);
+        writing.push_back(&baseSet);
+    }
+    Measure(reading, rounds);
+    Measure(writing, rounds);
     ManyResult result;
     for (auto* c : {&show, &read, &set, &copy, &batched})
         result.ms[c->name] = MedianTime(*c);
+    if (baselineCli)
+        for (auto* c : {&baseShow, &baseSet})
+            result.ms[c->name] = MedianTime(*c);
     for (auto* c : {&set, &copy, &batched}) {
         restore();
         result.durability[c->name] = Durability(c->command, work + "/trace.txt");
@@ -724,6 +826,28 @@ std::vector<WindowStart> BenchWindowStart(const std::string& data, int rounds)
     return kinds;
 }
 
+void PrintManyProfiles(const ManyResult& many, int rounds)
+{
+    auto ms = many.ms;
+    std::printf("\nMany profiles of %ld lines (one folder each), medians of %d interleaved rounds: reading %d profiles, "
+                "writing %d.\n\n"
+                "| command | ms | ratio |\n|---|---:|---:|\n"
+                "| CLI show --all | %.1f | %.2f of C read-all |\n| C read-all | %.1f | 1 |\n"
+                "| CLI set --all Opt000=on | %.1f | %.2f of C copy+rename each |\n| C copy+rename each | %.1f | 1 |\n"
+                "| C copy+rename, folders synced last | %.1f | %.2f of C copy+rename each |\n",
+        ManyProfilesLines, rounds, ManyProfiles, SetAllProfiles, ms["CLI show --all"], ms["CLI show --all"] / ms["C read-all"],
+        ms["C read-all"], ms["CLI set --all"], ms["CLI set --all"] / ms["C copy+rename each"], ms["C copy+rename each"],
+        ms["C copy+rename, folders synced last"], ms["C copy+rename, folders synced last"] / ms["C copy+rename each"]);
+    if (std::getenv("BENCH_BASELINE_CLI"))
+        std::printf("| baseline CLI show --all | %.1f | %.2f of C read-all |\n| baseline CLI set --all | %.1f | %.2f of C "
+                    "copy+rename each |\n",
+            ms["baseline CLI show --all"], ms["baseline CLI show --all"] / ms["C read-all"], ms["baseline CLI set --all"],
+            ms["baseline CLI set --all"] / ms["C copy+rename each"]);
+    std::printf("\n");
+    for (const auto& [name, durability] : many.durability)
+        std::printf("- %s: %s\n", name.c_str(), durability.c_str());
+}
+
 double LoadAverage()
 {
     double load = 0;
@@ -747,15 +871,24 @@ int main(int argc, char* argv[])
 
     const bool onlyStartup = std::getenv("BENCH_ONLY_STARTUP") != nullptr, onlyMemory = std::getenv("BENCH_ONLY_MEMORY") != nullptr,
                onlyTargets = std::getenv("BENCH_ONLY_TARGETS") != nullptr;
+    if (std::getenv("BENCH_ONLY_MANY")) {
+        const int manyRounds = std::max(3, rounds / 2);
+        std::printf("Load average %.1f at the start.\n", loadBefore);
+        PrintManyProfiles(BenchManyProfiles(data, manyRounds), manyRounds);
+        std::printf("\nLoad average at the end: %.1f.\n", LoadAverage());
+        return 0;
+    }
     if (onlyTargets) {
         const auto rows = BenchTargets(data, rounds);
         std::printf("The speed targets, medians of %d interleaved rounds in rotating order (ms, process start to exit); load "
                     "average %.1f at the start, %.1f at the end, on %ld processors.\n\n"
-                    "| comparison | ours | floor | ratio | cpu: ours | floor | ratio | target |\n|---|---:|---:|---:|---:|---:|---:|---:|\n",
+                    "| comparison | ours | floor | ratio | cpu: ours | floor | ratio | target | met | load |\n"
+                    "|---|---:|---:|---:|---:|---:|---:|---:|---|---|\n",
             rounds, loadBefore, LoadAverage(), sysconf(_SC_NPROCESSORS_ONLN));
         for (const auto& r : rows)
-            std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | <= %.2f |\n", r.what.c_str(), r.ours, r.floor, r.ours / r.floor,
-                r.oursCpu, r.floorCpu, r.oursCpu / r.floorCpu, r.target);
+            std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | <= %.2f | %s | %.1f -> %.1f |\n", r.what.c_str(), r.ours, r.floor,
+                r.ours / r.floor, r.oursCpu, r.floorCpu, r.oursCpu / r.floorCpu, r.target, r.ours / r.floor <= r.target ? "yes" : "no",
+                r.loadBefore, r.loadAfter);
         return 0;
     }
     std::vector<SizeResult> results;
@@ -855,19 +988,7 @@ int main(int argc, char* argv[])
                     "printing one line %.2f ms (processor %.2f); ratio %.2f.\n",
             3 * rounds, start.cli, start.cliCpu, start.floor, start.floorCpu, start.cli / start.floor);
 
-        const ManyResult many = BenchManyProfiles(data, std::max(3, rounds / 2));
-        auto ms = many.ms;
-        std::printf("\nMany profiles of %ld lines (one folder each), medians of %d interleaved rounds: reading %d profiles, "
-                    "writing %d.\n\n"
-                    "| command | ms | ratio |\n|---|---:|---:|\n"
-                    "| CLI show --all | %.1f | %.2f of C read-all |\n| C read-all | %.1f | 1 |\n"
-                    "| CLI set --all Opt000=on | %.1f | %.2f of C copy+rename each |\n| C copy+rename each | %.1f | 1 |\n"
-                    "| C copy+rename, folders synced last | %.1f | %.2f of C copy+rename each |\n\n",
-            ManyProfilesLines, std::max(3, rounds / 2), ManyProfiles, SetAllProfiles, ms["CLI show --all"], ms["CLI show --all"] / ms["C read-all"],
-            ms["C read-all"], ms["CLI set --all"], ms["CLI set --all"] / ms["C copy+rename each"], ms["C copy+rename each"],
-            ms["C copy+rename, folders synced last"], ms["C copy+rename, folders synced last"] / ms["C copy+rename each"]);
-        for (const auto& [name, durability] : many.durability)
-            std::printf("- %s: %s\n", name.c_str(), durability.c_str());
+        PrintManyProfiles(BenchManyProfiles(data, std::max(3, rounds / 2)), std::max(3, rounds / 2));
     }
 
     if (!onlyStartup) {

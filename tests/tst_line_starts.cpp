@@ -7,8 +7,10 @@
 
 #include <doctest/doctest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,183 @@ TEST_CASE("the reader hands on blocks and lines")
             },
             [] {});
         CHECK(blocksWhole);
+        CHECK(lines == expectedLines);
+        CHECK(rebuilt == bytes);
+    }
+}
+
+namespace {
+
+// Key start bytes with the filters on the first bytes, as the key index sets them up for `keys`
+// (none of which holds a byte <= 32 or "="), lone breaks left out.
+KeyStartBytes FilteredStartsOf(const std::vector<std::string>& keys)
+{
+    KeyStartBytes starts;
+    for (const auto& key : keys) {
+        starts.Add(static_cast<unsigned char>(key.front()));
+        starts.AddKey(key);
+    }
+    starts.Add(0xEF);
+    starts.UseWordFilter();
+    starts.LeaveOutLoneBreaks();
+    return starts;
+}
+
+// A line's key, read the plain way: a byte-order mark skipped, then from the first byte > 32 to
+// "=" or the end, bytes <= 32 at its end left out.
+std::string KeyOfLine(std::string line)
+{
+    if (line.rfind("\xEF\xBB\xBF", 0) == 0)
+        line.erase(0, 3);
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    std::size_t first = 0;
+    while (first < line.size() && blank(line[first]))
+        ++first;
+    std::size_t end = std::min(line.find('=', first), line.size());
+    while (end > first && blank(line[end - 1]))
+        --end;
+    return line.substr(first, end - first);
+}
+
+const std::vector<std::string> filterKeys {"Opt000", "Opt07", "Opt100", "K", "Ab", "Ab1", "LongerThanEight"};
+
+// Lines made of option keys and of lines that start like them, with every kind of break.
+std::string KeyRichLines(std::uint32_t seed, std::size_t size)
+{
+    static const char* const heads[] = {"Opt000", "Opt07", "Opt100", "K", "Ab", "Ab1", "LongerThanEight", "Opt001", "Op1234", "Opt517",
+        "Opt0000", "K2", "A", "Abc", "LongerThanEigh", "LongerThanEight2", "Opt07x", "O", "Op", "Opt", ";c", "", "x", "\xEF\xBB\xBFOpt000",
+        "Opt000 x", "Opt\xC3\xA9", "\x01K"};
+    static const char* const tails[] = {"=1", " = \"1\"", "\t=0", "", " ", "=", " ; note", "\0=1"};
+    static const char* const leads[] = {"", "", "", "  ", "\t"};
+    static const char* const breaks[] = {"\r\n", "\r\n", "\n", "\r"};
+    std::string bytes;
+    while (bytes.size() < size) {
+        const std::uint32_t draw = findertest::NextRandom(seed) >> 8;
+        bytes += leads[draw % 5];
+        bytes += heads[(draw / 5) % std::size(heads)];
+        const char* const tail = tails[(draw / 200) % std::size(tails)];
+        bytes.append(tail, tail[0] == '\0' && tail[1] == '=' ? 3 : std::strlen(tail));
+        bytes += breaks[(draw / 2000) % 4];
+    }
+    return bytes;
+}
+
+} // namespace
+
+// With the filters on the first bytes, every finder finds the same places, and every line that
+// holds a key is one of them, near the data's end too; lone breaks are left out.
+TEST_CASE("the filters on the first bytes never leave out a line with a key")
+{
+    const KeyStartBytes starts = FilteredStartsOf(filterKeys);
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        const std::string bytes = KeyRichLines(seed, seed * 13 % 1500);
+        std::vector<std::uint32_t> places(bytes.size() + 1);
+        places.resize(line_starts::Bytewise(bytes.data(), bytes.size(), starts, places.data()));
+        const std::string what = "seed " + std::to_string(seed);
+        CHECK_MESSAGE(findertest::Disagreement(
+                          Finders(), {40, 13, '\r', "\nKKKK\r\n\r\r"}, bytes, places,
+                          [&starts](line_starts::Finder find, const char* data, std::size_t size, std::uint32_t* offsets) {
+                              return find(data, size, starts, offsets);
+                          },
+                          what)
+                == "",
+            what);
+        std::size_t lineStart = 0;
+        for (std::size_t i = 0; i <= bytes.size(); ++i) {
+            if (i < bytes.size() && !IsBreak(bytes[i]))
+                continue;
+            const std::string line = bytes.substr(lineStart, i - lineStart);
+            const bool holdsKey = std::find(filterKeys.begin(), filterKeys.end(), KeyOfLine(line)) != filterKeys.end();
+            if (holdsKey && std::find(places.begin(), places.end(), lineStart) == places.end())
+                FAIL_CHECK(what << ": the line \"" << line << "\" at " << lineStart << " is left out");
+            lineStart = i + 1;
+        }
+        for (const std::uint32_t place : places)
+            CHECK_MESSAGE(!IsBreak(bytes[place]), what << ": a lone break at " << place);
+    }
+}
+
+// Lines that share their first byte and length with the keys but are none of them are mostly
+// ruled out: only the keys and a few others are left to look at one by one.
+TEST_CASE("the filters rule out most lines that only look like keys")
+{
+    std::vector<std::string> keys;
+    for (int i = 0; i <= 100; ++i)
+        keys.push_back("Opt" + std::string(i < 10 ? "00" : i < 100 ? "0"
+                                                                   : "")
+            + std::to_string(i));
+    const KeyStartBytes starts = FilteredStartsOf(keys);
+    std::string bytes;
+    for (int i = 0; i < 10000; ++i) {
+        const std::string lineBreak = i % 5 == 4 ? "\n" : "\r\n";
+        bytes += i % 2 ? "Op" + std::to_string(1000 + i % 9000) + " = \"value\"" + lineBreak
+                       : "Opt" + std::to_string(101 + i % 899) + "=\"1\"" + lineBreak;
+        if (i % 100 == 0)
+            bytes += keys[static_cast<std::size_t>(i / 100)] + " = \"1\"\r\n";
+    }
+    for (const auto& finder : Finders()) {
+        std::vector<std::uint32_t> places(bytes.size() + 1);
+        const std::size_t count = finder.find(bytes.data(), bytes.size(), starts, places.data());
+        INFO(finder.name);
+        CHECK(count >= 100);
+        CHECK(count < 100 + 10000 / 20); // the keys, and fewer than one in twenty of the others
+    }
+}
+
+// Where lone breaks are left out, blocks hold lines of every break, and a block may end in the CR
+// of a CR LF whose LF opens the next buffer: the LF is no line of its own.
+TEST_CASE("the reader hands on blocks with lone breaks in them")
+{
+    const KeyStartBytes starts = FilteredStartsOf(filterKeys);
+    std::string straddling = std::string(535, 'a') + "\r\n"; // lines whose CR ends the first buffer
+    while (straddling.size() < 2 * LineReader::BufferSize)
+        straddling += "abc\r\n";
+    straddling += "K=1\r\n";
+    REQUIRE(straddling.substr(LineReader::BufferSize - 1, 2) == "\r\n");
+    const std::pair<const char*, std::string> files[] = {
+        {"CR LF across the buffers' edge", straddling},
+        {"key-rich lines", KeyRichLines(5, 20 * LineReader::BufferSize + 17)},
+        {"random bytes", Random(9, 3 * LineReader::BufferSize, std::string("\r\n \tK\x01\x80L=\r\nOpt07", 17))},
+    };
+    TempFolder folder;
+    const std::string path = folder.File("P.PLR");
+    for (const auto& [name, bytes] : files) {
+        INFO(name);
+        testfiles::WriteBytes(path, bytes);
+        std::vector<std::string> expectedLines;
+        LineReader(path).ForEachLine([&](std::string_view line) { expectedLines.emplace_back(line); });
+        std::vector<std::string> lines;
+        std::string rebuilt;
+        bool keysOnTheirOwn = true; // no line with a key in a block
+        LineReader reader(path);
+        reader.ForEachLineOrBlock(
+            &starts,
+            [&](std::string_view line, std::string_view, std::string_view lineBreak) {
+                lines.emplace_back(line);
+                rebuilt.append(line).append(lineBreak);
+            },
+            [&](std::string_view block) {
+                if (block == "\n" && !rebuilt.empty() && rebuilt.back() == '\r') {
+                    rebuilt.append(block); // the LF of a CR LF whose CR ended the last buffer
+                    return;
+                }
+                // the block's lines, the last one's break included in it
+                std::size_t at = 0;
+                while (at < block.size()) {
+                    std::size_t end = block.find_first_of("\r\n", at);
+                    REQUIRE(end != std::string_view::npos);
+                    const std::string line(block.substr(at, end - at));
+                    keysOnTheirOwn = keysOnTheirOwn && std::find(filterKeys.begin(), filterKeys.end(), KeyOfLine(line)) == filterKeys.end();
+                    lines.push_back(line);
+                    at = end + (block.substr(end, 2) == "\r\n" ? 2 : 1);
+                    if (at == block.size() && block[end] == '\r' && rebuilt.size() + block.size() < bytes.size()
+                        && bytes[rebuilt.size() + block.size()] == '\n')
+                        break; // its LF opens the next buffer
+                }
+                rebuilt.append(block);
+            },
+            [] {});
+        CHECK(keysOnTheirOwn);
         CHECK(lines == expectedLines);
         CHECK(rebuilt == bytes);
     }

@@ -12,6 +12,7 @@
 #include "optswitch_version.h"
 #include "core/config.h"
 #include "core/errors.h"
+#include "core/key_index.h"
 #include "core/paths.h"
 #include "core/program_arguments.h"
 #include "core/profile_store.h"
@@ -282,6 +283,14 @@ OptionStateList ReadStates(const Configuration& config, const std::string& profi
     return states;
 }
 
+// The same for one of many profiles, with the keys made ready once for all of them.
+OptionStateList ReadStates(const Configuration& config, const KeyIndex& keys, const std::string& profile)
+{
+    OptionStateList states(config.Options.OptionCount);
+    ApplyProfileFile(ProfileFilePath(config, profile), config.Options, keys, states, Notices());
+    return states;
+}
+
 int List(const Configuration& config, const Arguments& arguments)
 {
     const auto names = ListExistingProfiles(config);
@@ -319,12 +328,13 @@ int ShowAll(const Configuration& config, const Arguments& arguments)
 {
     const OptionTable& table = config.Options;
     const auto names = ListExistingProfiles(config);
+    const KeyIndex keys(table);
     std::vector<OptionStateList> states;
     std::vector<bool> read;
     int status = 0;
     for (const auto& name : names) {
         try {
-            states.push_back(ReadStates(config, name));
+            states.push_back(ReadStates(config, keys, name));
             read.push_back(true);
         } catch (const std::exception& error) {
             ReportError(error);

@@ -55,6 +55,7 @@ KeyIndex::KeyIndex(const OptionTable& table)
         mayStartKey_[static_cast<unsigned char>(key.front())] = true;
         lineStarts_.Add(static_cast<unsigned char>(key.front()));
         lineStarts_.Add(0xEF); // the first byte of a UTF-8 byte-order mark, which may come before any key
+        lineStarts_.AddKey(key);
         if (key.size() < LongKey)
             lengths_[key.size() / 64] |= std::uint64_t(1) << (key.size() % 64);
         else
@@ -69,6 +70,12 @@ KeyIndex::KeyIndex(const OptionTable& table)
             at = (at + 1) % TableSize;
         table_[at] = entry;
     }
+    // Where no key holds a blank, a key ends at its first blank or "=": a line whose first word is
+    // no option key is passed on in bulk with the lines around it and never reaches the lookup.
+    if (wordKeys_)
+        lineStarts_.UseWordFilter();
+    // No reader of option lines needs a line on its own for its break: every save keeps the breaks.
+    lineStarts_.LeaveOutLoneBreaks();
     // The slots of each key, in slot order, side by side.
     slotStart_.assign(keys_.size() + 1, 0);
     for (int slot = 0; slot < table.OptionCount; ++slot)

@@ -152,7 +152,11 @@ SlotsWithLine ApplyProfile(const Configuration& config, const std::string& name,
 
 SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table, OptionStates& states, SaveObserver& observer)
 {
-    const KeyIndex keys(table);
+    return ApplyProfileFile(path, table, KeyIndex(table), states, observer);
+}
+
+SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table, const KeyIndex& keys, OptionStates& states, SaveObserver& observer)
+{
     enum : char { NoLine,
         On,
         Off };

@@ -43,6 +43,11 @@ SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table
     SaveObserver& observer = NoticesToStandardError());
 SlotsWithLine ApplyProfile(const Configuration& config, const std::string& name, OptionStates& states,
     SaveObserver& observer = NoticesToStandardError());
+// The same with the table's keys made ready once (core/key_index.h), for a caller that reads many
+// profiles of one table.
+class KeyIndex;
+SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table, const KeyIndex& keys, OptionStates& states,
+    SaveObserver& observer = NoticesToStandardError());
 
 // One option key and the state it is to be given.
 struct KeyChange {

@@ -51,9 +51,9 @@ public:
     void ForEachLine(OnLine&& onLine, OnChunkDone&& onChunkDone);
 
     // The same for a reader that only needs the lines that may hold an option key, and lines whose
-    // break is not CR LF: every run of other lines reaches onBlock(std::string_view) in one piece,
-    // their bytes and CR LF breaks exactly as the file holds them; the rest reaches onLine as
-    // above. Lines are found in bulk by FindLinesToLookAt. With no `starts`, every line goes to onLine.
+    // break is not CR LF (unless `starts` leaves lone breaks out): every run of other lines reaches
+    // onBlock(std::string_view) in one piece, their bytes and breaks exactly as the file holds them;
+    // the rest reaches onLine as above. Lines are found in bulk by FindLinesToLookAt. With no `starts`, every line goes to onLine.
     // onLine may take the line's raw bytes and its break as ForEachLine gives them, with one
     // difference: the LF of a CR LF whose CR ends the buffer comes as a block of its own at the
     // start of the next, so the line's break reads "\r". Lines, breaks and blocks together are
@@ -290,6 +290,8 @@ void LineReader::ForEachLineOrBlock(
             --end;
         if (end > blockStart)
             onBlock(std::string_view(data + blockStart, end - blockStart));
+        if (end == count && end > blockStart && data[end - 1] == '\r')
+            afterCR = true; // a block may end in the CR of a CR LF (where lone breaks are left out)
         carry_.append(data + end, count - end);
         onChunkDone();
     }

@@ -16,6 +16,28 @@ void KeyStartBytes::Add(unsigned char byte)
     }
 }
 
+void KeyStartBytes::AddKey(std::string_view key)
+{
+    if (key.empty())
+        return;
+    for (unsigned j = 1; j <= PrefixPlaces; ++j) {
+        const auto bit = static_cast<std::uint8_t>(1u << (j - 1));
+        if (key.size() == j)
+            endsAt_ |= bit;
+        if (key.size() > j) {
+            const auto c = static_cast<unsigned char>(key[j]);
+            prefixLow_[c & 15] |= bit;
+            prefixHigh_[c >> 4] |= bit;
+        }
+    }
+    if (key.size() > 8)
+        return;
+    std::uint64_t head = 0;
+    std::memcpy(&head, key.data(), key.size());
+    const std::size_t hash = WordHash(head, static_cast<unsigned>(key.size()));
+    wordBits_[hash / 64] |= std::uint64_t {1} << (hash % 64);
+}
+
 namespace {
 
 bool IsBreak(char c)
@@ -24,15 +46,19 @@ bool IsBreak(char c)
 }
 
 // Whether the line starting at `at` (whose first byte is no break) may carry an option key: its
-// first byte after the leading bytes <= 32 is a key start byte, or the data ends before one.
-bool MayHoldKey(const char* data, std::size_t size, std::size_t at, const KeyStartBytes& starts)
+// first byte after the leading bytes <= 32 is a key start byte and the filters on its first bytes
+// do not rule it out, or the data ends before one.
+inline bool MayHoldKey(const char* data, std::size_t size, std::size_t at, const KeyStartBytes& starts)
 {
+    const auto first = static_cast<unsigned char>(data[at]);
+    if (first > 32) // most lines: the key begins the line
+        return starts.Has(first) && !starts.RulesOut(data, size, at);
     while (at < size && static_cast<unsigned char>(data[at]) <= 32) {
         if (IsBreak(data[at]))
             return false; // a line of blanks only
         ++at;
     }
-    return at == size || starts.Has(static_cast<unsigned char>(data[at]));
+    return at == size || (starts.Has(static_cast<unsigned char>(data[at])) && !starts.RulesOut(data, size, at));
 }
 
 // The bytewise rule from offset `from` on; `lineStart` tells whether `from` starts a line, and
@@ -43,10 +69,10 @@ std::size_t FindFrom(const char* data, std::size_t from, std::size_t size, const
     for (std::size_t i = from; i < size; ++i) {
         const char c = data[i];
         if (c == '\n') {
-            if (!afterCr)
+            if (!afterCr && !starts.LeavesOutLoneBreaks())
                 offsets[found++] = static_cast<std::uint32_t>(i);
         } else if (c == '\r') {
-            if (i + 1 == size || data[i + 1] != '\n')
+            if ((i + 1 == size || data[i + 1] != '\n') && !starts.LeavesOutLoneBreaks())
                 offsets[found++] = static_cast<std::uint32_t>(i);
         } else if (lineStart && MayHoldKey(data, size, i, starts)) {
             offsets[found++] = static_cast<std::uint32_t>(i);
@@ -63,9 +89,10 @@ std::size_t FindFrom(const char* data, std::size_t from, std::size_t size, const
 // begin a key (or is <= 32, to be looked at more closely), the lone LFs and the CRs without LF.
 // A line start is marked when the byte before it is a break; the marks are then checked one by
 // one by the bytewise rule, so that every finder finds exactly the same places.
-inline std::size_t Collect(const char* data, std::size_t size, std::size_t base, std::uint32_t starts, std::uint32_t lone,
+[[gnu::noinline]] std::size_t Collect(const char* data, std::size_t size, std::size_t base, std::uint32_t starts, std::uint32_t lone,
     const KeyStartBytes& keyStarts, std::uint32_t* offsets, std::size_t found)
 {
+    lone &= keyStarts.LoneMask();
     std::uint32_t marks = starts | lone;
     while (marks != 0) {
         const std::size_t at = base + static_cast<std::size_t>(__builtin_ctz(marks));
@@ -76,17 +103,154 @@ inline std::size_t Collect(const char* data, std::size_t size, std::size_t base,
     return found;
 }
 
-__attribute__((target("avx2"))) std::size_t FindAvx2(const char* data, std::size_t size, const KeyStartBytes& starts, std::uint32_t* offsets)
+// Bit p set when byte p of `block` is one of the bytes below 128 that `table` holds (in the form
+// of KeyStartBytes::LowNibble).
+__attribute__((target("avx2"))) inline std::uint32_t InTable(__m256i block, __m256i table)
+{
+    const __m256i lowNibbleMask = _mm256_set1_epi8(15);
+    // bit h for a high nibble h below 8; nothing for bytes from 128
+    const __m256i highBits = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128, 0,
+        0, 0, 0, 0, 0, 0, 0);
+    const __m256i lowHits = _mm256_shuffle_epi8(table, _mm256_and_si256(block, lowNibbleMask));
+    const __m256i highHits = _mm256_shuffle_epi8(highBits, _mm256_and_si256(_mm256_srli_epi16(block, 4), lowNibbleMask));
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(lowHits, highHits), _mm256_setzero_si256())));
+}
+
+__attribute__((target("avx2"))) inline __m256i Broadcast(const std::array<std::uint8_t, 16>& table)
+{
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+// What each byte of a block is, for the finder with the filters, as bits that one lookup of each
+// half of the byte finds (a bit is set when the tables of both halves have it):
+// bits 0 to 2: the byte may be byte 1, 2 or 3 of a key (KeyStartBytes::PrefixLow/PrefixHigh);
+// bit 3: it may start a key (a superset of the key start bytes below 128, which the one-by-one
+// check narrows); bit 4: below 32; bit 5: 32; bit 6: "="; bit 7: from 128 on.
+struct ByteClasses {
+    std::array<std::uint8_t, 16> low {};
+    std::array<std::uint8_t, 16> high {};
+    explicit ByteClasses(const KeyStartBytes& starts)
+    {
+        for (unsigned half = 0; half < 16; ++half) {
+            low[half] = static_cast<std::uint8_t>(starts.PrefixLow()[half] | 0x90);
+            high[half] = static_cast<std::uint8_t>(starts.PrefixHigh()[half] | (half < 2 ? 0x10 : 0) | (half >= 8 ? 0x80 : 0));
+        }
+        low[0] |= 0x20;
+        high[2] |= 0x20;
+        low['=' & 15] |= 0x40;
+        high['=' >> 4] |= 0x40;
+        for (unsigned c = 33; c < 128; ++c)
+            if (starts.Has(static_cast<unsigned char>(c))) {
+                low[c & 15] |= 0x08;
+                high[c >> 4] |= 0x08;
+            }
+    }
+};
+
+__attribute__((target("avx2"))) inline std::uint32_t MaskOf(__m256i bytes)
+{
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+}
+
+// Bit p set when byte p of `classes` has one of the bits of `bits`.
+__attribute__((target("avx2"))) inline std::uint32_t AnyOf(__m256i classes, char bits)
+{
+    return ~MaskOf(_mm256_cmpeq_epi8(_mm256_and_si256(classes, _mm256_set1_epi8(bits)), _mm256_setzero_si256()));
+}
+
+__attribute__((target("avx2"))) inline __m256i ClassesOf(const char* at, __m256i lowTable, __m256i highTable)
+{
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i nibble = _mm256_set1_epi8(15);
+    return _mm256_and_si256(_mm256_shuffle_epi8(lowTable, _mm256_and_si256(block, nibble)),
+        _mm256_shuffle_epi8(highTable, _mm256_and_si256(_mm256_srli_epi16(block, 4), nibble)));
+}
+
+// The bytes of a block that end a key (<= 32 or "="), and those that may be byte 1, 2 or 3 of a
+// key, one bit per byte.
+struct PrefixMasks {
+    std::uint32_t stops = 0;
+    std::uint32_t prefix1 = 0, prefix2 = 0, prefix3 = 0;
+};
+
+__attribute__((target("avx2"))) inline PrefixMasks PrefixMasksOf(__m256i classes)
+{
+    return {AnyOf(classes, 0x70), MaskOf(_mm256_slli_epi16(classes, 7)), MaskOf(_mm256_slli_epi16(classes, 6)),
+        MaskOf(_mm256_slli_epi16(classes, 5))};
+}
+
+// The finder for keys with the filters of KeyStartBytes::RulesOut. A line whose first byte may
+// start a key is marked only when its next three bytes pass the prefix filter, found for 32 lines
+// at once from the masks of this block and the next; the marks that are left are then checked one
+// by one by the rule the bytewise finder follows. Each block's bytes are looked up once; only
+// blocks with a line that starts like a key pay for the prefix masks (most lines do in some files,
+// next to none in others).
+__attribute__((target("avx2"))) std::size_t FindAvx2Filtered(
+    const char* data, std::size_t size, const KeyStartBytes& starts, std::uint32_t* offsets)
+{
+    static_assert(KeyStartBytes::PrefixPlaces == 3);
+    if (size < 64)
+        return FindFrom(data, 0, size, starts, offsets, 0, true, false);
+    const ByteClasses tables(starts);
+    const __m256i lowTable = Broadcast(tables.low);
+    const __m256i highTable = Broadcast(tables.high);
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const std::uint32_t endsAt1 = (starts.EndsAt() & 1) != 0 ? ~0u : 0u;
+    const std::uint32_t endsAt2 = (starts.EndsAt() & 2) != 0 ? ~0u : 0u;
+    const std::uint32_t endsAt3 = (starts.EndsAt() & 4) != 0 ? ~0u : 0u;
+    const std::uint32_t loneMask = starts.LoneMask();
+    std::size_t found = 0;
+    std::uint32_t breakBefore = 1; // data[0] starts a line
+    std::uint32_t crBefore = 0;
+    __m256i classes = ClassesOf(data, lowTable, highTable);
+    PrefixMasks current;      // this block's prefix masks, when `haveCurrent`
+    bool haveCurrent = false; // made as the next block's in the round before
+    std::size_t i = 0;
+    // The next block is read too: whether a CR has its LF, the next bytes of a line that starts in
+    // this one, and as many as the bytewise rule needs to apply its filters.
+    for (; i + 64 <= size; i += 32) {
+        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+        const __m256i nextClasses = ClassesOf(data + i + 32, lowTable, highTable);
+        const std::uint32_t crs = MaskOf(_mm256_cmpeq_epi8(block, cr));
+        const std::uint32_t lfs = MaskOf(_mm256_cmpeq_epi8(block, lf));
+        const std::uint32_t breaks = crs | lfs;
+        const std::uint32_t lineStarts0 = ((breaks << 1) | breakBefore) & ~breaks;
+        std::uint32_t keyStarts = MaskOf(_mm256_slli_epi16(classes, 4)) & lineStarts0;
+        if (keyStarts != 0) {
+            if (!haveCurrent)
+                current = PrefixMasksOf(classes);
+            const PrefixMasks next = PrefixMasksOf(nextClasses);
+            const auto at = [](std::uint32_t now, std::uint32_t later, unsigned j) { return (now >> j) | (later << (32 - j)); };
+            // byte j of each line: a key's byte there, or its end where a key is that short
+            const std::uint32_t end1 = at(current.stops, next.stops, 1) & endsAt1;
+            const std::uint32_t end2 = end1 | (at(current.stops, next.stops, 2) & endsAt2);
+            const std::uint32_t end3 = end2 | (at(current.stops, next.stops, 3) & endsAt3);
+            keyStarts &= (end1 | at(current.prefix1, next.prefix1, 1)) & (end2 | at(current.prefix2, next.prefix2, 2))
+                & (end3 | at(current.prefix3, next.prefix3, 3));
+            current = next;
+            haveCurrent = true;
+        } else {
+            haveCurrent = false;
+        }
+        const std::uint32_t lineStarts = keyStarts | (lineStarts0 & AnyOf(classes, static_cast<char>(0xB0)));
+        const std::uint32_t lfAfter = (lfs >> 1) | (data[i + 32] == '\n' ? 0x80000000u : 0);
+        const std::uint32_t lone = ((lfs & ~((crs << 1) | crBefore)) | (crs & ~lfAfter)) & loneMask;
+        if ((lineStarts | lone) != 0)
+            found = Collect(data, size, i, lineStarts, lone, starts, offsets, found);
+        breakBefore = breaks >> 31;
+        crBefore = crs >> 31;
+        classes = nextClasses;
+    }
+    return FindFrom(data, i, size, starts, offsets, found, breakBefore != 0, crBefore != 0);
+}
+
+__attribute__((target("avx2"))) std::size_t FindAvx2Exact(const char* data, std::size_t size, const KeyStartBytes& starts, std::uint32_t* offsets)
 {
     const __m256i cr = _mm256_set1_epi8('\r');
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i blank = _mm256_set1_epi8(32);
-    const __m256i lowNibbleMask = _mm256_set1_epi8(15);
-    const __m128i table = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts.LowNibble().data()));
-    const __m256i lowTable = _mm256_broadcastsi128_si256(table);
-    // bit h for a high nibble h below 8; nothing for bytes from 128, which are marked apart
-    const __m256i highBits = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128, 0,
-        0, 0, 0, 0, 0, 0, 0);
+    const __m256i lowTable = Broadcast(starts.LowNibble());
     std::size_t found = 0;
     std::uint32_t breakBefore = 1; // data[0] starts a line
     std::uint32_t crBefore = 0;
@@ -98,11 +262,7 @@ __attribute__((target("avx2"))) std::size_t FindAvx2(const char* data, std::size
         const std::uint32_t breaks = crs | lfs;
         const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(block));
         const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(block, blank), block)));
-        const __m256i lowHits = _mm256_shuffle_epi8(lowTable, _mm256_and_si256(block, lowNibbleMask));
-        const __m256i highHits = _mm256_shuffle_epi8(highBits, _mm256_and_si256(_mm256_srli_epi16(block, 4), lowNibbleMask));
-        const auto inSet = ~static_cast<std::uint32_t>(
-            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(lowHits, highHits), _mm256_setzero_si256())));
-        const std::uint32_t lineStarts = ((breaks << 1) | breakBefore) & ~breaks & (inSet | high | low);
+        const std::uint32_t lineStarts = ((breaks << 1) | breakBefore) & ~breaks & (InTable(block, lowTable) | high | low);
         const std::uint32_t lfAfter = (lfs >> 1) | (data[i + 32] == '\n' ? 0x80000000u : 0);
         const std::uint32_t lone = (lfs & ~((crs << 1) | crBefore)) | (crs & ~lfAfter);
         found = Collect(data, size, i, lineStarts, lone, starts, offsets, found);
@@ -110,6 +270,11 @@ __attribute__((target("avx2"))) std::size_t FindAvx2(const char* data, std::size
         crBefore = crs >> 31;
     }
     return FindFrom(data, i, size, starts, offsets, found, breakBefore != 0, crBefore != 0);
+}
+
+std::size_t FindAvx2(const char* data, std::size_t size, const KeyStartBytes& starts, std::uint32_t* offsets)
+{
+    return starts.UsesWordFilter() ? FindAvx2Filtered(data, size, starts, offsets) : FindAvx2Exact(data, size, starts, offsets);
 }
 
 std::size_t FindSse2(const char* data, std::size_t size, const KeyStartBytes& starts, std::uint32_t* offsets)

@@ -29,9 +29,8 @@ std::FILE* OpenForReading(const std::string& path, std::string& reason, unsigned
     }
     if (size)
         *size = static_cast<unsigned long long>(info.st_size);
-    // A regular file never blocks; reads go back to the ordinary mode all the same. O_NONBLOCK is
-    // the one status flag it was opened with.
-    ::fcntl(descriptor, F_SETFL, 0);
+    // A regular file never blocks, so O_NONBLOCK changes nothing for its reads: it stays, which
+    // spares a call to the system per file (a command over ten thousand profiles opens each).
     std::FILE* file = ::fdopen(descriptor, "rb");
     if (!file) {
         reason = std::strerror(errno);
