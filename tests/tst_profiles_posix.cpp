@@ -4,6 +4,7 @@
 #include "core/whole_file_save.h"
 #include "core/errors.h"
 #include "core/save/file_lock.h"
+#include "core/system/file_lock_attempt.h"
 #include "expect_error.h"
 #include "profile_fixture.h"
 #include "shown_values.h"
@@ -11,6 +12,7 @@
 
 #include <doctest/doctest.h>
 
+#include <cstdio>
 #include <string>
 
 #include <fcntl.h>
@@ -130,4 +132,24 @@ TEST_CASE("a name that is not UTF-8 opens and saves")
     states.SetOff(0);
     SaveProfile(app.config, name, states);
     CHECK(ReadBytes(app.ProfileFile(name)) == std::string("A=\"0\"\n"));
+}
+
+TEST_CASE("a lock taken on a file that another program replaced meanwhile is not the path's lock")
+{
+    // Between this program's open and its lock, a save by rename puts another file under the path:
+    // the lock then holds the old file, which no name leads to, and another save would lock the
+    // new one. The lock must tell, so that the file is opened again.
+    AppFolder app({});
+    app.AddProfile("P", "A=\"0\"\n");
+    const std::string path = app.ProfileFile("P");
+    std::FILE* opened = std::fopen(path.c_str(), "rb");
+    REQUIRE(opened);
+    WriteBytes(path + ".new", "A=\"1\"\n");
+    REQUIRE(std::rename((path + ".new").c_str(), path.c_str()) == 0);
+    CHECK(files::TryLock(opened, path) == files::TryLockResult::Replaced);
+    std::fclose(opened);
+    std::FILE* again = std::fopen(path.c_str(), "rb");
+    REQUIRE(again);
+    CHECK(files::TryLock(again, path) == files::TryLockResult::Locked);
+    std::fclose(again);
 }

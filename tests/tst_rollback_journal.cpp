@@ -230,6 +230,8 @@ TEST_CASE("a journal that cannot be trusted or does not fit the file is left alo
     const std::string later = "; another program's later content\r\nA=\"1\"\r\n";
     // As long as the old content, but a byte that the old and the new content share is changed.
     const std::string laterSameLength = std::string("#").append(old, 1);
+    // Every byte the old and the new content share still in place, but a line added at the end.
+    const std::string laterLonger = saved + "C=\"1\"\r\n";
     struct Case {
         const char* name;
         std::string file;                              // what the file holds when it is opened
@@ -256,6 +258,8 @@ TEST_CASE("a journal that cannot be trusted or does not fit the file is left alo
             "the file has changed since the save it was made for"},
         {"a stale journal: the file was written again since, to the old content's length", laterSameLength,
             [](const std::string&) {}, "the file has changed since the save it was made for"},
+        {"a stale journal: a line added to the new content since", laterLonger, [](const std::string&) {},
+            "the file has changed since the save it was made for"},
         {"the journal of a save that finished", saved, [](const std::string&) {}, ""},
     };
     const OptionTable table = TableOf({"A"});
