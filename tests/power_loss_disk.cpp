@@ -590,8 +590,6 @@ bool PowerLossDisk::SyncFolder(const std::string& folder)
     Record("SyncFolder", folder);
     if (SyncFails("SyncFolder"))
         return false;
-    if (windows_)
-        return true;
     const std::size_t node = Find(folder);
     if (node == None || !nodes_[node].folder) {
         errno = ENOENT;

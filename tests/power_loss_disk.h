@@ -60,12 +60,12 @@ public:
     // system that broke StateFolder's promise would leave.
     void StateFolderNotDurable() { stateFolderDurable_ = false; }
     void SetCapacity(unsigned long long bytes) { capacity_ = bytes; }
-    // What the Windows implementation gets from NTFS: SyncFolder does nothing (there is nothing to
-    // open and flush); a rename to a new name is taken as written through (MOVEFILE_WRITE_THROUGH:
-    // the volume's log, and with it every step before, on the disk when it returns; the
-    // documentation promises that only for a move done as a copy and a delete, so this is the kind
-    // reading); a replacement of an existing file (ReplaceFileW), a removal and a new folder are not
-    // durable.
+    // What the Windows implementation gets from NTFS: a rename to a new name is taken as written
+    // through (MOVEFILE_WRITE_THROUGH: the volume's log, and with it every step before, on the disk
+    // when it returns; the documentation promises that only for a move done as a copy and a delete,
+    // so this is the kind reading); a replacement of an existing file (ReplaceFileW), a removal and
+    // a new folder are not durable until SyncFolder flushes the folder's handle, which makes that
+    // folder's steps durable (taken narrowly: NTFS writes its whole log up to them).
     void WindowsSemantics()
     {
         windows_ = true;

@@ -335,8 +335,9 @@ TEST_CASE("a failed sync fails the save before anything depends on it")
     // A sync that reports an error has made nothing durable: the save must not go on as if it had
     // (no overwrite after a failed sync of the journal or its folder) nor report success, and
     // whatever a power loss then leaves must still open as the old content or the new.
-    for (const Path path : {Path::Atomic, Path::InPlaceStateFolder}) {
-        const Setup setup {path, 0, true};
+    for (const auto& [path, windows] : {std::pair {Path::Atomic, false}, std::pair {Path::InPlaceStateFolder, false},
+             std::pair {Path::Atomic, true}, std::pair {Path::InPlaceStateFolder, true}}) {
+        const Setup setup {path, 0, true, windows};
         const Contents contents = ContentsOf(setup);
         PowerLossDisk clean = MakeDisk(setup);
         Save(clean, MainName, true);
@@ -356,6 +357,7 @@ TEST_CASE("a failed sync fails the save before anything depends on it")
         for (const auto& [call, calls] : count) {
             for (std::size_t nth = 0; nth < calls; ++nth) {
                 CAPTURE(std::string(NameOf(path)));
+                CAPTURE(windows);
                 CAPTURE(call);
                 CAPTURE(nth);
                 PowerLossDisk disk = MakeDisk(setup);
@@ -371,7 +373,7 @@ TEST_CASE("a failed sync fails the save before anything depends on it")
                         tally.Add(CheckCrashState(state, Names(setup), contents, false), stepNames[step]);
             }
         }
-        const std::string report = tally.Report(std::string(NameOf(path)) + " with each sync failing in turn");
+        const std::string report = tally.Report(std::string(NameOf(path)) + (windows ? ", on NTFS's terms," : "") + " with each sync failing in turn");
         MESSAGE(report);
         CHECK_MESSAGE(tally.failed == 0, report);
     }
@@ -513,15 +515,20 @@ TEST_CASE("a file under a journal's name that is no journal of this program is n
     }
 }
 
-// Not a test yet: the count of crash states that the save fails on NTFS as the Windows
-// implementation uses it (its SyncFolder does nothing, so a replacement and the journal's removal
-// are not durable when the save reports success). Run with --no-skip; it becomes a test once the
-// Windows implementation makes those steps durable.
-TEST_CASE("on NTFS's terms" * doctest::skip())
+TEST_CASE("no power loss on NTFS's terms leaves a torn file, or undoes a finished save")
 {
-    for (const Path path : {Path::Atomic, Path::InPlaceStateFolder}) {
-        const Tally tally = RunPath({path, 0, true, true});
-        MESSAGE(tally.Report(std::string(NameOf(path)) + ", on NTFS's terms"));
-        CHECK(tally.failed == 0);
+    // The same on the semantics that the Windows implementation gets from NTFS (see
+    // PowerLossDisk::WindowsSemantics). When its folder sync did nothing, a replacement and the
+    // journal's removal were not durable when the save reported success: 2 of 13 atomic and 2 of 92
+    // in-place crash states came back with the old content after the save had succeeded.
+    for (const std::size_t paddingLines : {std::size_t(0), LargePadding}) {
+        for (const Path path : {Path::Atomic, Path::InPlaceStateFolder}) {
+            CAPTURE(paddingLines);
+            const Tally tally = RunPath({path, paddingLines, true, true});
+            const std::string report = tally.Report(std::string(NameOf(path)) + ", " + std::to_string(paddingLines + 4) + " lines, on NTFS's terms");
+            MESSAGE(report);
+            CHECK_MESSAGE(tally.failed == 0, report);
+            CHECK(tally.states > tally.steps);
+        }
     }
 }
