@@ -404,8 +404,10 @@ TEST_CASE("a file of two names is not saved in place where no state folder can b
 
 TEST_CASE("a power loss while an interrupted save is put back leaves the old content or the new")
 {
-    for (const std::size_t paddingLines : {std::size_t(0), LargePadding}) {
-        const Setup setup {Path::InPlaceStateFolder, paddingLines, true};
+    for (const auto& [paddingLines, windows] : {std::pair {std::size_t(0), false}, std::pair {LargePadding, false},
+             std::pair {std::size_t(0), true}, std::pair {LargePadding, true}}) {
+        CAPTURE(windows);
+        const Setup setup {Path::InPlaceStateFolder, paddingLines, true, windows};
         const Contents contents = ContentsOf(setup);
         std::vector<PowerLossDisk> interrupted;
         RunPath(setup, &interrupted);
@@ -423,7 +425,7 @@ TEST_CASE("a power loss while an interrupted save is put back leaves the old con
                     tally.Add(CheckCrashState(state, Names(setup), contents, false), stepNames[step]);
         }
         const std::string report = tally.Report("recovery of " + std::to_string(interrupted.size()) + " interrupted saves, "
-            + std::to_string(paddingLines + 4) + " lines");
+            + std::to_string(paddingLines + 4) + " lines" + (windows ? ", on NTFS's terms" : ""));
         MESSAGE(report);
         CHECK_MESSAGE(tally.failed == 0, report);
     }
