@@ -30,6 +30,7 @@
 #include <doctest/doctest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
@@ -145,8 +146,11 @@ std::string Open(PowerLossDisk& disk, const std::string& name)
 {
     Quiet quiet;
     RecoverBeforeReading(name, quiet, disk);
-    if (!disk.Exists(name))
-        throw std::runtime_error("no file under the name");
+    std::string reason;
+    std::FILE* file = disk.OpenForReading(name, reason, nullptr);
+    if (!file)
+        throw std::runtime_error("no file under the name: " + reason);
+    std::fclose(file);
     return disk.Bytes(name);
 }
 
@@ -522,7 +526,9 @@ TEST_CASE("no power loss on NTFS's terms leaves a torn file, or undoes a finishe
     // The same on the semantics that the Windows implementation gets from NTFS (see
     // PowerLossDisk::WindowsSemantics). When its folder sync did nothing, a replacement and the
     // journal's removal were not durable when the save reported success: 2 of 13 atomic and 2 of 92
-    // in-place crash states came back with the old content after the save had succeeded.
+    // in-place crash states came back with the old content after the save had succeeded. A power
+    // loss between ReplaceFileW's two renames leaves nothing under the file's name; the open
+    // finishes that replacement (without that, 1 of 16 atomic states: "no file under the name").
     for (const std::size_t paddingLines : {std::size_t(0), LargePadding}) {
         for (const Path path : {Path::Atomic, Path::InPlaceStateFolder}) {
             CAPTURE(paddingLines);
