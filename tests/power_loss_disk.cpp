@@ -562,7 +562,8 @@ bool PowerLossDisk::PutInPlace(const std::string& temporary, const std::string& 
         // ReplaceFileW: the old file to the backup name (the temporary name with "~" for its last
         // character), the new one to the file's name, then the backup removed; three steps, any
         // first part of which a power loss may keep.
-        const std::string backup = LastPart(temporary).substr(0, LastPart(temporary).size() - 1) + "~";
+        std::string backup = LastPart(temporary);
+        backup.back() = '~';
         for (const EntryStep& step : {EntryStep {backup, replaced, LastPart(target)}, EntryStep {LastPart(target), node, LastPart(temporary)},
                  EntryStep {backup, None, {}}}) {
             ApplyStep(nodes_[to].entries, step.name, step.node, step.alsoRemoved, None);
@@ -595,22 +596,28 @@ void PowerLossDisk::FinishHalfReplacement(const std::string& path)
 {
     // As the Windows implementation's open does (every lock is granted here, so the save that left
     // the backup is gone): nothing under the name, a backup of it there: the one temporary file
-    // that goes with the backup is moved in, else the backup goes back; the backup is removed and
-    // the folder synced.
+    // that goes with the backup is moved in (written through), else the backup goes back; then the
+    // backup is removed, a removal taken here as not yet durable.
     const std::size_t folder = FolderNode(path);
     if (folder == None || Find(path) != None)
         return;
-    const std::string prefix = "." + LastPart(path) + ".optswitch-";
+    std::string prefix = ".";
+    prefix += LastPart(path);
+    prefix += ".optswitch-";
     for (const auto& [name, node] : std::map<std::string, std::size_t>(nodes_[folder].entries)) {
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 || name.back() != '~')
             continue;
         std::string replacement;
+        int candidates = 0;
         for (char digit = '0'; digit <= '9'; ++digit) {
-            const std::string candidate = name.substr(0, name.size() - 1) + digit;
-            if (nodes_[folder].entries.count(candidate) != 0)
-                replacement = replacement.empty() ? candidate : "\1"; // two: neither is taken
+            std::string candidate = name;
+            candidate.back() = digit;
+            if (nodes_[folder].entries.count(candidate) != 0) {
+                replacement = candidate;
+                ++candidates;
+            }
         }
-        const bool newFile = !replacement.empty() && replacement != "\1";
+        const bool newFile = candidates == 1; // of two, neither is known to be the new one
         Record("FinishHalfReplacement", path);
         MoveWrittenThrough(folder, newFile ? replacement : name, folder, LastPart(path));
         if (newFile) {
