@@ -36,6 +36,7 @@ Outcome Run(const std::function<int(const std::function<void(const std::string&)
     ::waitpid(pid, &status, 0);
     outcome.exited = WIFEXITED(status);
     outcome.status = outcome.exited ? WEXITSTATUS(status) : -1;
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return outcome;
 }
 

@@ -11,6 +11,7 @@ namespace childprocess {
 struct Outcome {
     bool exited = false;
     int status = -1;    // exit status when exited
+    int signal = 0;     // the signal that ended it, when one did
     std::string output; // what the child wrote to its message pipe
 };
 

@@ -51,6 +51,10 @@ optswitch_test(tst_config SOURCES tst_config.cpp)
 optswitch_test(tst_config_location SOURCES tst_config_location.cpp tst_config_location_${system}.cpp)
 optswitch_test(tst_profiles SOURCES tst_profiles.cpp tst_profiles_${system}.cpp)
 optswitch_test(tst_profile_set SOURCES tst_profile_set.cpp tst_profile_set_${system}.cpp)
+if(NOT WIN32)
+  # SIGINT, SIGTERM and SIGHUP during a save: held until it is done, then given back.
+  optswitch_test(tst_deferred_signals SOURCES tst_deferred_signals.cpp)
+endif()
 # An interrupted in-place save, put back by the next open of its file.
 optswitch_test(tst_rollback_journal SOURCES tst_rollback_journal.cpp)
 # The save under a failure of each of its system calls, and a stop dead at each, in this process.

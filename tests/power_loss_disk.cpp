@@ -377,7 +377,10 @@ files::FileFacts PowerLossDisk::Inspect(const std::string& path)
         return facts;
     facts.exists = true;
     facts.isFolder = nodes_[node].folder;
-    facts.permissions = 0644;
+    // Everything on this disk is the running user's, readable and writable by that user alone, as a
+    // state folder and its journals are; a journal planted by someone else is a real-file test.
+    facts.owner = files::CurrentUser();
+    facts.permissions = nodes_[node].folder ? 0700 : 0600;
     facts.links = static_cast<unsigned long>(Links(node));
     return facts;
 }
@@ -388,7 +391,7 @@ FileIdentity PowerLossDisk::IdentityOf(const std::string& path)
     const std::size_t node = Find(path);
     if (node == None)
         return {};
-    return {true, 1, node};
+    return {true, device_, node};
 }
 
 FileFingerprint PowerLossDisk::FingerprintOf(const std::string& path)

@@ -56,6 +56,8 @@ public:
     void Link(const std::string& existing, const std::string& name);
     void NoStateFolder() { stateHome_.clear(); }
     void SetStateHome(const std::string& folder) { stateHome_ = folder; }
+    // The disk comes back under another device number (a removable disk, a loop device).
+    void SetDeviceNumber(unsigned long long device) { device_ = device; }
     // Makes the state folder as the native system must, but without syncing its parents: what a
     // system that broke StateFolder's promise would leave.
     void StateFolderNotDurable() { stateFolderDurable_ = false; }
@@ -166,6 +168,7 @@ private:
     long long clock_ = 1;
     std::size_t lastWritten_ = None;
     std::string stateHome_ = "/home/state/";
+    unsigned long long device_ = 1;
     bool stateFolderDurable_ = true;
     bool windows_ = false;
     unsigned long long capacity_ = static_cast<unsigned long long>(-1);

@@ -19,6 +19,8 @@ bool RecordingSystem::Enter(const char* name, const std::string& path)
 {
     const std::size_t index = calls_.size();
     calls_.push_back({name, path});
+    if (before_)
+        before_(index, calls_.back());
     if (index == crashAt_) {
         // The system closes a killed process's files, and with them lets go of its locks and marks.
         crashed_ = true;

@@ -4,6 +4,7 @@
 #include "core/system/system.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ public:
         failError_ = error;
     }
     void CrashAt(std::size_t index) { crashAt_ = index; }
+    // Runs `action` as each call begins, before the real call: another program at work meanwhile.
+    void BeforeEachCall(std::function<void(std::size_t index, const Call& call)> action) { before_ = std::move(action); }
     const std::vector<Call>& Calls() const { return calls_; }
     bool Crashed() const { return crashed_; }
     // Whether the call at `index` reports a status that a failure can be injected into.
@@ -71,4 +74,5 @@ private:
     int failError_ = 0;
     std::size_t crashAt_ = static_cast<std::size_t>(-1);
     bool crashed_ = false;
+    std::function<void(std::size_t, const Call&)> before_;
 };

@@ -22,3 +22,9 @@ std::string SystemForm(std::string path);
 // folder takes no new file) into `folder`: XDG_STATE_HOME on POSIX, LOCALAPPDATA on Windows. The
 // path is UTF-8, and on Windows set through the wide environment.
 void SetStateHome(const std::string& folder);
+
+// Whether a rollback journal's owner and permission bits decide whether it is trusted (POSIX; on
+// Windows a file's ACL does).
+bool JournalOwnersChecked();
+// Gives the file to another user; false where this process may not (only the superuser may).
+bool GiveFileAway(const std::string& path);

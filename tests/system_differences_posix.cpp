@@ -2,6 +2,7 @@
 #include "system_differences.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 std::string NoSuchFileReason()
 {
@@ -24,4 +25,14 @@ std::string SystemForm(std::string path)
 void SetStateHome(const std::string& folder)
 {
     ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
+}
+
+bool JournalOwnersChecked()
+{
+    return true;
+}
+
+bool GiveFileAway(const std::string& path)
+{
+    return ::geteuid() == 0 && ::chown(path.c_str(), 4321, 4321) == 0;
 }

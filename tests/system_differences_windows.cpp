@@ -25,3 +25,13 @@ void SetStateHome(const std::string& folder)
 {
     SetEnvironmentVariableW(L"LOCALAPPDATA", optswitch::WideText(folder).c_str());
 }
+
+bool JournalOwnersChecked()
+{
+    return false;
+}
+
+bool GiveFileAway(const std::string&)
+{
+    return false;
+}

@@ -422,7 +422,8 @@ TEST_CASE("a power loss while an interrupted save is put back leaves the old con
             std::vector<std::string> stepNames;
             const bool done = RunKeepingSteps(start, kept, stepNames, [&] { Open(start, MainName); });
             CHECK(done);
-            CHECK(start.Bytes(MainName) == contents.old);
+            // Put back, or the journal dropped where the save had already written all of its content.
+            CHECK((start.Bytes(MainName) == contents.old || start.Bytes(MainName) == contents.saved));
             tally.steps += kept.size();
             for (std::size_t step = 0; step < kept.size(); ++step)
                 for (const PowerLossDisk& state : kept[step].CrashStates())
@@ -433,6 +434,39 @@ TEST_CASE("a power loss while an interrupted save is put back leaves the old con
         MESSAGE(report);
         CHECK_MESSAGE(tally.failed == 0, report);
     }
+}
+
+TEST_CASE("an interrupted save is put back whatever the disk's device number or the user's state folder")
+{
+    // The journal was once named after the device number: a disk back under another one had its
+    // torn file taken as it was. And one only in the state folder was not found by a user whose
+    // home folder (or XDG_STATE_HOME) differs; the copy beside the file's name is.
+    const Setup setup {Path::InPlaceStateFolder, 0, true};
+    const Contents contents = ContentsOf(setup);
+    std::vector<PowerLossDisk> interrupted;
+    RunPath(setup, &interrupted);
+    REQUIRE(interrupted.size() >= 3);
+    int torn = 0;
+    for (const bool otherDevice : {true, false}) {
+        CAPTURE(otherDevice);
+        for (const PowerLossDisk& state : interrupted) {
+            PowerLossDisk disk = state;
+            torn += disk.Bytes(MainName) != contents.old && disk.Bytes(MainName) != contents.saved;
+            if (otherDevice) {
+                disk.SetDeviceNumber(7);
+            } else {
+                disk.MakeFolder("/home/other/");
+                disk.SetStateHome("/home/other/");
+            }
+            // Through the name the save was made through; with the same state folder, through
+            // every other name as well.
+            for (const std::string& name : otherDevice ? Names(setup) : std::vector<std::string> {MainName}) {
+                const std::string read = Open(disk, name);
+                CHECK_MESSAGE((read == contents.old || read == contents.saved), Shown(read, contents));
+            }
+        }
+    }
+    CHECK(torn > 0);
 }
 
 TEST_CASE("a state folder whose entry a power loss can take back is caught by the model")

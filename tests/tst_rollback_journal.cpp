@@ -9,6 +9,7 @@
 #include "shown_values.h"
 #include "system_differences.h"
 #include "test_files.h"
+#include "expect_error.h"
 
 #include <doctest/doctest.h>
 
@@ -94,9 +95,11 @@ TEST_CASE("an interrupted in-place save is rolled back by the next open")
             const std::string path = app.ProfileFile("P");
 
             // The save got as far as its journal and the first bytes of the new content, over room
-            // reserved past the old end.
-            WriteJournal(files::System::Native(), path, SideFilePrefix(files::System::Native(), path, besideFile), path);
-            WriteBytes(path, "; new content\r\nA=\"1\"\r\nB=\"0\"\r\nthe" + Joined(old).substr(30) + std::string(40, '\0'));
+            // reserved past the old end for the new content's length.
+            const std::string torn = "; new content\r\nA=\"1\"\r\nB=\"0\"\r\nthe" + Joined(old).substr(30) + std::string(40, '\0');
+            WriteJournal(files::System::Native(), path, SideFilePrefix(files::System::Native(), path, besideFile), path,
+                ContentDigest::Of(torn.size(), 0));
+            WriteBytes(path, torn);
             REQUIRE(HasInterruptedSave(path));
             if (!besideFile)
                 CHECK(EntriesOfUtf8Folder(stateHome + "/optswitch").size() == 1); // the journal, there
@@ -170,7 +173,8 @@ TEST_CASE("an interrupted in-place save is found and rolled back through every n
         }
 
         // The save through P was cut off after its journal and the first bytes of the new content.
-        WriteJournal(files::System::Native(), path, SideFilePrefix(files::System::Native(), path, false), path);
+        WriteJournal(files::System::Native(), path, SideFilePrefix(files::System::Native(), path, false), path,
+            ContentDigest::Of(TornBytes.size(), 0));
         WriteBytes(path, TornBytes);
         REQUIRE(ReadBytes(other) == TornBytes);
         CHECK(HasInterruptedSave(other));
@@ -201,7 +205,7 @@ TEST_CASE("a journal in the state folder made for another file that had the same
         const std::string path = app.ProfileFile("P");
         const std::string gone = app.ProfileFile("Gone");
         const std::string recorded = Utf8(std::filesystem::absolute(PathOf(gone)).lexically_normal());
-        WriteJournal(files::System::Native(), gone, SideFilePrefix(files::System::Native(), path, false), gone);
+        WriteJournal(files::System::Native(), gone, SideFilePrefix(files::System::Native(), path, false), gone, ContentDigest());
         if (!recordedPathStays)
             std::filesystem::remove(PathOf(gone));
 
@@ -215,5 +219,83 @@ TEST_CASE("a journal in the state folder made for another file that had the same
         CHECK(recorder.notices
             == Texts {"A journal of an interrupted save of \"" + recorded + "\" was found in \"" + folder + "\" and left alone"});
         CHECK(EntriesOfUtf8Folder(stateHome + "/optswitch").size() == 1);
+    }
+}
+
+TEST_CASE("a journal that cannot be trusted or does not fit the file is left alone, said so, and stops saves")
+{
+    const std::string old = "; old content\r\nA=\"0\"\r\n";
+    const std::string saved = "; the save's new content\r\nA=\"1\"\r\n"; // what the interrupted save wrote
+    const std::string torn = saved.substr(0, 20) + old.substr(20) + std::string(saved.size() - old.size(), '\0');
+    const std::string later = "; another program's later content\r\nA=\"1\"\r\n";
+    struct Case {
+        const char* name;
+        std::string file;                              // what the file holds when it is opened
+        std::function<void(const std::string&)> plant; // changes the journal made by the save
+        const char* why;                               // empty: the journal is dropped, the file kept
+        bool ownership = false;                        // a case of the journal's owner or permissions
+    };
+    const Case cases[] = {
+        {"garbage under the journal's name", torn, [](const std::string& journal) { WriteBytes(journal, "not a journal\n"); },
+            "it is not a whole rollback journal of this program"},
+        {"a journal cut short", torn,
+            [](const std::string& journal) {
+                const std::string bytes = ReadBytes(journal);
+                WriteBytes(journal, bytes.substr(0, bytes.size() - 10));
+            },
+            "it is not a whole rollback journal of this program"},
+        {"a journal that others may write", torn,
+            [](const std::string& journal) {
+                std::filesystem::permissions(PathOf(journal), std::filesystem::perms::others_write, std::filesystem::perm_options::add);
+            },
+            "other users may write it", true},
+        {"another user's journal", torn, [](const std::string&) {}, "it belongs to another user", true},
+        {"a stale journal: the file was written again since", later, [](const std::string&) {},
+            "the file has changed since the save it was made for"},
+        {"the journal of a save that finished", saved, [](const std::string&) {}, ""},
+    };
+    const OptionTable table = TableOf({"A"});
+    for (const Case& row : cases) {
+        CAPTURE(std::string(row.name));
+        if (row.ownership && !JournalOwnersChecked())
+            continue;
+        AppFolder app({"A"});
+        SetStateHome(app.dir.Path() + "/state");
+        app.AddProfile("P", old);
+        const std::string path = app.ProfileFile("P");
+        const std::string journal = JournalOf(SideFilePrefix(files::System::Native(), path, true));
+        ContentDigest newContent;
+        newContent.Add(saved.data(), saved.size());
+        WriteJournal(files::System::Native(), path, SideFilePrefix(files::System::Native(), path, true), path, newContent);
+        row.plant(journal);
+        if (std::string(row.why) == "it belongs to another user" && !GiveFileAway(journal)) {
+            MESSAGE("skipped: giving a file away needs the superuser");
+            continue;
+        }
+        WriteBytes(path, row.file);
+
+        const std::string message = std::string("The rollback journal \"") + journal + "\" was left alone: " + row.why
+            + ". It was not applied to \"" + path
+            + "\", which is not saved while it is there; it may hold a copy of the file from before an interrupted save. Remove it to save the file again";
+        // A reader reads the file as it is, and is told.
+        NoticeRecorder reader;
+        OptionStateList states(1);
+        ApplyProfile(app.config, "P", states, reader);
+        CHECK(ReadBytes(path) == row.file);
+        CHECK(reader.notices == (*row.why ? Texts {message} : Texts {}));
+        if (!*row.why) {
+            CHECK(!Exists(journal));
+            continue;
+        }
+        CHECK(Exists(journal));
+        // A save is refused with the same words, and writes nothing.
+        NoticeRecorder saver;
+        ExpectError([&] { SetProfileFileKeys(path, table, {{"A", false}}, saver); }, message);
+        CHECK(ReadBytes(path) == row.file);
+        // Once the user dealt with it (the file put right by hand, the journal removed), the file
+        // saves again.
+        std::filesystem::remove(PathOf(journal));
+        WriteBytes(path, old);
+        CHECK(SetProfileFileKeys(path, table, {{"A", false}}, saver).empty());
     }
 }

@@ -3,6 +3,7 @@
 // save made to fail in turn, and the process made to stop dead at each call in turn, for the
 // atomic replacement and for the in-place save of a file with two names. After each, the file is
 // opened and saved again by the real system.
+#include "core/errors.h"
 #include "core/option_table.h"
 #include "core/profile_store.h"
 #include "core/save/save_transaction.h"
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace optswitch;
@@ -45,6 +47,9 @@ OptionStateList WantedStates()
     states.SetOn(1);
     return states;
 }
+
+// The save's quiet period left out where the recorded calls must be the same in every run.
+constexpr SaveTransaction::Timing NoQuietPeriod {std::chrono::milliseconds(0), std::chrono::milliseconds(5000)};
 
 enum class Mode { Atomic,
     InPlace };
@@ -87,7 +92,7 @@ std::vector<RecordingSystem::Call> RecordedSave(Mode mode)
     const Fixture fixture(mode);
     RecordingSystem system;
     Quiet quiet;
-    SaveTransaction save(fixture.path, quiet, system);
+    SaveTransaction save(fixture.path, quiet, system, NoQuietPeriod);
     SaveProfileFile(save, Table(), WantedStates());
     return system.Calls();
 }
@@ -184,7 +189,7 @@ TEST_CASE("every call of a save that fails leaves the old content or the new, an
             Quiet quiet;
             bool failed = false;
             try {
-                SaveTransaction save(fixture.path, quiet, system);
+                SaveTransaction save(fixture.path, quiet, system, NoQuietPeriod);
                 SaveProfileFile(save, Table(), WantedStates());
             } catch (const std::exception&) {
                 failed = true;
@@ -199,11 +204,19 @@ TEST_CASE("every call of a save that fails leaves the old content or the new, an
             // A sync that fails is a save that failed: its bytes may not survive a power loss.
             if (calls[index].name == "SyncFile" || calls[index].name == "SyncFolder")
                 CHECK(failed);
-            // Nothing is left behind, and the next save goes through.
-            CHECK(fixture.ProfileFolderEntries().size() == (mode == Mode::Atomic ? 1U : 2U));
-            CHECK(StateFolderHoldsNothing(fixture));
+            // Nothing is left behind, and the next save goes through. One thing may stay until the next
+            // open: the journal in the state folder, when the removal of its copy beside the file
+            // could not be made durable (were it to go first, a power loss could bring back the copy
+            // alone, found through one name only).
+            const bool journalKept = failed && index >= commit && calls[index].name == "SyncFolder";
+            if (!journalKept) {
+                CHECK(fixture.ProfileFolderEntries().size() == (mode == Mode::Atomic ? 1U : 2U));
+                CHECK(StateFolderHoldsNothing(fixture));
+            }
             SaveProfileFile(fixture.path, Table(), WantedStates());
             CHECK(testfiles::ReadBytes(fixture.otherName) == newContent);
+            CHECK(fixture.ProfileFolderEntries().size() == (mode == Mode::Atomic ? 1U : 2U));
+            CHECK(StateFolderHoldsNothing(fixture));
         }
     }
 }
@@ -221,7 +234,7 @@ TEST_CASE("a save killed at any call leaves a file that the next open, by any na
             system.CrashAt(index);
             Quiet quiet;
             try {
-                SaveTransaction save(fixture.path, quiet, system);
+                SaveTransaction save(fixture.path, quiet, system, NoQuietPeriod);
                 SaveProfileFile(save, Table(), WantedStates());
             } catch (const SimulatedCrash&) {
             }
@@ -246,5 +259,173 @@ TEST_CASE("a save killed at any call leaves a file that the next open, by any na
             CHECK(StateFolderHoldsNothing(fixture));
             CHECK(fixture.ProfileFolderEntries().size() == (mode == Mode::Atomic ? 1U : 2U));
         }
+    }
+}
+
+namespace {
+
+// What another program writes while a save runs, taking no lock. Its length differs from the old
+// content's, so that the change shows even where two writes fall within one tick of the file clock.
+const std::string OtherContent = "# another program wrote this\r\nA=\"0\"\r\nB=\"0\"\r\nrest=\"y\"\r\n";
+const std::string OtherContentSaved = "# another program wrote this\r\nA=\"1\"\r\nB=\"1\"\r\nrest=\"y\"\r\n";
+
+enum class Writer { InPlace,
+    ByRename };
+
+void WriteAsOtherProgram(const std::string& path, Writer writer, const std::string& content = OtherContent)
+{
+    if (writer == Writer::InPlace) {
+        testfiles::WriteBytes(path, content);
+        return;
+    }
+    testfiles::WriteBytes(path + ".other", content);
+    std::filesystem::rename(std::filesystem::u8path(path + ".other"), std::filesystem::u8path(path));
+}
+
+} // namespace
+
+TEST_CASE("another program's write at any moment of a save is merged, or comes after it, and is never undone")
+{
+    for (const Mode mode : {Mode::Atomic, Mode::InPlace}) {
+        const auto calls = RecordedSave(mode);
+        const std::size_t commit = CommitPoint(calls, mode);
+        REQUIRE(commit < calls.size());
+        for (const Writer writer : {Writer::InPlace, Writer::ByRename}) {
+            for (std::size_t index = 0; index < calls.size(); ++index) {
+                // The call that puts the new content in place is where a write can still slip in:
+                // after the last look, before the rename. In place, a write meanwhile races with
+                // the overwrite itself, as two writers of one file without a lock always do.
+                if (index == commit || (mode == Mode::InPlace && writer == Writer::InPlace && index > commit))
+                    continue;
+                CAPTURE(std::string(mode == Mode::Atomic ? "atomic" : "in place"));
+                CAPTURE(std::string(writer == Writer::InPlace ? "writer in place" : "writer by rename"));
+                CAPTURE(index);
+                CAPTURE(calls[index].name);
+                CAPTURE(calls[index].path);
+                const Fixture fixture(mode);
+                RecordingSystem system;
+                system.BeforeEachCall([&](std::size_t at, const RecordingSystem::Call&) {
+                    if (at == index)
+                        WriteAsOtherProgram(fixture.path, writer);
+                });
+                Quiet quiet;
+                {
+                    SaveTransaction save(fixture.path, quiet, system, NoQuietPeriod);
+                    SaveProfileFile(save, Table(), WantedStates());
+                }
+                // Before the commit the other program's content is read and merged; after it, that
+                // content stays as written.
+                CHECK(testfiles::ReadBytes(fixture.path) == (index < commit ? OtherContentSaved : OtherContent));
+                CHECK(StateFolderHoldsNothing(fixture));
+                CHECK(fixture.ProfileFolderEntries().size() == (mode == Mode::Atomic ? 1U : 2U));
+            }
+        }
+    }
+}
+
+TEST_CASE("a file that another program keeps changing is not saved, and the save says why")
+{
+    for (const Mode mode : {Mode::Atomic, Mode::InPlace}) {
+        CAPTURE(std::string(mode == Mode::Atomic ? "atomic" : "in place"));
+        const Fixture fixture(mode);
+        RecordingSystem system;
+        // Every look at the file finds another content from the other program.
+        int writes = 0;
+        std::string last;
+        system.BeforeEachCall([&](std::size_t, const RecordingSystem::Call& call) {
+            if (call.name != "FingerprintOf" || !EndsWith(call.path, "P.PLR"))
+                return;
+            last = OtherContent + std::string(static_cast<std::size_t>(++writes % 7), ';');
+            WriteAsOtherProgram(fixture.path, Writer::InPlace, last);
+        });
+        Quiet quiet;
+        std::string error;
+        try {
+            SaveTransaction save(fixture.path, quiet, system, {std::chrono::milliseconds(0), std::chrono::milliseconds(1500)});
+            SaveProfileFile(save, Table(), WantedStates());
+        } catch (const std::exception& caught) {
+            error = caught.what();
+        }
+        CHECK(error
+            == "Cannot create file \"" + fixture.path
+                + "\". Another program kept changing this file for 1500 ms; it was left as that program wrote it");
+        CHECK(testfiles::ReadBytes(fixture.path) == last);
+        CHECK(quiet.notices == std::vector<std::string> {"Waiting for another program to finish writing \"" + fixture.path + "\" ..."});
+        CHECK(StateFolderHoldsNothing(fixture));
+        CHECK(fixture.ProfileFolderEntries().size() == (mode == Mode::Atomic ? 1U : 2U));
+    }
+}
+
+TEST_CASE("a reader during a live in-place save waits for it and rolls nothing back")
+{
+    // The reader comes when the save's journal is there and the file holds the new content, not
+    // yet synced: a reader that took the journal for a dead save's would put the old content back,
+    // and the save would then drop its journal and report success over it.
+    const std::string newContent = NewContent();
+    const Fixture fixture(Mode::InPlace);
+    RecordingSystem system;
+    std::thread reader;
+    OptionStateList read(2);
+    Quiet readerQuiet;
+    bool readerStarted = false;
+    system.BeforeEachCall([&](std::size_t, const RecordingSystem::Call& call) {
+        if (readerStarted || call.name != "SyncFile" || !EndsWith(call.path, "P.PLR"))
+            return;
+        readerStarted = true;
+        reader = std::thread([&] { ApplyProfileFile(fixture.otherName, Table(), read, readerQuiet); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // time enough for a reader that does not wait
+    });
+    Quiet quiet;
+    {
+        SaveTransaction save(fixture.path, quiet, system, NoQuietPeriod);
+        SaveProfileFile(save, Table(), WantedStates());
+    }
+    REQUIRE(readerStarted);
+    reader.join();
+    CHECK(testfiles::ReadBytes(fixture.path) == newContent);
+    CHECK(testfiles::ReadBytes(fixture.otherName) == newContent);
+    CHECK(read.IsOn(0));
+    CHECK(read.IsOn(1));
+    CHECK(readerQuiet.notices.empty());
+    CHECK(StateFolderHoldsNothing(fixture));
+}
+
+TEST_CASE("a failed write of an in-place save's side file or journal names that file, not the profile")
+{
+    const auto calls = RecordedSave(Mode::InPlace);
+    struct Case {
+        const char* name;
+        std::size_t index; // the call that fails
+    };
+    const std::size_t journalPlaced = Find(calls, "PutInPlace", "journal");
+    REQUIRE(journalPlaced < calls.size());
+    std::size_t journalWrite = journalPlaced;
+    while (journalWrite-- > 0 && calls[journalWrite].name != "WriteFully") {
+    }
+    const Case cases[] = {
+        {"the new content's side file", Find(calls, "WriteFully", "")},
+        {"the journal", journalWrite},
+    };
+    for (const Case& row : cases) {
+        CAPTURE(std::string(row.name));
+        REQUIRE(row.index < calls.size());
+        const std::string failedFile = calls[row.index].path;
+        CHECK(failedFile.find("state") != std::string::npos); // the side files are in the state folder
+        const Fixture fixture(Mode::InPlace);
+        RecordingSystem system;
+        system.FailAt(row.index, ENOSPC);
+        Quiet quiet;
+        std::string described;
+        try {
+            SaveTransaction save(fixture.path, quiet, system, NoQuietPeriod);
+            SaveProfileFile(save, Table(), WantedStates());
+        } catch (const std::exception& error) {
+            described = Describe(error);
+        }
+        const std::string folder = fixture.folder.File("state");
+        CHECK(described.find("(" + folder) == described.find('('));
+        CHECK(described.find("P.PLR") == std::string::npos);
+        CHECK(described.find(SystemReason(ENOSPC)) != std::string::npos);
+        CHECK(testfiles::ReadBytes(fixture.path) == OldContent);
     }
 }

@@ -76,7 +76,9 @@ private slots:
             while (wait.nsecsElapsed() < headStart * 1000) {
             }
             save->click();
-            QVERIFY(script.waitForFinished(30000));
+            // The window's save keeps the event loop running while it waits for the file to be quiet
+            // or for the lock, so it may already have seen the script end.
+            QVERIFY(script.state() == QProcess::NotRunning || script.waitForFinished(30000));
 
             if (!errors.empty())
                 QFAIL(qPrintable(QString("round %1: the window showed: %2").arg(round).arg(errors.front())));

@@ -52,16 +52,18 @@ std::vector<std::string> SetProfileFileKeys(const std::string& path, const Optio
     // Read and written under the file's save lock, like every save, so that no other save comes
     // between the read and the rename. The new file is made only once a line changes.
     SaveTransaction save(path, observer);
-    LineReader reader(path, save.System());
-    LineFinder finder {keys};
-    ChangedLineWriter writer(reader, [&save]() -> FileReplacement& { return save.Output(); });
-    writer.Run(keys, finder, wanted);
-    auto missing = MissingKeys(changes, keys, finder.hasLine);
-    if (!missing.empty())
-        return missing; // nothing is written: the file keeps every byte
-    if (writer.Changed())
-        save.Commit();
-    return {};
+    std::vector<std::string> missing;
+    // Read and merged again when another program changed the file meanwhile.
+    save.Save([&] {
+        LineReader reader(path, save.System());
+        LineFinder finder {keys};
+        ChangedLineWriter writer(reader, [&save]() -> FileReplacement& { return save.Output(); });
+        writer.Run(keys, finder, wanted);
+        missing = MissingKeys(changes, keys, finder.hasLine);
+        // Nothing is written when a key has no line (the file keeps every byte) or no line changes.
+        return missing.empty() && writer.Changed();
+    });
+    return missing;
 }
 
 std::vector<std::string> PreviewProfileFileKeys(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes,

@@ -17,12 +17,13 @@ void SaveProfileFile(SaveTransaction& save, const OptionTable& table, const Opti
 {
     const KeyIndex keys(table);
     const std::vector<Wanted> wanted = WantedFromStates(keys, states);
-    LineReader reader(save.Path(), save.System());
-    ChangedLineWriter writer(reader, [&save]() -> FileReplacement& { return save.Output(); });
-    LineFinder finder {keys};
-    writer.Run(keys, finder, wanted);
-    if (writer.Changed())
-        save.Commit();
+    save.Save([&] {
+        LineReader reader(save.Path(), save.System());
+        ChangedLineWriter writer(reader, [&save]() -> FileReplacement& { return save.Output(); });
+        LineFinder finder {keys};
+        writer.Run(keys, finder, wanted);
+        return writer.Changed();
+    });
 }
 
 void SaveProfileFile(const std::string& path, const OptionTable& table, const OptionStates& states, SaveObserver& observer)

@@ -145,6 +145,7 @@ void FileReplacement::FlushPending()
         return;
     if (!system_.WriteFully(descriptor_, pending_.data(), pending_.size()))
         FailWrite();
+    digest_.Add(pending_.data(), pending_.size());
     Written(pending_.size());
     pending_.clear();
 }
@@ -153,6 +154,7 @@ void FileReplacement::WriteThrough(std::string_view bytes)
 {
     if (!system_.WriteFully(descriptor_, bytes.data(), bytes.size()))
         FailWrite();
+    digest_.Add(bytes.data(), bytes.size());
     Written(bytes.size());
 }
 
@@ -167,15 +169,13 @@ void FileReplacement::Written(std::size_t count)
     }
 }
 
-void FileReplacement::Commit()
+bool FileReplacement::Commit(const std::function<bool()>& unchanged)
 {
     if (descriptor_ < 0)
         ThrowWriteError(path_, EBADF);
     FlushPending();
-    if (inPlace_) {
-        CommitInPlace();
-        return;
-    }
+    if (inPlace_)
+        return CommitInPlace(unchanged);
     errno = 0;
     if (!system_.SyncFile(descriptor_))
         FailWrite();
@@ -183,6 +183,10 @@ void FileReplacement::Commit()
     descriptor_ = -1;
     if (closed != 0)
         FailWrite();
+    if (unchanged && !unchanged()) {
+        Discard();
+        return false;
+    }
     std::string reason;
     if (!system_.PutInPlace(temporary_, target_, reason)) {
         Discard();
@@ -194,9 +198,10 @@ void FileReplacement::Commit()
     errno = 0;
     if (!system_.SyncFolder(FolderOf(target_)))
         ThrowWriteError(path_, errno != 0 ? errno : EIO);
+    return true;
 }
 
-void FileReplacement::CommitInPlace()
+bool FileReplacement::CommitInPlace(const std::function<bool()>& unchanged)
 {
     // The side file holds the new content; it needs no sync, since the journal, not it, is what
     // a cut-off save is recovered from.
@@ -211,11 +216,17 @@ void FileReplacement::CommitInPlace()
         ThrowOpenError(temporary_, reason);
     }
     const unsigned long long size = written_;
-    WriteJournal(system_, target_, sidePrefix_, path_);
+    WriteJournal(system_, target_, sidePrefix_, path_, digest_);
+    // Checked after the journal's copy of the old content: the journal then holds what was read.
+    if (unchanged && !unchanged()) {
+        RemoveJournal(system_, sidePrefix_, target_, true);
+        Discard();
+        return false;
+    }
     const int target = system_.OpenForOverwrite(target_);
     if (target < 0) {
         const int error = errno;
-        RemoveJournal(system_, sidePrefix_);
+        RemoveJournal(system_, sidePrefix_, target_, true);
         Discard();
         ThrowCreateError(path_, error);
     }
@@ -225,7 +236,7 @@ void FileReplacement::CommitInPlace()
     if (!system_.ReserveRoom(target, size)) {
         const int error = errno;
         system_.CloseFile(target);
-        RemoveJournal(system_, sidePrefix_);
+        RemoveJournal(system_, sidePrefix_, target_, true);
         Discard();
         ThrowWriteError(path_, error != 0 ? error : EIO);
     }
@@ -256,8 +267,9 @@ void FileReplacement::CommitInPlace()
         Discard();
         ThrowWriteError(path_, error);
     }
-    RemoveJournal(system_, sidePrefix_);
+    RemoveJournal(system_, sidePrefix_, target_, true);
     Discard();
+    return true;
 }
 
 } // namespace optswitch

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/save/content_digest.h"
 #include "core/system/deferred_signals.h"
 #include "core/errors.h"
 #include "core/system/system.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -64,8 +66,11 @@ public:
 
     // Writes out what is buffered, syncs it to disk and puts the new content in place.
     // Throws "Stream write error" when writing or syncing fails (in place: the old content is
-    // back), the create error when the new file cannot be put in place.
-    void Commit();
+    // back), the create error when the new file cannot be put in place. `unchanged`, when given,
+    // is asked immediately before the rename or the first overwrite whether the file is still the
+    // one the new content was made from; when it is not, everything is discarded, the file is left
+    // as it is, and Commit returns false.
+    bool Commit(const std::function<bool()>& unchanged = {});
 
 private:
     static constexpr std::size_t FlushThreshold = std::size_t {64} * 1024;
@@ -73,7 +78,7 @@ private:
     void FlushPending();
     void WriteThrough(std::string_view bytes);
     void Written(std::size_t count); // counts written bytes and starts their way to the disk
-    void CommitInPlace();
+    bool CommitInPlace(const std::function<bool()>& unchanged);
     void Discard();
     [[noreturn]] void FailWrite(); // discards, then throws the write error with errno's reason
 
@@ -88,6 +93,7 @@ private:
     std::string pending_;
     std::uint64_t written_ = 0;          // bytes written to the file so far
     std::uint64_t writeBackStarted_ = 0; // of those, the bytes already on their way to the disk
+    ContentDigest digest_;               // of the new content, for an in-place save's journal
 };
 
 } // namespace optswitch

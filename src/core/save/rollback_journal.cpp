@@ -9,9 +9,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 namespace optswitch {
 
@@ -20,8 +22,12 @@ namespace {
 using files::FolderOf;
 
 // The header: the magic line, then the full path the save was made through, ended by a NUL byte
-// (no path holds one, while a newline may be part of a name).
-constexpr const char* Magic = "optswitch rollback journal 2\n";
+// (no path holds one, while a newline may be part of a name), then the new content's line; the
+// old content follows, then its own line. See rollback_journal.h.
+constexpr const char* Magic = "optswitch rollback journal 3\n";
+constexpr std::size_t DigestLineSize = 38;              // "new " or "old ", 16 + 1 + 16 digits, "\n"
+constexpr std::size_t TrailerSize = 1 + DigestLineSize; // after a line break of its own
+constexpr std::size_t LongestRecordedPath = std::size_t {64} * 1024;
 constexpr std::size_t CopyBuffer = std::size_t {256} * 1024;
 
 struct FileCloser {
@@ -38,17 +44,25 @@ ReadFile OpenToRead(files::System& system, const std::string& path, const std::s
     return file;
 }
 
-// Copies everything left in `from` to `descriptor`; returns the byte count, or -1 with errno set.
-long long CopyRest(files::System& system, std::FILE* from, int descriptor)
+// Copies everything left in `from` to `descriptor` (up to `limit` bytes), adding it to `digest`
+// when given; returns the byte count, or -1 with errno set.
+long long CopyRest(files::System& system, std::FILE* from, int descriptor, ContentDigest* digest = nullptr,
+    unsigned long long limit = static_cast<unsigned long long>(-1))
 {
     std::unique_ptr<char[]> buffer(new char[CopyBuffer]);
     long long total = 0;
     for (;;) {
-        const std::size_t count = std::fread(buffer.get(), 1, CopyBuffer, from);
-        if (count > 0 && !system.WriteFully(descriptor, buffer.get(), count))
+        const unsigned long long left = limit - static_cast<unsigned long long>(total);
+        const std::size_t want = left < CopyBuffer ? static_cast<std::size_t>(left) : CopyBuffer;
+        const std::size_t count = want == 0 ? 0 : std::fread(buffer.get(), 1, want, from);
+        if (count > 0 && descriptor >= 0 && !system.WriteFully(descriptor, buffer.get(), count))
             return -1;
+        if (digest)
+            digest->Add(buffer.get(), count);
+        if (want == 0)
+            return total;
         total += static_cast<long long>(count);
-        if (count < CopyBuffer) {
+        if (count < want) {
             if (std::ferror(from)) {
                 errno = errno != 0 ? errno : EIO;
                 return -1;
@@ -73,17 +87,16 @@ std::string AbsolutePath(const std::string& path)
     return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
-// The state folder's name for a file: its device and number, in hexadecimal.
+// The state folder's name for a file: its number on its disk (inode, file index), in hexadecimal.
+// Not its device number: a removable disk, a loop device or a network file system may come back
+// under another one, and the journal must still be found. Two files on two disks may have the same
+// number; a journal records the path of its file, and one made for another file is left alone.
 std::string IdentityName(const FileIdentity& identity)
 {
     static const char* const digits = "0123456789abcdef";
     std::string text;
-    for (const unsigned long long number : {identity.device, identity.index}) {
-        if (!text.empty())
-            text += '-';
-        for (int shift = 60; shift >= 0; shift -= 4)
-            text += digits[(number >> shift) & 15];
-    }
+    for (int shift = 60; shift >= 0; shift -= 4)
+        text += digits[(identity.index >> shift) & 15];
     return text;
 }
 
@@ -97,25 +110,104 @@ bool Exists(files::System& system, const std::string& path)
     return system.Inspect(path).exists;
 }
 
-// Reads the header of a journal and returns the path it records; throws when it is none.
-std::string ReadHeader(std::FILE* from, const std::string& journal)
+std::string DigestLine(const char* name, const ContentDigest& digest)
 {
-    std::string magic;
-    for (int c = 0; c != '\n';) {
-        c = std::fgetc(from);
-        if (c == EOF || magic.size() > 64)
-            ThrowOpenError(journal, "Not a rollback journal");
-        magic += static_cast<char>(c);
+    char line[DigestLineSize + 1];
+    std::snprintf(line, sizeof line, "%s %016llx %016llx\n", name, digest.Length(), digest.Checksum());
+    return line;
+}
+
+bool ParseDigestLine(const std::string& line, const char* name, ContentDigest& digest)
+{
+    unsigned long long length = 0;
+    unsigned long long checksum = 0;
+    char tail = 0;
+    if (line.size() != DigestLineSize || line.compare(0, 4, std::string(name) + " ") != 0 || line.back() != '\n'
+        || std::sscanf(line.c_str() + 4, "%16llx %16llx%c", &length, &checksum, &tail) != 3 || tail != '\n')
+        return false;
+    digest = ContentDigest::Of(length, checksum);
+    return true;
+}
+
+// What a whole journal holds besides the old content's bytes.
+struct JournalContent {
+    std::string recorded;        // the path its save was made through
+    ContentDigest newContent;    // as recorded
+    ContentDigest oldContent;    // as recorded, and as the old content's bytes are
+    unsigned long long oldStart; // where the old content begins
+};
+
+// Reads a journal through and checks that it is whole; false when it is not one of this program's
+// whole journals (any other file under its name, one cut short, one of another version).
+bool ReadJournal(files::System& system, const std::string& journal, JournalContent& content)
+{
+    std::string reason;
+    unsigned long long size = 0;
+    ReadFile from(system.OpenForReading(journal, reason, &size));
+    if (!from)
+        ThrowOpenError(journal, reason);
+    const std::size_t magicSize = std::char_traits<char>::length(Magic);
+    std::string header(magicSize, '\0');
+    if (std::fread(header.data(), 1, magicSize, from.get()) != magicSize || header != Magic)
+        return false;
+    content.recorded.clear();
+    for (int c = std::fgetc(from.get()); c != '\0'; c = std::fgetc(from.get())) {
+        if (c == EOF || content.recorded.size() > LongestRecordedPath)
+            return false;
+        content.recorded += static_cast<char>(c);
     }
-    if (magic != Magic)
-        ThrowOpenError(journal, "Not a rollback journal");
-    std::string recorded;
-    for (int c = std::fgetc(from); c != '\0'; c = std::fgetc(from)) {
-        if (c == EOF)
-            ThrowOpenError(journal, "Not a rollback journal");
-        recorded += static_cast<char>(c);
-    }
-    return recorded;
+    std::string line(DigestLineSize, '\0');
+    if (std::fread(line.data(), 1, DigestLineSize, from.get()) != DigestLineSize || !ParseDigestLine(line, "new", content.newContent))
+        return false;
+    content.oldStart = magicSize + content.recorded.size() + 1 + DigestLineSize;
+    if (size < content.oldStart + TrailerSize)
+        return false;
+    ContentDigest old;
+    if (CopyRest(system, from.get(), -1, &old, size - content.oldStart - TrailerSize) < 0)
+        return false;
+    std::string trailer(TrailerSize, '\0');
+    if (std::fread(trailer.data(), 1, TrailerSize, from.get()) != TrailerSize || trailer[0] != '\n'
+        || !ParseDigestLine(trailer.substr(1), "old", content.oldContent) || std::fgetc(from.get()) != EOF)
+        return false;
+    return content.oldContent == old;
+}
+
+// The digest of a file's content as it is now.
+ContentDigest DigestOfFile(files::System& system, const std::string& path, const std::string& shownPath)
+{
+    ReadFile from = OpenToRead(system, path, shownPath);
+    ContentDigest digest;
+    errno = 0;
+    if (CopyRest(system, from.get(), -1, &digest) < 0)
+        ThrowReadError(shownPath, errno != 0 ? errno : EIO);
+    return digest;
+}
+
+// Why a journal cannot be trusted to come from this program run by this user; empty when it can.
+// Where files carry no owner numbers (Windows), their ACLs decide who may write them.
+std::string Distrust(files::System& system, const std::string& journal, const std::string& target)
+{
+    const long long user = files::CurrentUser();
+    if (user < 0)
+        return {};
+    constexpr unsigned OthersMayWrite = 022;
+    constexpr unsigned Sticky = 01000;
+    const files::FileFacts facts = system.Inspect(journal);
+    const files::FileFacts file = system.Inspect(target);
+    const files::FileFacts folder = system.Inspect(FolderOf(journal));
+    if (facts.owner != user)
+        return "it belongs to another user";
+    if (file.owner != user && user != 0)
+        return "the file it was found for belongs to another user";
+    if ((facts.permissions & OthersMayWrite) != 0)
+        return "other users may write it";
+    if (facts.links != 1)
+        return "it has other names";
+    if (folder.owner != user && folder.owner != 0)
+        return "its folder belongs to another user";
+    if ((folder.permissions & OthersMayWrite) != 0 && (folder.permissions & Sticky) == 0)
+        return "other users may replace it in its folder";
+    return {};
 }
 
 struct Journal {
@@ -144,12 +236,14 @@ Journal FoundJournal(files::System& system, const std::string& target)
     }
     if (!Exists(system, inState))
         return {};
-    Journal journal {inState, {}, true};
+    Journal journal {inState, {}, false};
     try {
-        ReadFile from = OpenToRead(system, inState, inState);
-        journal.recorded = ReadHeader(from.get(), inState);
+        JournalContent content;
+        if (!ReadJournal(system, inState, content))
+            return journal; // not a whole journal: left alone, and said so, as one beside the file
+        journal.recorded = content.recorded;
     } catch (const std::exception&) {
-        return journal; // not a journal this program can read: left alone
+        return journal;
     }
     journal.foreign = !(system.IdentityOf(journal.recorded) == identity || journal.recorded == AbsolutePath(target));
     return journal;
@@ -165,6 +259,28 @@ void RemoveSideFiles(files::System& system, const std::string& prefix)
     for (const std::string& name : system.EntryNames(folder))
         if (name.size() == namePrefix.size() + 6 && name.compare(0, namePrefix.size(), namePrefix) == 0 && system.IsAbandoned(folder + name))
             system.RemoveFile(folder + name);
+}
+
+// The side files of an interrupted save: beside its journal, beside the name it was made through
+// (a copy of its journal being written there), beside the name opened now and in the state folder
+// (its new content).
+void RemoveAllSideFiles(files::System& system, const std::string& prefix, const std::string& recorded, const std::string& target)
+{
+    RemoveSideFiles(system, prefix);
+    const std::string besideRecorded = SideFilePrefix(system, recorded, true);
+    if (besideRecorded != prefix)
+        RemoveSideFiles(system, besideRecorded);
+    const std::string besideTarget = SideFilePrefix(system, target, true);
+    if (besideTarget != prefix && besideTarget != besideRecorded)
+        RemoveSideFiles(system, besideTarget);
+    const FileIdentity identity = system.IdentityOf(target);
+    std::string inState;
+    try {
+        inState = identity.exists ? StatePrefix(system, identity, false) : std::string();
+    } catch (const std::exception&) {
+    }
+    if (!inState.empty() && inState != prefix && system.Inspect(FolderOf(inState)).exists)
+        RemoveSideFiles(system, inState);
 }
 
 void SayLeftAlone(const Journal& journal, SaveObserver& observer)
@@ -193,20 +309,36 @@ std::string JournalOf(const std::string& prefix)
     return prefix + "journal";
 }
 
-void WriteJournal(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath)
+namespace {
+
+// Writes one journal at `journal` (through a temporary file beside it) and makes it durable.
+// When `folderClosed` is given, a folder that takes no new file sets it instead of failing.
+void WriteJournalAt(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath,
+    const ContentDigest& newContent, bool* folderClosed = nullptr)
 {
     const std::string journal = JournalOf(prefix);
+    // Another file's journal of the same number (on another disk, which may be away just now) is
+    // that file's only way back: it is never replaced.
+    if (Exists(system, journal))
+        throw Error("The rollback journal \"" + journal + "\" of an interrupted save of another file is in the way of saving \""
+            + shownPath + "\" in place; open that file with this program to put it back, or remove the journal");
     std::string temporary = prefix + "XXXXXX";
     const int descriptor = system.CreateUniqueFile(temporary);
-    if (descriptor < 0)
-        ThrowCreateError(journal, errno);
+    if (descriptor < 0) {
+        const int error = errno;
+        if (folderClosed && files::MeansFolderIsClosed(error)) {
+            *folderClosed = true;
+            return;
+        }
+        ThrowCreateError(journal, error);
+    }
     system.MarkInUse(descriptor);
     const auto fail = [&](int error) {
         system.CloseFile(descriptor);
         system.RemoveFile(temporary);
         ThrowWriteError(journal, error != 0 ? error : EIO); // the journal's disk, not the file's
     };
-    const std::string header = std::string(Magic) + AbsolutePath(target) + '\0';
+    const std::string header = std::string(Magic) + AbsolutePath(target) + '\0' + DigestLine("new", newContent);
     if (!system.WriteFully(descriptor, header.data(), header.size()))
         fail(errno);
     {
@@ -218,7 +350,12 @@ void WriteJournal(files::System& system, const std::string& target, const std::s
             ThrowOpenError(shownPath, reason);
         }
         errno = 0;
-        if (CopyRest(system, old.get(), descriptor) < 0)
+        ContentDigest oldContent;
+        if (CopyRest(system, old.get(), descriptor, &oldContent) < 0)
+            fail(errno);
+        std::string trailer(1, '\n');
+        trailer += DigestLine("old", oldContent);
+        if (!system.WriteFully(descriptor, trailer.data(), trailer.size()))
             fail(errno);
     }
     errno = 0;
@@ -242,9 +379,8 @@ void WriteJournal(files::System& system, const std::string& target, const std::s
     }
 }
 
-void RemoveJournal(files::System& system, const std::string& prefix)
+void RemoveOne(files::System& system, const std::string& journal)
 {
-    const std::string journal = JournalOf(prefix);
     system.RemoveFile(journal);
     // A removal that a power loss could take back would bring the journal back, and the next open
     // would undo the save that has just finished.
@@ -252,17 +388,130 @@ void RemoveJournal(files::System& system, const std::string& prefix)
         ThrowWriteError(FolderOf(journal), errno != 0 ? errno : EIO);
 }
 
+// Whether the journal at `journal` was made for the file at `target`. Throws when it cannot be
+// read: a copy that may be this file's is not left to outlive the other.
+bool MadeFor(files::System& system, const std::string& journal, const std::string& target)
+{
+    JournalContent content;
+    return ReadJournal(system, journal, content)
+        && (content.recorded == AbsolutePath(target) || system.IdentityOf(content.recorded) == system.IdentityOf(target));
+}
+
+// Whether `path` lies in the state folder.
+bool InStateFolder(files::System& system, const std::string& path)
+{
+    try {
+        return FolderOf(path) == system.StateFolder(false);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The path recorded in the journal at `journal`, or empty when it is not one of this program's.
+std::string RecordedPath(files::System& system, const std::string& journal)
+{
+    std::string reason;
+    ReadFile from(system.OpenForReading(journal, reason));
+    if (!from)
+        return {};
+    const std::size_t magicSize = std::char_traits<char>::length(Magic);
+    std::string header(magicSize, '\0');
+    if (std::fread(header.data(), 1, magicSize, from.get()) != magicSize || header != Magic)
+        return {};
+    std::string recorded;
+    for (int c = std::fgetc(from.get()); c != '\0'; c = std::fgetc(from.get())) {
+        if (c == EOF || recorded.size() > LongestRecordedPath)
+            return {};
+        recorded += static_cast<char>(c);
+    }
+    return recorded;
+}
+
+// The other copy of the journal at `prefix` of the file at `target`, when there is one: for one in
+// the state folder, the copy beside the name its save was made through; for one beside a name, the
+// copy in the state folder, when that was made for this file.
+std::string CopyOf(files::System& system, const std::string& prefix, const std::string& target)
+{
+    const std::string journal = JournalOf(prefix);
+    const std::string besideTarget = JournalOf(SideFilePrefix(system, target, true));
+    if (journal == besideTarget) {
+        const FileIdentity identity = system.IdentityOf(target);
+        if (!identity.exists)
+            return {};
+        std::string inState;
+        try {
+            inState = JournalOf(StatePrefix(system, identity, false));
+        } catch (const std::exception&) {
+            return {};
+        }
+        return Exists(system, inState) && MadeFor(system, inState, target) ? inState : std::string();
+    }
+    const std::string recorded = RecordedPath(system, journal);
+    const std::string beside = recorded.empty() ? besideTarget : JournalOf(SideFilePrefix(system, recorded, true));
+    return beside != journal && Exists(system, beside) && MadeFor(system, beside, target) ? beside : std::string();
+}
+} // namespace
+
+void WriteJournal(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath,
+    const ContentDigest& newContent)
+{
+    WriteJournalAt(system, target, prefix, shownPath, newContent);
+    // A copy beside the file's name as well: an open through that name finds it whatever the
+    // home folder of the user who opens it. The one in the state folder is what an open through
+    // the file's other names finds. A folder that takes no new file gets no copy.
+    const std::string beside = SideFilePrefix(system, target, true);
+    if (beside == prefix)
+        return;
+    bool folderClosed = false;
+    try {
+        WriteJournalAt(system, target, beside, shownPath, newContent, &folderClosed);
+    } catch (const std::exception&) {
+        // The one in the state folder goes only once the copy's removal is durable: a copy that a
+        // power loss brings back must find it still there (see RemoveJournal). Left there, it does
+        // no harm: the file is unchanged, and the next open drops both.
+        if (!Exists(system, JournalOf(beside)) && system.SyncFolder(FolderOf(beside))) {
+            try {
+                RemoveOne(system, JournalOf(prefix));
+            } catch (const std::exception&) {
+            }
+        }
+        throw;
+    }
+}
+
+void RemoveJournal(files::System& system, const std::string& prefix, const std::string& target, bool ownSave)
+{
+    // The copy beside a name goes first, the one in the state folder last: a copy beside a name is
+    // found only through that name, so it must never outlive the one that every name finds (a
+    // save through another name would not see it, and it would then undo that save). The save that
+    // wrote both knows where its copy is; a recovery reads the journal to learn it.
+    const std::string journal = JournalOf(prefix);
+    const std::string besideTarget = JournalOf(SideFilePrefix(system, target, true));
+    const std::string copy = !ownSave                             ? CopyOf(system, prefix, target)
+        : besideTarget != journal && Exists(system, besideTarget) ? besideTarget
+                                                                  : std::string();
+    const bool journalInState = InStateFolder(system, journal);
+    for (const std::string& name : journalInState ? std::vector<std::string> {copy, journal} : std::vector<std::string> {journal, copy})
+        if (!name.empty() && Exists(system, name))
+            RemoveOne(system, name);
+}
+
 void RollBack(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath)
 {
     const std::string journal = JournalOf(prefix);
+    JournalContent content;
+    if (!ReadJournal(system, journal, content))
+        ThrowOpenError(journal, "Not a whole rollback journal");
     ReadFile from = OpenToRead(system, journal, journal);
-    ReadHeader(from.get(), journal);
+    if (std::fseek(from.get(), static_cast<long>(content.oldStart), SEEK_SET) != 0)
+        ThrowReadError(journal, errno != 0 ? errno : EIO);
     const int descriptor = system.OpenForOverwrite(target);
     if (descriptor < 0)
         ThrowCreateError(shownPath, errno);
     errno = 0;
-    const long long size = CopyRest(system, from.get(), descriptor);
-    if (size < 0 || !system.CutToLength(descriptor, static_cast<unsigned long long>(size)) || !system.SyncFile(descriptor)) {
+    const long long size = CopyRest(system, from.get(), descriptor, nullptr, content.oldContent.Length());
+    if (size < 0 || static_cast<unsigned long long>(size) != content.oldContent.Length()
+        || !system.CutToLength(descriptor, static_cast<unsigned long long>(size)) || !system.SyncFile(descriptor)) {
         const int error = errno;
         system.CloseFile(descriptor);
         ThrowWriteError(shownPath, error != 0 ? error : EIO);
@@ -270,7 +519,7 @@ void RollBack(files::System& system, const std::string& target, const std::strin
     if (system.CloseFile(descriptor) != 0)
         ThrowWriteError(shownPath, errno);
     from.reset();
-    RemoveJournal(system, prefix);
+    RemoveJournal(system, prefix, target, false);
 }
 
 bool HasInterruptedSave(const std::string& path, files::System& system)
@@ -279,7 +528,7 @@ bool HasInterruptedSave(const std::string& path, files::System& system)
     return !journal.name.empty() && !journal.foreign;
 }
 
-bool RecoverInterruptedSave(const std::string& path, SaveObserver& observer, files::System& system)
+bool RecoverInterruptedSave(const std::string& path, SaveObserver& observer, files::System& system, bool forWriting)
 {
     const std::string target = system.FollowLinks(path);
     const Journal journal = FoundJournal(system, target);
@@ -289,10 +538,35 @@ bool RecoverInterruptedSave(const std::string& path, SaveObserver& observer, fil
         SayLeftAlone(journal, observer);
         return false;
     }
-    const files::DeferredSignals deferred;
+    const auto leaveAlone = [&](const std::string& why) {
+        const std::string text = "The rollback journal \"" + journal.name + "\" was left alone: " + why + ". It was not applied to \""
+            + path + "\", which is not saved while it is there; it may hold a copy of the file from before an interrupted save. "
+            + "Remove it to save the file again";
+        if (forWriting)
+            throw Error(text);
+        observer.Notice(text);
+        return false;
+    };
     const std::string prefix = journal.name.substr(0, journal.name.size() - std::string("journal").size());
+    const std::string distrust = Distrust(system, journal.name, target);
+    if (!distrust.empty())
+        return leaveAlone(distrust);
+    JournalContent content;
+    if (!ReadJournal(system, journal.name, content))
+        return leaveAlone("it is not a whole rollback journal of this program");
+    const ContentDigest now = DigestOfFile(system, target, path);
+    if (now == content.newContent || now == content.oldContent) {
+        // The save finished before its journal went, or never touched the file: nothing to put back.
+        const files::DeferredSignals deferred;
+        RemoveJournal(system, prefix, target, false);
+        RemoveAllSideFiles(system, prefix, content.recorded, target);
+        return false;
+    }
+    if (now.Length() != content.newContent.Length() && now.Length() != content.oldContent.Length())
+        return leaveAlone("the file has changed since the save it was made for");
+    const files::DeferredSignals deferred;
     RollBack(system, target, prefix, path);
-    RemoveSideFiles(system, prefix);
+    RemoveAllSideFiles(system, prefix, content.recorded, target);
     observer.Notice("\"" + path + "\" was left half written by an interrupted save; its previous content has been put back");
     return true;
 }
@@ -307,7 +581,7 @@ void RecoverBeforeReading(const std::string& path, SaveObserver& observer, files
         return;
     }
     const FileLock lock(path, observer, system);
-    RecoverInterruptedSave(path, observer, system);
+    RecoverInterruptedSave(path, observer, system, false);
 }
 
 } // namespace optswitch

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/save/content_digest.h"
 #include "core/save_observer.h"
 #include "core/system/system.h"
 
@@ -14,12 +15,27 @@ namespace optswitch {
 // power lost) while the file may be half written: the next open puts the old content back.
 //
 // Side files (a journal, and the new content waiting to be copied in) lie in the user's state
-// folder, named after the file's identity (device and file number): "DEVICE-NUMBER.optswitch-journal",
+// folder, named after the file's number on its disk (inode, file index): "NUMBER.optswitch-journal",
 // so that every name of the file (hard links, any spelling of the path, symlinked folders) finds
-// them. Only where no state folder can be made do they lie beside the file: ".NAME.optswitch-journal".
-// The journal records the full path the save was made through; one found by identity is rolled
-// back only when that path still leads to the file or is the path opened, so a file that got the
-// number of a deleted one is never rolled back to that one's content.
+// them, whatever device number the disk has today. A copy of the journal lies beside the name the
+// save was made through, ".NAME.optswitch-journal", so that an open through that name finds it
+// whatever the home folder of the user who opens it. The journal records the full path the save
+// was made through; one found by number is rolled back only when that path still leads to the
+// file or is the path opened, so a file that got the number of a deleted one, or a file of the
+// same number on another disk, is never rolled back to that one's content.
+//
+// A journal cannot lie. Its layout: the line "optswitch rollback journal 3", the path and a NUL
+// byte, the line "new LENGTH CHECKSUM" (the new content's, 16 hexadecimal digits each), the old
+// content, and last the line "old LENGTH CHECKSUM" after a line break of its own (the old
+// content's). It is applied only when
+//  - it belongs to the user running this program, who also owns the file (or is the superuser),
+//    no one else may write it, it has no other name, and its folder is that user's or the
+//    superuser's and no one else may replace files in it (a folder with the sticky bit passes);
+//  - it is whole: its old content has the recorded length and checksum;
+//  - the file is a torn product of its save: neither the old nor the new content (those only drop
+//    the journal), and as long as one of the two.
+// Otherwise it is left alone, and said so: where it is, what it is and that removing it lets the
+// file be saved again. A save refuses the file until then; a reader reads the file as it is.
 
 // The name prefix of the side files of the file `target` (its symlinks followed), beside it or in
 // the state folder (the file must exist for that); the journal is the prefix followed by "journal", the temporary files by six
@@ -27,11 +43,17 @@ namespace optswitch {
 std::string SideFilePrefix(files::System& system, const std::string& target, bool besideFile, bool createStateFolder = true);
 std::string JournalOf(const std::string& prefix);
 
-// Copies the old content of `target` into a new journal for the side files at `prefix` and makes
-// it durable. Throws the create or write error.
-void WriteJournal(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath);
-// Removes the journal once the new content is durable.
-void RemoveJournal(files::System& system, const std::string& prefix);
+// Copies the old content of `target` into a new journal for the side files at `prefix`, with the
+// new content's digest, and makes it durable; for a journal in the state folder, a copy beside the
+// file's name too (unless that folder takes no new file), so that an open through that name finds
+// one whatever the user's home folder. Throws the create or write error, having removed what it
+// wrote; an existing journal of the same name is never replaced.
+void WriteJournal(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath,
+    const ContentDigest& newContent);
+// Removes the journal at `prefix` and its copy beside `target`'s name (or, for one beside the
+// name, its copy in the state folder) once the new content is durable. `ownSave`: called by the
+// save that wrote them, which knows that its copy lies beside `target`.
+void RemoveJournal(files::System& system, const std::string& prefix, const std::string& target, bool ownSave);
 // Puts the old content from the journal back into `target`, syncs it and removes the journal.
 // Throws the write error; the journal then stays for the next attempt.
 void RollBack(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath);
@@ -40,8 +62,11 @@ void RollBack(files::System& system, const std::string& target, const std::strin
 bool HasInterruptedSave(const std::string& path, files::System& system = files::System::Native());
 // For a caller that holds the file's save lock: rolls the file at `path` back to its whole old
 // content when a cut-off save left a journal, and tells the observer. Returns whether it did.
-// A journal in the state folder made for another file is left alone, and that is said too.
-bool RecoverInterruptedSave(const std::string& path, SaveObserver& observer, files::System& system = files::System::Native());
+// A journal in the state folder made for another file is left alone, and that is said too. A
+// journal that is left alone for any other reason (see above) throws an Error that says so when
+// the caller is to write the file, and is a notice for a reader.
+bool RecoverInterruptedSave(const std::string& path, SaveObserver& observer, files::System& system = files::System::Native(),
+    bool forWriting = true);
 // The same for a reader: takes the file's save lock first, only when there is a journal.
 void RecoverBeforeReading(const std::string& path, SaveObserver& observer, files::System& system = files::System::Native());
 

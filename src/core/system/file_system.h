@@ -47,6 +47,9 @@ int CloseFile(int descriptor);
 void RemoveFile(const std::string& path);
 // Puts `temporary` in the place of `target` in one step; on failure, the system's reason.
 bool PutInPlace(const std::string& temporary, const std::string& target, std::string& reason);
+// The user this process runs as, in the numbers FileFacts::owner uses; -1 where files carry no
+// such number (Windows: their rights are in their ACL).
+long long CurrentUser();
 // Whether an error from CreateUniqueFile means that the folder takes no new files.
 bool MeansFolderIsClosed(int error);
 

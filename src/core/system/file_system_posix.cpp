@@ -180,6 +180,11 @@ bool PutInPlace(const std::string& temporary, const std::string& target, std::st
     return false;
 }
 
+long long CurrentUser()
+{
+    return static_cast<long long>(::geteuid());
+}
+
 bool MeansFolderIsClosed(int error)
 {
     return error == EACCES || error == EPERM || error == EROFS;

@@ -451,6 +451,11 @@ bool FinishHalfReplacement(const std::wstring& replaced, const std::wstring& rep
     return false;
 }
 
+long long CurrentUser()
+{
+    return -1;
+}
+
 bool MeansFolderIsClosed(int error)
 {
     return error == FromSystemError(ERROR_ACCESS_DENIED);
