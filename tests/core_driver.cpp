@@ -17,6 +17,8 @@
 #include "core/whole_file_save.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,6 +28,7 @@
 
 #ifdef _WIN32
 #include "core/system/half_replacement_windows.h"
+#include "core/system/system.h"
 
 #include <windows.h>
 #else
@@ -536,6 +539,109 @@ TEST_CASE("half replacement leaves one version under the name")
     CHECK(!files::FinishHalfReplacement(replaced, replacement, backup, reason));
     CHECK(ReadBytes(profile.file) == std::string("older\r\n"));
     CHECK(NamesIn(profile.ProfileFolder()) == (std::vector<std::string> {"Alpha.PLR"}));
+}
+
+// What the next open through the system layer reads of a file, and whether it found it.
+std::string OpenedBytes(const std::string& path, bool& found)
+{
+    std::string reason;
+    std::FILE* file = files::System::Native().OpenForReading(path, reason);
+    found = file != nullptr;
+    std::string bytes;
+    for (int c; file && (c = std::fgetc(file)) != EOF;)
+        bytes += static_cast<char>(c);
+    if (file)
+        std::fclose(file);
+    return bytes;
+}
+
+// A save killed between ReplaceFile's two renames (or whose own finishing failed) leaves the old
+// file under the backup name, the new one under its temporary name and nothing under the file's
+// name. The next open by any process finishes it, under the save lock that the backup's file
+// carries; while a live save holds that lock, the open waits for it instead.
+TEST_CASE("the next open finishes a replacement that a gone save left half done")
+{
+    OneProfile profile("Alpha", "old\r\n");
+    const std::string temporary = profile.ProfileFolder() + ".Alpha.PLR.optswitch-123456";
+    const std::string backup = profile.ProfileFolder() + ".Alpha.PLR.optswitch-12345~";
+    struct Case {
+        const char* name;
+        bool newFileThere;  // the new file is still under its temporary name
+        bool liveSaveHolds; // a live save holds the lock for a moment
+        const char* read;   // what the open reads
+    };
+    for (const Case& test : {Case {"the new file is put in place", true, false, "new\r\n"},
+             Case {"without the new file the old one goes back", false, false, "old\r\n"},
+             Case {"a live save's lock is waited for", true, true, "new\r\n"}}) {
+        INFO(test.name);
+        WriteBytes(profile.file, "old\r\n");
+        if (test.newFileThere)
+            WriteBytes(temporary, "new\r\n");
+        REQUIRE(MoveFileW(PathOf(profile.file).c_str(), PathOf(backup).c_str()));
+        HANDLE holder = INVALID_HANDLE_VALUE;
+        OVERLAPPED where {};
+        where.OffsetHigh = files::SaveLockOffsetHigh;
+        if (test.liveSaveHolds) {
+            holder = CreateFileW(PathOf(backup).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                OPEN_EXISTING, 0, nullptr);
+            REQUIRE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where));
+        }
+        std::thread release([&] {
+            if (holder == INVALID_HANDLE_VALUE)
+                return;
+            Sleep(300);
+            // Still half done while the lock is held: nobody else finished it.
+            CHECK(!fs::exists(PathOf(profile.file)));
+            UnlockFileEx(holder, 0, 1, 0, &where);
+            CloseHandle(holder);
+        });
+        bool found = false;
+        const std::string read = OpenedBytes(profile.file, found);
+        release.join();
+        CHECK(found);
+        CHECK(read == test.read);
+        CHECK(ReadBytes(profile.file) == test.read);
+        CHECK(NamesIn(profile.ProfileFolder()) == (std::vector<std::string> {"Alpha.PLR"}));
+    }
+}
+
+// The sweep of leftovers removes what IsAbandoned calls abandoned; it must never take a file that
+// a live save still uses, nor the old file of a replacement left half done, the only copy of the
+// old content then.
+TEST_CASE("only a leftover that nobody uses counts as abandoned")
+{
+    OneProfile profile("Alpha", "old\r\n");
+    files::System& system = files::System::Native();
+    const std::string side = profile.ProfileFolder() + ".Alpha.PLR.optswitch-654321";
+    WriteBytes(side, "new\r\n");
+    CHECK(system.IsAbandoned(side));
+    {
+        // A live in-place save copies from its side file through a handle that shares everything.
+        const HandleCloser reading {CreateFileW(PathOf(side).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, 0, nullptr)};
+        CHECK(!system.IsAbandoned(side));
+    }
+    CHECK(system.IsAbandoned(side));
+
+    const std::string backup = profile.ProfileFolder() + ".Alpha.PLR.optswitch-65432~";
+    REQUIRE(MoveFileW(PathOf(profile.file).c_str(), PathOf(backup).c_str()));
+    CHECK(!system.IsAbandoned(backup)); // nothing under Alpha.PLR: the only copy of the old content
+    WriteBytes(profile.file, "new\r\n");
+    CHECK(system.IsAbandoned(backup)); // the file is back under its name: a leftover
+    CHECK(!system.IsAbandoned(profile.ProfileFolder() + ".Alpha.PLR.optswitch-000000"));
+}
+
+// The folder's flush is what makes a rename or a removal durable; it once did nothing and said
+// yes, whatever the folder.
+TEST_CASE("a folder sync flushes the folder or fails")
+{
+    OneProfile profile("Alpha", "old\r\n");
+    files::System& system = files::System::Native();
+    CHECK(system.SyncFolder(profile.ProfileFolder()));
+    CHECK(system.SyncFolder(profile.ProfileFolder().substr(0, profile.ProfileFolder().size() - 1)));
+    errno = 0;
+    CHECK(!system.SyncFolder(profile.ProfileFolder() + "missing\\"));
+    CHECK(errno != 0);
 }
 
 #endif

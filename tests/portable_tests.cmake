@@ -79,6 +79,12 @@ if(WIN32)
   set_tests_properties(e2e_cli PROPERTIES
     ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix" TIMEOUT 600)
   optswitch_test_label(e2e_cli wine)
+  # A save killed half-way through ReplaceFile, finished by the next run of the program.
+  add_test(NAME e2e_half_replacement_windows COMMAND bash ${PROJECT_SOURCE_DIR}/tests/e2e_half_replacement_windows.sh
+    $<TARGET_FILE:optswitch-cli>)
+  set_tests_properties(e2e_half_replacement_windows PROPERTIES
+    ENVIRONMENT "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix" TIMEOUT 120)
+  optswitch_test_label(e2e_half_replacement_windows wine)
 endif()
 
 # The text module, and config.ini and profile files as Windows editors write them.

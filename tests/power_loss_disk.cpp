@@ -340,6 +340,8 @@ bool PowerLossDisk::AllDurable() const
 std::FILE* PowerLossDisk::OpenForReading(const std::string& path, std::string& reason, unsigned long long* size)
 {
     Record("OpenForReading", path);
+    if (windows_)
+        FinishHalfReplacement(path);
     const std::size_t node = Find(path);
     if (node == None || nodes_[node].folder) {
         reason = node == None ? SystemReason(ENOENT) : "Is a directory";
@@ -558,12 +560,17 @@ bool PowerLossDisk::PutInPlace(const std::string& temporary, const std::string& 
         return false;
     }
     if (windows_ && replaced == None) {
-        // Written through: the volume's log, every step before this one included, is on the disk.
-        ApplyStep(nodes_[to].entries, LastPart(target), node, {}, None);
-        nodes_[from].entries.erase(LastPart(temporary));
-        for (Node& folder : nodes_) {
-            folder.durableEntries = folder.entries;
-            folder.pending.clear();
+        MoveWrittenThrough(from, LastPart(temporary), to, LastPart(target));
+    } else if (windows_ && from == to) {
+        // ReplaceFileW: the old file to the backup name (the temporary name with "~" for its last
+        // character), the new one to the file's name, then the backup removed; three steps, any
+        // first part of which a power loss may keep.
+        std::string backup = LastPart(temporary);
+        backup.back() = '~';
+        for (const EntryStep& step : {EntryStep {backup, replaced, LastPart(target)}, EntryStep {LastPart(target), node, LastPart(temporary)},
+                 EntryStep {backup, None, {}}}) {
+            ApplyStep(nodes_[to].entries, step.name, step.node, step.alsoRemoved, None);
+            nodes_[to].pending.push_back(step);
         }
     } else if (from == to) {
         ApplyStep(nodes_[to].entries, LastPart(target), node, LastPart(temporary), None);
@@ -575,6 +582,54 @@ bool PowerLossDisk::PutInPlace(const std::string& temporary, const std::string& 
     }
     Changed();
     return true;
+}
+
+void PowerLossDisk::MoveWrittenThrough(std::size_t from, const std::string& fromName, std::size_t to, const std::string& toName)
+{
+    // Written through: the volume's log, every step before this one included, is on the disk.
+    ApplyStep(nodes_[to].entries, toName, nodes_[from].entries.at(fromName), {}, None);
+    nodes_[from].entries.erase(fromName);
+    for (Node& folder : nodes_) {
+        folder.durableEntries = folder.entries;
+        folder.pending.clear();
+    }
+}
+
+void PowerLossDisk::FinishHalfReplacement(const std::string& path)
+{
+    // As the Windows implementation's open does (every lock is granted here, so the save that left
+    // the backup is gone): nothing under the name, a backup of it there: the one temporary file
+    // that goes with the backup is moved in (written through), else the backup goes back; then the
+    // backup is removed, a removal taken here as not yet durable.
+    const std::size_t folder = FolderNode(path);
+    if (folder == None || Find(path) != None)
+        return;
+    std::string prefix = ".";
+    prefix += LastPart(path);
+    prefix += ".optswitch-";
+    for (const auto& [name, node] : std::map<std::string, std::size_t>(nodes_[folder].entries)) {
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 || name.back() != '~')
+            continue;
+        std::string replacement;
+        int candidates = 0;
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            std::string candidate = name;
+            candidate.back() = digit;
+            if (nodes_[folder].entries.count(candidate) != 0) {
+                replacement = candidate;
+                ++candidates;
+            }
+        }
+        const bool newFile = candidates == 1; // of two, neither is known to be the new one
+        Record("FinishHalfReplacement", path);
+        MoveWrittenThrough(folder, newFile ? replacement : name, folder, LastPart(path));
+        if (newFile) {
+            nodes_[folder].entries.erase(name);
+            nodes_[folder].pending.push_back({name, None, {}});
+        }
+        Changed();
+        return;
+    }
 }
 
 void PowerLossDisk::RemoveFile(const std::string& path)
@@ -593,8 +648,6 @@ bool PowerLossDisk::SyncFolder(const std::string& folder)
     Record("SyncFolder", folder);
     if (SyncFails("SyncFolder"))
         return false;
-    if (windows_)
-        return true;
     const std::size_t node = Find(folder);
     if (node == None || !nodes_[node].folder) {
         errno = ENOENT;

@@ -62,12 +62,14 @@ public:
     // system that broke StateFolder's promise would leave.
     void StateFolderNotDurable() { stateFolderDurable_ = false; }
     void SetCapacity(unsigned long long bytes) { capacity_ = bytes; }
-    // What the Windows implementation gets from NTFS: SyncFolder does nothing (there is nothing to
-    // open and flush); a rename to a new name is taken as written through (MOVEFILE_WRITE_THROUGH:
-    // the volume's log, and with it every step before, on the disk when it returns; the
-    // documentation promises that only for a move done as a copy and a delete, so this is the kind
-    // reading); a replacement of an existing file (ReplaceFileW), a removal and a new folder are not
-    // durable.
+    // What the Windows implementation gets from NTFS: a rename to a new name is taken as written
+    // through (MOVEFILE_WRITE_THROUGH: the volume's log, and with it every step before, on the disk
+    // when it returns; the documentation promises that only for a move done as a copy and a delete,
+    // so this is the kind reading); a replacement of an existing file (ReplaceFileW), a removal and
+    // a new folder are not durable until SyncFolder flushes the folder's handle, which makes that
+    // folder's steps durable (taken narrowly: NTFS writes its whole log up to them). A replacement
+    // is ReplaceFileW's steps: the old file to a backup name, the new one in, the backup removed;
+    // an open that finds the first step alone finishes it, as the Windows implementation does.
     void WindowsSemantics()
     {
         windows_ = true;
@@ -152,6 +154,8 @@ private:
     void Record(const char* name, const std::string& path, std::size_t node = 0);
     void Changed() const;
     bool SyncFails(const char* call); // counts the call; true (errno set) when it is to fail
+    void MoveWrittenThrough(std::size_t from, const std::string& fromName, std::size_t to, const std::string& toName);
+    void FinishHalfReplacement(const std::string& path);
     unsigned long long Used() const;
     bool Grow(Node& node, std::size_t size); // false with ENOSPC when there is no room
     std::size_t Links(std::size_t node) const;

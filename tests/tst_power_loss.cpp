@@ -30,6 +30,7 @@
 #include <doctest/doctest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
@@ -145,8 +146,14 @@ std::string Open(PowerLossDisk& disk, const std::string& name)
 {
     Quiet quiet;
     RecoverBeforeReading(name, quiet, disk);
-    if (!disk.Exists(name))
-        throw std::runtime_error("no file under the name");
+    if (!disk.Exists(name)) {
+        // The open itself may find the file again (it finishes a replacement left half done).
+        std::string reason;
+        std::FILE* file = disk.OpenForReading(name, reason, nullptr);
+        if (!file)
+            throw std::runtime_error("no file under the name: " + reason);
+        std::fclose(file);
+    }
     return disk.Bytes(name);
 }
 
@@ -335,8 +342,9 @@ TEST_CASE("a failed sync fails the save before anything depends on it")
     // A sync that reports an error has made nothing durable: the save must not go on as if it had
     // (no overwrite after a failed sync of the journal or its folder) nor report success, and
     // whatever a power loss then leaves must still open as the old content or the new.
-    for (const Path path : {Path::Atomic, Path::InPlaceStateFolder}) {
-        const Setup setup {path, 0, true};
+    for (const auto& [path, windows] : {std::pair {Path::Atomic, false}, std::pair {Path::InPlaceStateFolder, false},
+             std::pair {Path::Atomic, true}, std::pair {Path::InPlaceStateFolder, true}}) {
+        const Setup setup {path, 0, true, windows};
         const Contents contents = ContentsOf(setup);
         PowerLossDisk clean = MakeDisk(setup);
         Save(clean, MainName, true);
@@ -356,6 +364,7 @@ TEST_CASE("a failed sync fails the save before anything depends on it")
         for (const auto& [call, calls] : count) {
             for (std::size_t nth = 0; nth < calls; ++nth) {
                 CAPTURE(std::string(NameOf(path)));
+                CAPTURE(windows);
                 CAPTURE(call);
                 CAPTURE(nth);
                 PowerLossDisk disk = MakeDisk(setup);
@@ -371,7 +380,7 @@ TEST_CASE("a failed sync fails the save before anything depends on it")
                         tally.Add(CheckCrashState(state, Names(setup), contents, false), stepNames[step]);
             }
         }
-        const std::string report = tally.Report(std::string(NameOf(path)) + " with each sync failing in turn");
+        const std::string report = tally.Report(std::string(NameOf(path)) + (windows ? ", on NTFS's terms," : "") + " with each sync failing in turn");
         MESSAGE(report);
         CHECK_MESSAGE(tally.failed == 0, report);
     }
@@ -402,8 +411,12 @@ TEST_CASE("a file of two names is not saved in place where no state folder can b
 
 TEST_CASE("a power loss while an interrupted save is put back leaves the old content or the new")
 {
-    for (const std::size_t paddingLines : {std::size_t(0), LargePadding}) {
-        const Setup setup {Path::InPlaceStateFolder, paddingLines, true};
+    // On NTFS's terms the small profile alone: the large one adds no other kind of step, and the
+    // suite must stay within its time under Wine.
+    for (const auto& [paddingLines, windows] :
+        {std::pair {std::size_t(0), false}, std::pair {LargePadding, false}, std::pair {std::size_t(0), true}}) {
+        CAPTURE(windows);
+        const Setup setup {Path::InPlaceStateFolder, paddingLines, true, windows};
         const Contents contents = ContentsOf(setup);
         std::vector<PowerLossDisk> interrupted;
         RunPath(setup, &interrupted);
@@ -422,7 +435,7 @@ TEST_CASE("a power loss while an interrupted save is put back leaves the old con
                     tally.Add(CheckCrashState(state, Names(setup), contents, false), stepNames[step]);
         }
         const std::string report = tally.Report("recovery of " + std::to_string(interrupted.size()) + " interrupted saves, "
-            + std::to_string(paddingLines + 4) + " lines");
+            + std::to_string(paddingLines + 4) + " lines" + (windows ? ", on NTFS's terms" : ""));
         MESSAGE(report);
         CHECK_MESSAGE(tally.failed == 0, report);
     }
@@ -547,15 +560,22 @@ TEST_CASE("a file under a journal's name that is no journal of this program is n
     }
 }
 
-// Not a test yet: the count of crash states that the save fails on NTFS as the Windows
-// implementation uses it (its SyncFolder does nothing, so a replacement and the journal's removal
-// are not durable when the save reports success). Run with --no-skip; it becomes a test once the
-// Windows implementation makes those steps durable.
-TEST_CASE("on NTFS's terms" * doctest::skip())
+TEST_CASE("no power loss on NTFS's terms leaves a torn file, or undoes a finished save")
 {
-    for (const Path path : {Path::Atomic, Path::InPlaceStateFolder}) {
-        const Tally tally = RunPath({path, 0, true, true});
-        MESSAGE(tally.Report(std::string(NameOf(path)) + ", on NTFS's terms"));
-        CHECK(tally.failed == 0);
+    // The same on the semantics that the Windows implementation gets from NTFS (see
+    // PowerLossDisk::WindowsSemantics). When its folder sync did nothing, a replacement and the
+    // journal's removal were not durable when the save reported success: 2 of 13 atomic and 2 of 92
+    // in-place crash states came back with the old content after the save had succeeded. A power
+    // loss between ReplaceFileW's two renames leaves nothing under the file's name; the open
+    // finishes that replacement (without that, 1 of 16 atomic states: "no file under the name").
+    for (const std::size_t paddingLines : {std::size_t(0), LargePadding}) {
+        for (const Path path : {Path::Atomic, Path::InPlaceStateFolder}) {
+            CAPTURE(paddingLines);
+            const Tally tally = RunPath({path, paddingLines, true, true});
+            const std::string report = tally.Report(std::string(NameOf(path)) + ", " + std::to_string(paddingLines + 4) + " lines, on NTFS's terms");
+            MESSAGE(report);
+            CHECK_MESSAGE(tally.failed == 0, report);
+            CHECK(tally.states > tally.steps);
+        }
     }
 }

@@ -2,6 +2,10 @@
 #include "core/system/file_sync.h"
 
 #ifdef _WIN32
+#include "core/errors.h"
+#include "core/wide_text.h"
+
+#include <cerrno>
 #include <io.h>
 #include <windows.h>
 #else
@@ -24,10 +28,31 @@ void StartWriteBack(int, std::uint64_t, std::uint64_t)
 {
 }
 
-bool SyncFolder(const std::string&)
+bool SyncFolder(const std::string& folder)
 {
-    // NTFS makes a completed rename durable on its own.
-    return true;
+    // A rename, a new entry or a removal is a change of the folder's index, which NTFS logs and
+    // writes back later: a power loss before that may bring the old entries back. Flushing the
+    // folder's own handle writes its index and the volume's log up to that change. The flush needs
+    // a handle that may write (here: add a file, the right a save has in any folder it puts a file
+    // in; else add a folder); a folder opened for reading cannot be flushed.
+    const std::wstring name = WidePath(folder);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (const DWORD access : {DWORD {FILE_ADD_FILE}, DWORD {FILE_ADD_SUBDIRECTORY}}) {
+        handle = CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED)
+            break;
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = FromSystemError(GetLastError());
+        return false;
+    }
+    const bool flushed = FlushFileBuffers(handle) != 0;
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    if (!flushed)
+        errno = FromSystemError(error);
+    return flushed;
 }
 
 #else

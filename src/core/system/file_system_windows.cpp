@@ -3,6 +3,7 @@
 #include "core/paths.h"
 
 #include "core/errors.h"
+#include "core/system/file_sync.h"
 #include "core/system/half_replacement_windows.h"
 #include "core/wide_text.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
+#include <vector>
 #include <windows.h>
 
 // Every name goes to the system through the wide functions, as a "\\?\" path (see WidePath): any
@@ -112,6 +114,75 @@ bool ReplacementInProgress(const std::wstring& path)
     return true;
 }
 
+bool Move(const std::wstring& from, const std::wstring& to);
+
+// The temporary file that goes with a backup name: the same name with a digit for the "~"; empty
+// unless exactly one is there.
+std::wstring ReplacementOf(const std::wstring& backup)
+{
+    std::wstring found;
+    for (wchar_t digit = L'0'; digit <= L'9'; ++digit) {
+        const std::wstring candidate = backup.substr(0, backup.size() - 1) + digit;
+        const DWORD attributes = GetFileAttributesW(candidate.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        if (!found.empty())
+            return {};
+        found = candidate;
+    }
+    return found;
+}
+
+// A save that stopped between ReplaceFile's two renames (killed, or its own finishing failed)
+// leaves the old file under a backup name, the new one under its temporary name, and nothing under
+// the file's own name. That save's lock was on the old file, which the backup name leads to now:
+// whoever takes that lock knows that the save is gone, and finishes the replacement for it,
+// holding the lock: the new file goes in place where it can be moved (it was synced before the
+// replacement began), else the old one goes back. A backup whose lock is held belongs to a live
+// save, which is waited for. Returns whether something is under the file's name again.
+bool FinishAbandonedReplacement(const std::wstring& path)
+{
+    const auto separator = path.find_last_of(L'\\');
+    if (separator == std::wstring::npos)
+        return false;
+    const std::wstring folder = path.substr(0, separator + 1);
+    const std::wstring pattern = folder + L"." + path.substr(separator + 1) + L".optswitch-*~";
+    std::vector<std::wstring> backups;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    do
+        backups.push_back(folder + entry.cFileName);
+    while (FindNextFileW(search, &entry));
+    FindClose(search);
+
+    for (const std::wstring& backup : backups) {
+        const HANDLE held = CreateFileW(backup.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (held == INVALID_HANDLE_VALUE)
+            continue;
+        OVERLAPPED where {};
+        where.OffsetHigh = SaveLockOffsetHigh;
+        if (!LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
+            CloseHandle(held);
+            continue;
+        }
+        if (NothingThere(path)) {
+            const std::wstring replacement = ReplacementOf(backup);
+            std::string reason;
+            if (replacement.empty() || !FinishHalfReplacement(path, replacement, backup, reason))
+                Move(backup, path);
+            SyncFolder(Utf8Text(folder));
+        }
+        UnlockFileEx(held, 0, 1, 0, &where);
+        CloseHandle(held);
+        if (!NothingThere(path))
+            return true;
+    }
+    return false;
+}
+
 // Opens the file as `open` does (true on success, GetLastError set otherwise). While another
 // save of the file has its name empty for a moment, "not found" is not the answer: the open is
 // tried again until the new file is in place, for at most the save lock's patience. Only when no
@@ -130,7 +201,8 @@ bool OpenThroughReplacement(const std::wstring& path, Open open)
             return false;
         if (ReplacementInProgress(path)) {
             lookedOnce = false;
-            Sleep(1);
+            if (!FinishAbandonedReplacement(path))
+                Sleep(1);
         } else if (lookedOnce) {
             SetLastError(error);
             return false;
