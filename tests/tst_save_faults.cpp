@@ -272,14 +272,25 @@ const std::string OtherContentSaved = "# another program wrote this\r\nA=\"1\"\r
 enum class Writer { InPlace,
     ByRename };
 
-void WriteAsOtherProgram(const std::string& path, Writer writer, const std::string& content = OtherContent)
+// Returns whether the write went through: Windows refuses a rename over a file that a save holds
+// open, and the other program then gets that error instead.
+bool WriteAsOtherProgram(const std::string& path, Writer writer, const std::string& content = OtherContent)
 {
     if (writer == Writer::InPlace) {
         testfiles::WriteBytes(path, content);
-        return;
+        return true;
     }
     testfiles::WriteBytes(path + ".other", content);
-    std::filesystem::rename(std::filesystem::u8path(path + ".other"), std::filesystem::u8path(path));
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::u8path(path + ".other"), std::filesystem::u8path(path), error);
+    if (!error)
+        return true;
+#ifdef _WIN32
+    std::filesystem::remove(std::filesystem::u8path(path + ".other"));
+    return false;
+#else
+    throw std::filesystem::filesystem_error("the other program's rename", error);
+#endif
 }
 
 } // namespace
@@ -304,9 +315,10 @@ TEST_CASE("another program's write at any moment of a save is merged, or comes a
                 CAPTURE(calls[index].path);
                 const Fixture fixture(mode);
                 RecordingSystem system;
+                bool otherWrote = true;
                 system.BeforeEachCall([&](std::size_t at, const RecordingSystem::Call&) {
                     if (at == index)
-                        WriteAsOtherProgram(fixture.path, writer);
+                        otherWrote = WriteAsOtherProgram(fixture.path, writer);
                 });
                 Quiet quiet;
                 {
@@ -315,7 +327,9 @@ TEST_CASE("another program's write at any moment of a save is merged, or comes a
                 }
                 // Before the commit the other program's content is read and merged; after it, that
                 // content stays as written.
-                CHECK(testfiles::ReadBytes(fixture.path) == (index < commit ? OtherContentSaved : OtherContent));
+                const std::string expected = !otherWrote ? NewContent() : index < commit ? OtherContentSaved
+                                                                                         : OtherContent;
+                CHECK(testfiles::ReadBytes(fixture.path) == expected);
                 CHECK(StateFolderHoldsNothing(fixture));
                 CHECK(fixture.ProfileFolderEntries().size() == (mode == Mode::Atomic ? 1U : 2U));
             }
