@@ -62,6 +62,11 @@ optswitch_test(tst_save_faults SOURCES tst_save_faults.cpp recording_system.cpp)
 # The save and its recovery against a power loss at every step, on a disk in memory that knows what
 # is durable: every crash state opened through every name and saved again.
 optswitch_test(tst_power_loss SOURCES tst_power_loss.cpp power_loss_disk.cpp)
+if(WIN32)
+  # Under Wine every file operation of these two suites costs a round trip to the Wine server,
+  # and each runs some thousand saves.
+  set_tests_properties(tst_save_faults tst_power_loss PROPERTIES TIMEOUT 900)
+endif()
 
 # The window's logic with a recording view: no toolkit.
 if(TARGET optswitch_window)

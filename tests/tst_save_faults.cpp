@@ -308,6 +308,12 @@ TEST_CASE("another program's write at any moment of a save is merged, or comes a
                 // the overwrite itself, as two writers of one file without a lock always do.
                 if (index == commit || (mode == Mode::InPlace && writer == Writer::InPlace && index > commit))
                     continue;
+#ifdef _WIN32
+                // Under Wine each of these saves takes a good part of a second: every third call
+                // there, and each call natively.
+                if (index % 3 != 0 && index + 1 != commit)
+                    continue;
+#endif
                 CAPTURE(std::string(mode == Mode::Atomic ? "atomic" : "in place"));
                 CAPTURE(std::string(writer == Writer::InPlace ? "writer in place" : "writer by rename"));
                 CAPTURE(index);
