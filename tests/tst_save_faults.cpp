@@ -79,11 +79,20 @@ private:
     }
 };
 
+// A save on the real system that does not wait for the file to be quiet: the suites here write the
+// file and save it at once, and what they check is not that wait.
+void SaveNow(const std::string& path, const OptionStates& states)
+{
+    Quiet quiet;
+    SaveTransaction save(path, quiet, files::System::Native(), NoQuietPeriod);
+    SaveProfileFile(save, Table(), states);
+}
+
 // What a whole save of the old content writes, found by a save on the real system.
 std::string NewContent()
 {
     const Fixture fixture(Mode::Atomic);
-    SaveProfileFile(fixture.path, Table(), WantedStates());
+    SaveNow(fixture.path, WantedStates());
     return testfiles::ReadBytes(fixture.path);
 }
 
@@ -213,7 +222,7 @@ TEST_CASE("every call of a save that fails leaves the old content or the new, an
                 CHECK(fixture.ProfileFolderEntries().size() == (mode == Mode::Atomic ? 1U : 2U));
                 CHECK(StateFolderHoldsNothing(fixture));
             }
-            SaveProfileFile(fixture.path, Table(), WantedStates());
+            SaveNow(fixture.path, WantedStates());
             CHECK(testfiles::ReadBytes(fixture.otherName) == newContent);
             CHECK(fixture.ProfileFolderEntries().size() == (mode == Mode::Atomic ? 1U : 2U));
             CHECK(StateFolderHoldsNothing(fixture));
@@ -254,7 +263,7 @@ TEST_CASE("a save killed at any call leaves a file that the next open, by any na
             OptionStateList bothOff(2);
             bothOff.SetOff(0);
             bothOff.SetOff(1);
-            SaveProfileFile(fixture.path, Table(), bothOff);
+            SaveNow(fixture.path, bothOff);
             CHECK(testfiles::ReadBytes(fixture.otherName) == "# kept as it is\r\nA=\"0\"\r\nB=\"0\"\r\nrest=\"x\"\r\n");
             CHECK(StateFolderHoldsNothing(fixture));
             CHECK(fixture.ProfileFolderEntries().size() == (mode == Mode::Atomic ? 1U : 2U));
