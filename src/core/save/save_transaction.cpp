@@ -28,7 +28,23 @@ bool SameFile(const FileFingerprint& a, const FileFingerprint& b)
     return a.identity == b.identity && a.device == b.device && a.exists == b.exists;
 }
 
+SaveTiming& DefaultTiming()
+{
+    static SaveTiming timing;
+    return timing;
+}
+
 } // namespace
+
+SaveTiming DefaultSaveTiming()
+{
+    return DefaultTiming();
+}
+
+void SetDefaultSaveTiming(const SaveTiming& timing)
+{
+    DefaultTiming() = timing;
+}
 
 SaveTransaction::SaveTransaction(const std::string& path, SaveObserver& observer, files::System& system, Timing timing)
     : path_(path)

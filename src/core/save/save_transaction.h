@@ -20,6 +20,12 @@ struct SaveTiming {
     std::chrono::milliseconds patience {5000};
 };
 
+// The timing of a save that is given none: SaveTiming's own, unless the program sets another for
+// all of its saves (the unit test programs, which write a file and save it at once by the thousand,
+// take no quiet period; the programs and their end-to-end tests keep it).
+SaveTiming DefaultSaveTiming();
+void SetDefaultSaveTiming(const SaveTiming& timing);
+
 // One save of one file, from taking its lock to putting the new content in place.
 //
 // Calling sequence:
@@ -76,7 +82,7 @@ public:
     // another program holds its lock without progress for the whole patience, or keeps changing
     // the file for that long.
     explicit SaveTransaction(const std::string& path, SaveObserver& observer = NoticesToStandardError(),
-        files::System& system = files::System::Native(), Timing timing = {});
+        files::System& system = files::System::Native(), Timing timing = DefaultSaveTiming());
     SaveTransaction(const SaveTransaction&) = delete;
     SaveTransaction& operator=(const SaveTransaction&) = delete;
 
