@@ -74,8 +74,6 @@ install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${packaging}/optswitch-cli.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME optswitch-cli)
 install(FILES ${packaging}/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${packaging}/optswitch.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME optswitch)
 
 # The portable folder: only in the .tar.gz, never in a system install.
 install(TARGETS optswitch optswitch-cli RUNTIME DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)

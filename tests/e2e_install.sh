@@ -221,15 +221,7 @@ for program in optswitch optswitch-cli; do
   check "$program: linked without the marks there are only the C library's start-up files" \
     same_text "$(unmarked_objects "$program")" "Scrt1.o crti.o crtn.o "
   check "  the packaged $program names no DT_INIT or DT_FINI" bash -c '! readelf -d "$1" | grep -E "\((INIT|FINI)\)"' - "$binary"
-  # The window's fortifiable calls all write into memory from operator new (std::string,
-  # std::vector, new[]: libstdc++'s copies, readlink, fread), whose size GCC 12 cannot see, so
-  # _FORTIFY_SOURCE leaves no checked call in it for hardening-check to find, and no flag changes
-  # that (the package's lintian override says so too); optswitch-cli, built alike, has one
-  # (__snprintf_chk, into a buffer of known size). Every other property is checked in full.
-  exemptions=()
-  [ "$program" = optswitch ] && exemptions+=(--nofortify)
-  check "hardening-check passes on the packaged $program${exemptions:+ (${exemptions[*]})}" \
-    hardening-check --quiet "${exemptions[@]}" "$binary"
+  check "hardening-check passes on the packaged $program" hardening-check --quiet "$binary"
   check "  it holds no symbol table, debug information or compiler notes" \
     bash -c '! readelf -S "$1" | grep -E "\.(symtab|debug_[a-z]+|comment) "' - "$binary"
   check "  $program --version names the build's version" same_text "$("$binary" --version)" "$program $version"
