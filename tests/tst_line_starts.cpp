@@ -264,8 +264,10 @@ std::string KeyRichLines(std::uint32_t seed, std::size_t size)
         const std::uint32_t draw = findertest::NextRandom(seed) >> 8;
         bytes += leads[draw % 5];
         bytes += heads[(draw / 5) % std::size(heads)];
-        const char* const tail = tails[(draw / 200) % std::size(tails)];
-        bytes.append(tail, tail[0] == '\0' && tail[1] == '=' ? 3 : std::strlen(tail));
+        const std::size_t tailIndex = (draw / 200) % std::size(tails);
+        const char* const tail = tails[tailIndex];
+        // The last tail holds a NUL byte: its length is not strlen's.
+        bytes.append(tail, tailIndex + 1 == std::size(tails) ? 3 : std::strlen(tail));
         bytes += breaks[(draw / 2000) % 4];
     }
     return bytes;
