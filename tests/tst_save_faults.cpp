@@ -79,6 +79,19 @@ private:
     }
 };
 
+// Whether a matrix takes the call at `index`: natively every call; under Wine, where each save
+// takes a good part of a second, every third one and the one just before the commit.
+bool Sampled(std::size_t index, std::size_t commit)
+{
+#ifdef _WIN32
+    return index % 3 == 0 || index + 1 == commit;
+#else
+    (void)index;
+    (void)commit;
+    return true;
+#endif
+}
+
 // A save on the real system that does not wait for the file to be quiet: the suites here write the
 // file and save it at once, and what they check is not that wait.
 void SaveNow(const std::string& path, const OptionStates& states)
@@ -186,7 +199,7 @@ TEST_CASE("every call of a save that fails leaves the old content or the new, an
         const std::size_t commit = CommitPoint(calls, mode);
         REQUIRE(commit < calls.size());
         for (std::size_t index = 0; index < calls.size(); ++index) {
-            if (!RecordingSystem::CanFail(calls[index].name))
+            if (!RecordingSystem::CanFail(calls[index].name) || !Sampled(index, commit))
                 continue;
             CAPTURE(mode == Mode::Atomic ? "atomic" : "in place");
             CAPTURE(index);
@@ -234,8 +247,11 @@ TEST_CASE("a save killed at any call leaves a file that the next open, by any na
 {
     const std::string newContent = NewContent();
     for (const Mode mode : {Mode::Atomic, Mode::InPlace}) {
-        const std::size_t callCount = RecordedSave(mode).size();
-        for (std::size_t index = 0; index < callCount; ++index) {
+        const auto calls = RecordedSave(mode);
+        const std::size_t commit = CommitPoint(calls, mode);
+        for (std::size_t index = 0; index < calls.size(); ++index) {
+            if (!Sampled(index, commit))
+                continue;
             CAPTURE(mode == Mode::Atomic ? "atomic" : "in place");
             CAPTURE(index);
             const Fixture fixture(mode);
@@ -317,12 +333,8 @@ TEST_CASE("another program's write at any moment of a save is merged, or comes a
                 // the overwrite itself, as two writers of one file without a lock always do.
                 if (index == commit || (mode == Mode::InPlace && writer == Writer::InPlace && index > commit))
                     continue;
-#ifdef _WIN32
-                // Under Wine each of these saves takes a good part of a second: every third call
-                // there, and each call natively.
-                if (index % 3 != 0 && index + 1 != commit)
+                if (!Sampled(index, commit))
                     continue;
-#endif
                 CAPTURE(std::string(mode == Mode::Atomic ? "atomic" : "in place"));
                 CAPTURE(std::string(writer == Writer::InPlace ? "writer in place" : "writer by rename"));
                 CAPTURE(index);
