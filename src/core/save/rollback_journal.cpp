@@ -110,6 +110,20 @@ std::string StatePrefix(files::System& system, const FileIdentity& identity, boo
     return system.StateFolder(createStateFolder) + IdentityName(identity) + ".optswitch-";
 }
 
+// The prefix of `target`'s side files in the state folder; empty when the file or the state
+// folder is not there (no journal can be there then).
+std::string StatePrefixOf(files::System& system, const std::string& target)
+{
+    const FileIdentity identity = system.IdentityOf(target);
+    if (!identity.exists)
+        return {};
+    try {
+        return StatePrefix(system, identity, false);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 bool Exists(files::System& system, const std::string& path)
 {
     return system.Inspect(path).exists;
@@ -403,12 +417,7 @@ void RemoveAllSideFiles(files::System& system, const std::string& prefix, const 
     const std::string besideTarget = SideFilePrefix(system, target, true);
     if (besideTarget != prefix && besideTarget != besideRecorded)
         RemoveSideFiles(system, besideTarget);
-    const FileIdentity identity = system.IdentityOf(target);
-    std::string inState;
-    try {
-        inState = identity.exists ? StatePrefix(system, identity, false) : std::string();
-    } catch (const std::exception&) {
-    }
+    const std::string inState = StatePrefixOf(system, target);
     if (!inState.empty() && inState != prefix && system.Inspect(FolderOf(inState)).exists)
         RemoveSideFiles(system, inState);
 }
@@ -565,15 +574,10 @@ std::string CopyOf(files::System& system, const std::string& prefix, const std::
     const std::string journal = JournalOf(prefix);
     const std::string besideTarget = JournalOf(SideFilePrefix(system, target, true));
     if (journal == besideTarget) {
-        const FileIdentity identity = system.IdentityOf(target);
-        if (!identity.exists)
+        const std::string prefixInState = StatePrefixOf(system, target);
+        if (prefixInState.empty())
             return {};
-        std::string inState;
-        try {
-            inState = JournalOf(StatePrefix(system, identity, false));
-        } catch (const std::exception&) {
-            return {};
-        }
+        const std::string inState = JournalOf(prefixInState);
         return Exists(system, inState) && MadeFor(system, inState, target) ? inState : std::string();
     }
     const std::string recorded = RecordedPath(system, journal);
