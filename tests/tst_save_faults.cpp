@@ -142,11 +142,18 @@ std::size_t FindLast(const std::vector<RecordingSystem::Call>& calls, const std:
     return calls.size();
 }
 
+// The step that puts the new file under the profile's name: a swap of names where the file system
+// has one, a rename where it has not.
+std::size_t RenameOver(const std::vector<RecordingSystem::Call>& calls)
+{
+    return std::min(Find(calls, "SwapInPlace", "P.PLR"), Find(calls, "PutInPlace", "P.PLR"));
+}
+
 // The call from which on the file itself may hold the new content: the rename over it, or the
 // first overwrite of an in-place save.
 std::size_t CommitPoint(const std::vector<RecordingSystem::Call>& calls, Mode mode)
 {
-    return mode == Mode::Atomic ? Find(calls, "PutInPlace", "P.PLR") : Find(calls, "OpenForOverwrite", "P.PLR", Find(calls, "PutInPlace", "journal"));
+    return mode == Mode::Atomic ? RenameOver(calls) : Find(calls, "OpenForOverwrite", "P.PLR", Find(calls, "PutInPlace", "journal"));
 }
 
 bool StateFolderHoldsNothing(const Fixture& fixture)
@@ -160,7 +167,7 @@ bool StateFolderHoldsNothing(const Fixture& fixture)
 TEST_CASE("an atomic save syncs its new file before the rename and the folder after it")
 {
     const auto calls = RecordedSave(Mode::Atomic);
-    const std::size_t rename = Find(calls, "PutInPlace", "P.PLR");
+    const std::size_t rename = RenameOver(calls);
     REQUIRE(rename < calls.size());
     CHECK(FindLast(calls, "SyncFile", "") < rename);
     CHECK(Find(calls, "SyncFolder", "profiles/", rename) < calls.size());
@@ -331,12 +338,18 @@ TEST_CASE("another program's write at any moment of a save is merged, or comes a
         const auto calls = RecordedSave(mode);
         const std::size_t commit = CommitPoint(calls, mode);
         REQUIRE(commit < calls.size());
+        // Up to the last look at the file, another program's write is seen and merged. Where the
+        // names are swapped, that look is at the file the swap took out, so even a write right
+        // before the swap is merged; a plain rename would throw it away unseen. In place, it is the
+        // look right after the file is opened for the overwrite.
+        const bool swaps = calls[commit].name == "SwapInPlace";
+        const std::size_t lastLook = mode == Mode::Atomic ? commit : Find(calls, "FingerprintOf", "P.PLR", commit);
+        REQUIRE(lastLook < calls.size());
         for (const Writer writer : {Writer::InPlace, Writer::ByRename}) {
             for (std::size_t index = 0; index < calls.size(); ++index) {
-                // The call that puts the new content in place is where a write can still slip in:
-                // after the last look, before the rename. In place, a write meanwhile races with
-                // the overwrite itself, as two writers of one file without a lock always do.
-                if (index == commit || (mode == Mode::InPlace && writer == Writer::InPlace && index > commit))
+                // In place, a write in place after that look races with the overwrite itself, as
+                // two writers of one file without a lock always do.
+                if ((index == commit && mode == Mode::Atomic && !swaps) || (mode == Mode::InPlace && writer == Writer::InPlace && index > lastLook))
                     continue;
                 if (!Sampled(index, commit))
                     continue;
@@ -359,8 +372,8 @@ TEST_CASE("another program's write at any moment of a save is merged, or comes a
                 }
                 // Before the commit the other program's content is read and merged; after it, that
                 // content stays as written.
-                const std::string expected = !otherWrote ? NewContent() : index < commit ? OtherContentSaved
-                                                                                         : OtherContent;
+                const std::string expected = !otherWrote ? NewContent() : index <= lastLook ? OtherContentSaved
+                                                                                            : OtherContent;
                 CHECK(testfiles::ReadBytes(fixture.path) == expected);
                 CHECK(StateFolderHoldsNothing(fixture));
                 CHECK(fixture.ProfileFolderEntries().size() == (mode == Mode::Atomic ? 1U : 2U));
