@@ -17,6 +17,7 @@
 #include <doctest/doctest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -304,12 +305,20 @@ const std::string OtherContentSaved = "# another program wrote this\r\nA=\"1\"\r
 enum class Writer { InPlace,
     ByRename };
 
-// Returns whether the write went through: Windows refuses a rename over a file that a save holds
-// open, and the other program then gets that error instead.
+// Returns whether the write went through: Windows refuses a write to a file that a save holds
+// locked, and a rename over one it holds open, and the other program then gets that error instead.
 bool WriteAsOtherProgram(const std::string& path, Writer writer, const std::string& content = OtherContent)
 {
     if (writer == Writer::InPlace) {
+#ifdef _WIN32
+        try {
+            testfiles::WriteBytes(path, content);
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+#else
         testfiles::WriteBytes(path, content);
+#endif
         return true;
     }
     testfiles::WriteBytes(path + ".other", content);
@@ -329,11 +338,6 @@ bool WriteAsOtherProgram(const std::string& path, Writer writer, const std::stri
 
 TEST_CASE("another program's write at any moment of a save is merged, or comes after it, and is never undone")
 {
-#ifdef _WIN32
-    // Not under Wine for now: there this matrix did not finish within the suite's timeout, and why
-    // is not yet known. It runs natively, and the writers end to end run against the Linux build.
-    return;
-#endif
     for (const Mode mode : {Mode::Atomic, Mode::InPlace}) {
         const auto calls = RecordedSave(mode);
         const std::size_t commit = CommitPoint(calls, mode);
@@ -342,14 +346,21 @@ TEST_CASE("another program's write at any moment of a save is merged, or comes a
         // names are swapped, that look is at the file the swap took out, so even a write right
         // before the swap is merged; a plain rename would throw it away unseen. In place, it is the
         // look right after the file is opened for the overwrite.
-        const bool swaps = calls[commit].name == "SwapInPlace";
-        const std::size_t lastLook = mode == Mode::Atomic ? commit : Find(calls, "FingerprintOf", "P.PLR", commit);
+        const std::size_t rename = Find(calls, "PutInPlace", "P.PLR");
+        const bool swaps = rename == calls.size();
+        std::size_t lastLook = Find(calls, "FingerprintOf", "P.PLR", commit);
+        if (mode == Mode::Atomic)
+            for (lastLook = swaps ? commit : rename; !swaps && calls[lastLook].name != "FingerprintOf";)
+                --lastLook;
         REQUIRE(lastLook < calls.size());
         for (const Writer writer : {Writer::InPlace, Writer::ByRename}) {
             for (std::size_t index = 0; index < calls.size(); ++index) {
-                // In place, a write in place after that look races with the overwrite itself, as
-                // two writers of one file without a lock always do.
-                if ((index == commit && mode == Mode::Atomic && !swaps) || (mode == Mode::InPlace && writer == Writer::InPlace && index > lastLook))
+                // Without the swap, a write between the last look and the rename is lost, as it is
+                // to every program that replaces a file by a rename. In place, a write in place
+                // after that look races with the overwrite itself, as two writers of one file
+                // without a lock always do.
+                if ((mode == Mode::Atomic && !swaps && index > lastLook && index <= rename)
+                    || (mode == Mode::InPlace && writer == Writer::InPlace && index > lastLook))
                     continue;
                 if (!Sampled(index, commit))
                     continue;

@@ -185,11 +185,13 @@ bool FileReplacement::Commit(const StillAsRead& unchanged)
     descriptor_ = -1;
     if (closed != 0)
         FailWrite();
+    // Asked before the last look, which is then followed by nothing but the swap or the rename.
+    const FileIdentity mine = system_.IdentityOf(temporary_);
     if (unchanged && !unchanged(target_)) {
         Discard();
         return false;
     }
-    if (!PutNewFileInPlace(unchanged))
+    if (!PutNewFileInPlace(unchanged, mine))
         return false;
     // The rename counts only once the folder is synced: a power loss before that may bring the old
     // file back. The new content is in place, but the save is not reported done when that fails.
@@ -199,14 +201,13 @@ bool FileReplacement::Commit(const StillAsRead& unchanged)
     return true;
 }
 
-bool FileReplacement::PutNewFileInPlace(const StillAsRead& unchanged)
+bool FileReplacement::PutNewFileInPlace(const StillAsRead& unchanged, const FileIdentity& mine)
 {
     // Another program may put its own file under the name between the last look and the rename,
     // and a rename would then throw that file away unseen. Where the file system can, the names
     // are swapped instead, and the file that comes out is looked at: when it is not the one the
     // new content was made from, the names are swapped back and the save tries again.
     std::string reason;
-    const FileIdentity mine = system_.IdentityOf(temporary_);
     switch (system_.SwapInPlace(temporary_, target_, reason)) {
     case files::SwapResult::Swapped:
         if (unchanged && !unchanged(temporary_)) {

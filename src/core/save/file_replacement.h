@@ -80,12 +80,13 @@ public:
 private:
     static constexpr std::size_t FlushThreshold = std::size_t {64} * 1024;
     static constexpr std::uint64_t WriteBackStep = std::uint64_t {4} * 1024 * 1024; // how much is handed to the disk at a time
+    void Prepare();                                                                 // the constructor's work: the mode chosen, the temporary or side file made
     void FlushPending();
     void WriteThrough(std::string_view bytes);
     void Written(std::size_t count); // counts written bytes and starts their way to the disk
     bool CommitInPlace(const StillAsRead& unchanged);
-    bool PutNewFileInPlace(const StillAsRead& unchanged); // false when another program's file was under the name
-    void SwapBack(const FileIdentity& mine);              // puts the other program's file back, or throws
+    bool PutNewFileInPlace(const StillAsRead& unchanged, const FileIdentity& mine); // false when another program's file was under the name
+    void SwapBack(const FileIdentity& mine);                                        // puts the other program's file back, or throws
     void Discard();
     [[noreturn]] void FailWrite(); // discards, then throws the write error with errno's reason
 
