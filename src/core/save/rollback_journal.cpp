@@ -354,6 +354,23 @@ std::string Distrust(files::System& system, const std::string& journal, const st
     return {};
 }
 
+// Who may remove the journal at `journal`, when the user running this program may not: in a folder
+// with the sticky bit, only the journal's owner, the folder's owner and the superuser may remove a
+// file. Empty when nothing stops this user (or the system keeps no owner numbers).
+std::string WhoMayRemove(files::System& system, const std::string& journal)
+{
+    const long long user = files::CurrentUser();
+    constexpr unsigned Sticky = 01000;
+    const files::FileFacts facts = system.Inspect(journal);
+    const files::FileFacts folder = system.Inspect(FolderOf(journal));
+    if (user <= 0 || facts.owner < 0 || (folder.permissions & Sticky) == 0 || facts.owner == user || folder.owner == user)
+        return {};
+    std::string who = "only its owner (user ID " + std::to_string(facts.owner) + ")";
+    if (folder.owner > 0 && folder.owner != facts.owner)
+        who += ", the folder's owner (user ID " + std::to_string(folder.owner) + ")";
+    return who + " or the superuser may remove it from its folder";
+}
+
 struct Journal {
     std::string name;     // empty when there is none
     std::string recorded; // the path its save was made through
@@ -674,9 +691,12 @@ bool RecoverInterruptedSave(const std::string& path, SaveObserver& observer, fil
         return false;
     }
     const auto leaveAlone = [&](const std::string& why) {
-        const std::string text = "The rollback journal \"" + journal.name + "\" was left alone: " + why + ". It was not applied to \""
+        std::string text = "The rollback journal \"" + journal.name + "\" was left alone: " + why + ". It was not applied to \""
             + path + "\", which is not saved while it is there; it may hold a copy of the file from before an interrupted save. "
             + "Remove it to save the file again";
+        const std::string who = WhoMayRemove(system, journal.name);
+        if (!who.empty())
+            text += "; " + who;
         if (forWriting)
             throw Error(text);
         observer.Notice(text);
