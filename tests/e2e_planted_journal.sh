@@ -132,7 +132,7 @@ fnv1a() { # FILE -> "LENGTH CHECKSUM" (64-bit FNV-1a, as the journal records the
   printf '%016x %016x' "$length" "$hash"
 }
 crafted_journal() { # RECORDED_PATH OLD_CONTENT NEW_LENGTH
-  printf 'optswitch rollback journal 4\n%s\0new %016x 0000000000000000\nchanged 0000000000000001\n0000000000000000 ffffffffffffffff\n' "$1" "$3"
+  printf 'optswitch rollback journal 5\n%s\0\0new %016x 0000000000000000\nchanged 0000000000000001\n0000000000000000 ffffffffffffffff\n' "$1" "$3"
   cat "$2"
   printf '\nold %s\n' "$(fnv1a "$2")"
 }

@@ -8,8 +8,9 @@
 # the profile (strace delivers SIGKILL at a chosen write), leaving a torn profile and its journal.
 # The image is then unmounted, detached and attached again under another loop device (the first
 # one is kept busy with a dummy image), so that every file on it has another device number. There
-# the next show, through either name, must put the old bytes back; a later set must then stay when
-# the image returns to its first device number (no journal outlives the recovery to undo it).
+# the next show, through either name, and from another state folder too, must put the old bytes
+# back; a later set must then stay when the image returns to its first device number and the
+# profile is opened from the user's own state folder (no journal outlives the recovery to undo it).
 # Usage: e2e_remounted_disk.sh PATH_TO_OPTSWITCH_CLI
 # Needs the superuser, loop devices and the right to mount; without them it is skipped (exit 77).
 set -u
@@ -109,11 +110,18 @@ same_file() { # FILE EXPECTED NAME
   echo "  $3 holds A and B as: $(grep -E '^[AB]=' "$1" | tr '\n' ' ')"
   return 1
 }
-journals() { # what is left of the killed save: journals and side files, beside both names and in the state folder
-  ls -A "$app/Profiles/P" "$app/Profiles/Q" "$state" 2>/dev/null | grep 'optswitch-'
+journals() { # what is left of the killed save: journals and side files, beside both names and in both state folders
+  ls -A "$app/Profiles/P" "$app/Profiles/Q" "$state" "$work/elsewhere/optswitch" 2>/dev/null | grep 'optswitch-'
 }
 
-for via in Q P; do
+# Each round opens the torn profile under its new device number through one name (Q finds the
+# journal in the state folder, by the file's number on its disk; P the copy beside its name), from
+# the user's state folder or from another one (another HOME or XDG_STATE_HOME: only the copy beside
+# the name is found then), and makes the later set from there too. Back under the first device
+# number the profile is opened from the user's own state folder, where the killed save's journal lay.
+for round in "Q $XDG_STATE_HOME" "P $XDG_STATE_HOME" "P $work/elsewhere"; do
+  read -r via from <<<"$round"
+  [ "$from" = "$XDG_STATE_HOME" ] && where="" || where=" (from another state folder)"
   viafile="$app/Profiles/$via/$via.PLR"
   device_first=$(stat -c %d "$file")
 
@@ -121,7 +129,7 @@ for via in Q P; do
   fresh_profile
   (strace -f -o /dev/null -e trace=write -e inject=write:signal=KILL:when=$((first_write + 1)) \
     "$cli" set P A=on B=on; true) >/dev/null 2>&1
-  case_name="a save killed on the image leaves a torn profile and its journal (then opened as $via)"
+  case_name="a save killed on the image leaves a torn profile and its journal (then opened as $via$where)"
   if cmp -s "$file" "$work/old" || cmp -s "$file" "$work/new"; then abort "the profile is not torn: the kill came too early or too late"
   elif [ -z "$(journals | grep journal)" ]; then abort "no journal was left"
   else pass; fi
@@ -135,8 +143,8 @@ for via in Q P; do
   case_name="the image came back under another device number ($device_first, now $device_second)"
   [ "$device_second" != "$device_first" ] && pass || abort "the device number is the same: this run shows nothing"
 
-  case_name="show $via on the disk under its new device number puts the old bytes back under both names"
-  "$cli" show "$via" >"$work/stdout" 2>"$work/stderr"; status=$?
+  case_name="show $via$where on the disk under its new device number puts the old bytes back under both names"
+  XDG_STATE_HOME="$from" "$cli" show "$via" >"$work/stdout" 2>"$work/stderr"; status=$?
   expected="optswitch-cli: \"$viafile\" was left half written by an interrupted save; its previous content has been put back"
   if [ $status -ne 0 ]; then fail "status $status: $(cat "$work/stderr")"
   elif ! same_text "$(cat "$work/stderr")" "$expected"; then fail "the message differs"
@@ -145,15 +153,15 @@ for via in Q P; do
   elif [ -n "$(journals)" ]; then fail "left behind: $(journals | tr '\n' ' ')"
   else pass; fi
 
-  case_name="a later set of B alone on the new device number saves"
-  "$cli" set P B=on 2>"$work/stderr"; status=$?
+  case_name="a later set of B alone$where on the new device number saves"
+  XDG_STATE_HOME="$from" "$cli" set P B=on 2>"$work/stderr"; status=$?
   [ $status -eq 0 ] && [ ! -s "$work/stderr" ] && same_file "$other" "$work/later" Q && pass || fail "status $status: $(cat "$work/stderr")"
 
   # Back under the first device number: nothing may undo the later set.
   unmount_image
   detach "$dummy" || abort "cannot detach the dummy image from $dummy"
   mount_image "$first"
-  case_name="back under its first device number ($(stat -c %d "$file")), show $via leaves the later set in place"
+  case_name="back under its first device number ($(stat -c %d "$file")), show $via from the user's state folder leaves the later set in place"
   [ "$(stat -c %d "$file")" = "$device_first" ] || abort "the image did not get its first device number back"
   "$cli" show "$via" >/dev/null 2>"$work/stderr"; status=$?
   if [ $status -ne 0 ] || [ -s "$work/stderr" ]; then fail "status $status: $(cat "$work/stderr")"
