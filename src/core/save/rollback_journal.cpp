@@ -445,7 +445,8 @@ void RemoveAllSideFiles(
         RemoveSideFiles(system, inState);
     // Where the save put its other copy: a state folder other than this one (its new content).
     const std::string atCompanion = companion.substr(0, companion.size() - std::min(companion.size(), std::string("journal").size()));
-    if (!companion.empty() && atCompanion != prefix && atCompanion != inState && system.Inspect(FolderOf(atCompanion)).exists)
+    if (!companion.empty() && atCompanion != prefix && atCompanion != inState && atCompanion != besideRecorded
+        && system.Inspect(FolderOf(atCompanion)).exists)
         RemoveSideFiles(system, atCompanion);
 }
 
@@ -595,9 +596,10 @@ std::string RecordedPath(files::System& system, const std::string& journal)
     return recorded;
 }
 
-// The other copy that the journal at `journal` records, wherever it lies (another user's state
-// folder: another HOME or XDG_STATE_HOME), when it is still there and a whole journal of the same
-// save (the same path, old and new content); empty otherwise, or when it cannot be read.
+// The other copy that the journal at `journal` records, wherever it lies (the state folder of
+// another HOME or XDG_STATE_HOME), when it is still there, is named as a journal and is a whole
+// journal of the same save (the same path, old and new content); empty otherwise, or when it
+// cannot be read.
 std::string RecordedCompanion(files::System& system, const std::string& journal)
 {
     try {
