@@ -308,6 +308,89 @@ TEST_CASE("start-up failures show the one message with what failed")
     }
 }
 
+// All that a view was told, without the log's time stamps.
+std::string Told(const RecordingView& view, bool started)
+{
+    std::string text = std::string(started ? "started" : "not started") + "\ncalls: " + view.CallOrder() + "\nrows:";
+    for (const auto& row : view.rows)
+        text += " [" + row.caption + "]";
+    text += "\nstates: " + view.States() + " " + view.Enabled() + "\nlog:";
+    for (const auto& line : view.LogSince(0))
+        text += "\n  " + line;
+    text += "\nentries:";
+    for (const auto& entry : view.entries)
+        text += " [" + entry + "]";
+    text += "\nshown: " + view.shownText + "\nwatched:";
+    for (const auto& path : view.watched)
+        text += " [" + path + "]";
+    for (const auto& error : view.defaultErrors)
+        text += "\nerror: " + error;
+    for (const auto& error : view.startupErrors)
+        text += "\nstart-up error: " + error;
+    return text;
+}
+
+// The start's reading begun early, on a thread of its own while a view makes its controls
+// (BeginStart), tells the view what a start that reads for itself tells, in the same order: the
+// rows, the log with the core's notices about the listing in their place, the list, the first
+// profile applied, and each failure where it comes.
+TEST_CASE("a start whose reading was begun early tells the view the same")
+{
+    struct Case {
+        const char* name;
+        std::function<void(const ProgramFolder&)> make;
+        std::string lastLogged = {}; // the log's last line, where it matters
+    };
+    std::vector<Case> cases {
+        {"profiles, and a typo in config.ini",
+            [](const ProgramFolder& f) {
+                f.Make({{"beta", "Sound=\"1\"\r\n"}, {"Alpha", "AutoSave=\"1\"\r\nSound=\"2\"\r\n"}},
+                    ThreeOptions + "OPTION=\",x\"\r\n");
+            }},
+        {"an unreadable first profile", [](const ProgramFolder& f) { f.Make({{"_old", std::nullopt}, {"Anna", "AutoSave=\"1\"\r\n"}}); }},
+        {"no config.ini", [](const ProgramFolder& f) { MakeFolder(f.appDir + "Profiles/A"); }},
+        {"a root without profiles", [](const ProgramFolder& f) { f.Make({}); MakeFolder(f.appDir + "Profiles"); }},
+        {"no root", [](const ProgramFolder& f) { f.Config(ThreeOptions); }},
+    };
+    if (NamesAreAnyBytes())
+        cases.push_back({"a folder no profile can have", [](const ProgramFolder& f) {
+                             f.Make({{"Back\\slash", std::nullopt}, {"B", "Music=\"1\"\r\n"}});
+                         },
+            " : The folder \"Back\\slash\" is not listed: no profile can be opened under that name"});
+    for (const auto& test : cases) {
+        INFO(std::string(test.name));
+        ProgramFolder folder;
+        test.make(folder);
+        RecordingView alone;
+        WindowController readingItself(alone);
+        const bool startedAlone = readingItself.Start(folder.appDir, "HELP");
+        RecordingView early;
+        WindowController begunEarly(early);
+        begunEarly.BeginStart(folder.appDir);
+        const bool startedEarly = begunEarly.Start(folder.appDir, "HELP");
+        CHECK(Told(early, startedEarly) == Told(alone, startedAlone));
+        CHECK(begunEarly.ProfileNames() == readingItself.ProfileNames());
+        if (!test.lastLogged.empty())
+            CHECK(early.LogSince(early.log.size() - 1) == std::vector<std::string> {test.lastLogged});
+    }
+}
+
+// The root's fingerprint is taken before the early listing: a folder made after that listing and
+// before Start is found by the first look at the root, as one made during any listing is.
+TEST_CASE_FIXTURE(Window, "a folder made while the window is being made is listed at the first look")
+{
+    folder.Make({{"A", "AutoSave=\"1\"\r\n"}});
+    logic.BeginStart(folder.appDir);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the listing of one folder is long done
+    MakeFolder(folder.appDir + "Profiles/B");
+    // Past the file times' granularity: only a fingerprint that moved has the root listed again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    REQUIRE(logic.Start(folder.appDir));
+    logic.ProfileRootMayHaveChanged();
+    CHECK(view.entries == (std::vector<std::string> {"A", "B"}));
+    CHECK(view.shownText == std::string("A"));
+}
+
 // A first profile that cannot be read (a folder without its file, sorting first) is reported as a
 // failed pick is: the window opens, its rows show no state and take no click.
 TEST_CASE_FIXTURE(Window, "an unreadable first profile is a failed pick")

@@ -28,6 +28,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 
 using namespace optswitch;
 
@@ -68,6 +69,8 @@ MainWindow::MainWindow(const std::string& appDir, const std::string& notFoundHel
     : QWidget(parent)
     , ui_(std::make_unique<Ui::MainWindow>())
 {
+    // config.ini and the profile folder are read while the controls are made.
+    controller_.BeginStart(appDir);
     // The profile box's accessible interface, before anything asks for it.
     static const bool boxAccessible = [] {
         QAccessible::installFactory(ProfileBoxAccessible);
@@ -138,6 +141,7 @@ MainWindow::MainWindow(const std::string& appDir, const std::string& notFoundHel
     // The panel's content grows with each row.
     ui_->optionPanel->widget()->resize(RowLeft + RowWidth, 0);
     startupFailed_ = !controller_.Start(appDir, notFoundHelp);
+    PutGatheredLog();
 
     // The keyboard starts in the profile box; Tab goes on through the rows (each built row takes
     // its place after the one before), to "Mentés" and the log.
@@ -365,18 +369,36 @@ void MainWindow::AddLogLine(const std::string& timeStamp, const std::string& tex
 {
     // Each piece is decoded on its own: a time stamp in the locale's encoding may stand beside
     // a name written on Windows.
-    ui_->logList->addItem(ShownText(timeStamp) + VisibleControls(ShownText(text)));
+    const QString line = ShownText(timeStamp) + VisibleControls(ShownText(text));
+    if (gatheringLog_) {
+        startLog_.append(line);
+        return;
+    }
+    ui_->logList->addItem(line);
     // The newest line is the one to read (a reload, a wait, a failed save): the list scrolls to it.
+    ui_->logList->scrollToItem(ui_->logList->item(ui_->logList->count() - 1));
+}
+
+void MainWindow::PutGatheredLog()
+{
+    if (!gatheringLog_)
+        return;
+    gatheringLog_ = false;
+    if (startLog_.isEmpty())
+        return;
+    ui_->logList->addItems(std::exchange(startLog_, {}));
     ui_->logList->scrollToItem(ui_->logList->item(ui_->logList->count() - 1));
 }
 
 void MainWindow::ShowDefaultError(const std::string& text)
 {
+    PutGatheredLog(); // a box or a turn of the event loop shows the log as it stands
     optswitch::ShowDefaultError(this, text);
 }
 
 void MainWindow::ShowStartupError(const std::string& caption, const std::string& text)
 {
+    PutGatheredLog(); // a box or a turn of the event loop shows the log as it stands
     // The text names files and folders, in whatever bytes their names have.
     ShowErrorBox(this, ShownText(caption), ShownLines(text));
 }
@@ -388,6 +410,7 @@ void MainWindow::ShowUnsaved(bool unsaved)
 
 UnsavedAnswer MainWindow::AskAboutUnsaved(const std::string& text)
 {
+    PutGatheredLog(); // a box or a turn of the event loop shows the log as it stands
     // The text holds a profile's name, which may look like markup: it is shown as it stands.
     QMessageBox box(QMessageBox::Warning, ApplicationTitleText(), VisibleControls(ShownText(text)),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
@@ -409,6 +432,7 @@ UnsavedAnswer MainWindow::AskAboutUnsaved(const std::string& text)
 
 void MainWindow::KeepAnsweringWhileWaiting()
 {
+    PutGatheredLog(); // a box or a turn of the event loop shows the log as it stands
     if (!waitCursor_) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         waitCursor_ = true;

@@ -95,6 +95,12 @@ private:
     bool TypedIntoProfileBox(const QKeyEvent& key);
 
     std::unique_ptr<Ui::MainWindow> ui_;
+    // The log's lines while the window is being made: they go into the list in one insert, scrolled
+    // once to the newest (each line on its own costs the list a layout and a scroll, and each scroll
+    // a round trip to the display server for the pointer's place).
+    QStringList startLog_;
+    bool gatheringLog_ = true;
+    void PutGatheredLog();
     ProfileListModel* profileNames_ = nullptr;
     // Builds the controls of the rows up to `end` (not included) that have none yet.
     void BuildRows(int end);

@@ -93,7 +93,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show)
     const ConfigLocation location = LocateConfig(DefaultConfigSearch(arguments.dir));
     if (const std::string notFound = NotFoundText(location); !notFound.empty())
         std::cerr << "optswitch: " << notFound << std::endl;
-    MainWindow window;
+    MainWindow window(location.folder);
     if (!window.Start(location.folder, FirstRunHelp(DefaultConfigSearch(arguments.dir), location)))
         return 1;
     window.Show(show);

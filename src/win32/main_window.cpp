@@ -122,8 +122,9 @@ constexpr DWORD WindowExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
 } // namespace
 
-MainWindow::MainWindow()
+MainWindow::MainWindow(const std::string& appDir)
 {
+    controller_.BeginStart(appDir);
     static const bool registered = [] {
         WNDCLASSEXW windowClass {};
         windowClass.cbSize = sizeof windowClass;

@@ -19,8 +19,9 @@
 // WindowController's; this class only shows it and passes the user's events on.
 class MainWindow : public optswitch::WindowView {
 public:
-    // Creates the window and its fixed controls, hidden.
-    MainWindow();
+    // Creates the window and its fixed controls, hidden; config.ini in `appDir` and the profile
+    // folder are read meanwhile, on a thread of their own, for Start.
+    explicit MainWindow(const std::string& appDir);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;

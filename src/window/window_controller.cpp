@@ -13,6 +13,7 @@
 #include <future>
 #include <iostream>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <unordered_set>
@@ -137,20 +138,97 @@ WindowController::WindowController(WindowView& view)
 {
 }
 
+WindowController::StartReading WindowController::ReadForStart(const std::string& appDir)
+{
+    // The rows and the notices are kept, not shown: this may run on a thread of its own, and the
+    // view hears of them in Start.
+    class KeptRows final : public OptionRowFactory {
+    public:
+        explicit KeptRows(std::vector<std::pair<int, std::string>>& rows)
+            : rows_(rows)
+        {
+        }
+        void CreateRow(int slot, const std::string& caption) override { rows_.emplace_back(slot, caption); }
+
+    private:
+        std::vector<std::pair<int, std::string>>& rows_;
+    };
+    class KeptNotices final : public SaveObserver {
+    public:
+        explicit KeptNotices(std::vector<std::string>& notices)
+            : notices_(notices)
+        {
+        }
+        void Notice(const std::string& text) override { notices_.push_back(text); }
+
+    private:
+        std::vector<std::string>& notices_;
+    };
+
+    StartReading reading;
+    reading.made = true;
+    reading.appDir = appDir;
+    // Taken before the read: an edit during the start is told like any later one.
+    reading.configSeen = FingerprintOf(appDir + "config.ini");
+    try {
+        LoadConfiguration(reading.config, appDir);
+    } catch (...) {
+        reading.loadFailure = std::current_exception();
+        return reading;
+    }
+    try {
+        KeptRows rows(reading.rows);
+        reading.warnings = ScanConfiguration(reading.config, rows);
+    } catch (...) {
+        reading.scanFailure = std::current_exception();
+        return reading;
+    }
+    try {
+        reading.rootFolder = files::FolderOf(NativePath(ProfileRoot(reading.config) + "*"));
+        reading.rootSeen = FingerprintOf(reading.rootFolder);
+        reading.rootReadAt = FingerprintClockNow();
+        KeptNotices notices(reading.notices);
+        reading.profileNames = ListProfiles(reading.config, notices);
+    } catch (...) {
+        reading.listFailure = std::current_exception();
+    }
+    return reading;
+}
+
+void WindowController::BeginStart(const std::string& appDir)
+{
+    try {
+        startReading_ = std::async(std::launch::async, [appDir] { return ReadForStart(appDir); });
+    } catch (const std::system_error&) {
+        // No thread to be had: Start reads for itself.
+    }
+}
+
 bool WindowController::Start(const std::string& appDir, const std::string& notFoundHelp)
 {
     const Busy busy(*this);
-    // Taken before the read: an edit during the start is told like any later one.
+    StartReading reading;
+    if (startReading_.valid()) {
+        try {
+            reading = startReading_.get();
+        } catch (...) {
+            // The reading's own failures are kept in it; anything else, it is read again below.
+        }
+    }
+    if (!reading.made || reading.appDir != appDir)
+        reading = ReadForStart(appDir); // begun for another folder, or not begun
     configPath_ = appDir + "config.ini";
-    configSeen_ = FingerprintOf(configPath_);
+    configSeen_ = reading.configSeen;
+    config_ = std::move(reading.config);
     try {
-        LoadConfiguration(config_, appDir);
+        if (reading.loadFailure)
+            std::rethrow_exception(reading.loadFailure);
     } catch (const std::exception& error) {
         StartupFailed(error, notFoundHelp);
         return false;
     }
     try {
-        InitOptions();
+        InitOptions(reading);
         return true;
     } catch (const std::exception& error) {
         StartupFailed(error, {});
@@ -168,9 +246,14 @@ void WindowController::StartupFailed(const std::exception& error, const std::str
     view_.ShowStartupError(StartupErrorCaption, text);
 }
 
-void WindowController::InitOptions()
+void WindowController::InitOptions(StartReading& reading)
 {
-    const std::vector<std::string> warnings = ScanConfiguration(config_, *this);
+    // The rows come in the order the configuration's lines gave them, as they were read.
+    for (const auto& [slot, caption] : reading.rows)
+        CreateRow(slot, caption);
+    if (reading.scanFailure)
+        std::rethrow_exception(reading.scanFailure);
+    const std::vector<std::string>& warnings = reading.warnings;
     clicked_.assign(static_cast<std::size_t>(config_.Options.OptionCount), false);
 
     // Each entry takes its own time stamp.
@@ -181,10 +264,14 @@ void WindowController::InitOptions()
     for (const auto& warning : warnings)
         Log(" : Warning: " + warning);
 
-    rootFolder_ = files::FolderOf(NativePath(ProfileRoot(config_) + "*"));
-    rootSeen_ = FingerprintOf(rootFolder_);
-    rootReadAt_ = FingerprintClockNow();
-    profileNames_ = ListProfiles(config_, observer_);
+    rootFolder_ = std::move(reading.rootFolder);
+    rootSeen_ = reading.rootSeen;
+    rootReadAt_ = reading.rootReadAt;
+    for (const std::string& notice : reading.notices)
+        observer_.Notice(notice);
+    if (reading.listFailure)
+        std::rethrow_exception(reading.listFailure);
+    profileNames_ = std::move(reading.profileNames);
     if (profileNames_.empty()) {
         // Without a profile there is nothing to show: a missing root is told as such, an empty
         // one as holding no profile.

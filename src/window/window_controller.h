@@ -9,8 +9,11 @@
 #include "window/window_view.h"
 
 #include <chrono>
+#include <exception>
 #include <functional>
+#include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace optswitch {
@@ -34,6 +37,12 @@ public:
     // beneath a "config.ini" that could not be read (where it was looked for, how to start).
     // A first profile that cannot be read is reported as a failed pick is; the window opens.
     bool Start(const std::string& appDir, const std::string& notFoundHelp = {});
+    // Begins what Start reads from disk (config.ini, the profile folder's listing, sorted) on a
+    // thread of its own, so that it runs while the view makes its controls: a folder of ten
+    // thousand profiles then costs the window's first drawing nothing. Start, given the same
+    // folder, takes it up and tells the view everything in the order it would have; without this
+    // call, Start reads them itself.
+    void BeginStart(const std::string& appDir);
 
     // The profile box's text changed or an entry was picked (even the one already shown): applies
     // the profile the box shows. With clicks that no save has written, the user is asked first:
@@ -137,7 +146,28 @@ private:
     // One line for each profile that came or went, or one line for them all when they are many.
     void LogListChanges(const std::vector<std::string>& before, const std::vector<std::string>& after);
 
-    void InitOptions();
+    // What the start reads from disk before it shows anything, with what the view is to hear of
+    // it (the rows, the warnings, the core's notices) kept for Start to pass on; each step that
+    // failed keeps its error for Start to handle where it would have met it.
+    struct StartReading {
+        bool made = false;
+        std::string appDir;
+        FileFingerprint configSeen; // taken before the read
+        Configuration config;
+        std::exception_ptr loadFailure;
+        std::vector<std::pair<int, std::string>> rows;
+        std::vector<std::string> warnings;
+        std::exception_ptr scanFailure;
+        std::string rootFolder;
+        FileFingerprint rootSeen; // taken before the listing
+        long long rootReadAt = 0;
+        std::vector<std::string> profileNames;
+        std::vector<std::string> notices;
+        std::exception_ptr listFailure;
+    };
+    static StartReading ReadForStart(const std::string& appDir);
+    std::future<StartReading> startReading_;
+    void InitOptions(StartReading& reading);
     void Apply();
     FileStates ReadShownFile();
     void ShowFileStates(const FileStates& states, bool keepClicks);
