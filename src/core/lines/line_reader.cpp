@@ -15,6 +15,18 @@ LineReader::LineReader(const std::string& path, files::System& system)
     file_ = system.OpenForReading(path, reason, &size);
     if (!file_)
         ThrowOpenError(path, reason);
+    MakeBuffers(size);
+}
+
+LineReader::LineReader(std::FILE* file, unsigned long long size, const std::string& path)
+    : path_(path)
+    , file_(file)
+{
+    MakeBuffers(size);
+}
+
+void LineReader::MakeBuffers(unsigned long long size)
+{
     if (size >= LargeFile)
         bulkChunk_ = LargeChunk;
     buffer_ = std::make_unique_for_overwrite<char[]>(bulkChunk_);

@@ -33,6 +33,9 @@ public:
     // in UTF-16 (it starts with a UTF-16 byte-order mark) has no lines of bytes to read or rewrite:
     // the first read throws the open error, saying that it is UTF-16.
     explicit LineReader(const std::string& path, files::System& system = files::System::Native());
+    // Reads the file already open as `file` (from its start; the reader closes it), with the size
+    // it had at the open; `path` names it in errors.
+    LineReader(std::FILE* file, unsigned long long size, const std::string& path);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -80,6 +83,7 @@ public:
     void CopyStart(std::uint64_t size, Copy&& copy);
 
 private:
+    void MakeBuffers(unsigned long long size);
     std::size_t ReadChunk(std::size_t size = BufferSize);
     // Reads up to `size` bytes at the file's current position into `into`, outside the pass.
     std::size_t ReadAside(char* into, std::size_t size);
