@@ -46,6 +46,8 @@ std::size_t LineReader::ReadChunk(std::size_t size)
     const std::size_t count = std::fread(buffer_.get(), 1, size, file_);
     if (count == 0 && std::ferror(file_))
         ThrowReadError(path_, errno != 0 ? errno : EIO);
+    chunkStart_ += chunkCount_;
+    chunkCount_ = count;
     if (atStart_) {
         atStart_ = false;
         const std::string_view start(buffer_.get(), count < 2 ? count : 2);

@@ -103,6 +103,8 @@ private:
     std::unique_ptr<std::uint32_t[]> breaks_; // the offsets of the CR and LF bytes in the buffer
     std::string carry_;                       // the start of a line that runs past the end of the buffer
     bool atStart_ = true;                     // no chunk read yet
+    std::uint64_t chunkStart_ = 0;            // where in the file the buffer's bytes begin
+    std::size_t chunkCount_ = 0;              // how many bytes the buffer holds
 };
 
 template <class OnLine, class OnChunkDone>
@@ -308,6 +310,11 @@ void LineReader::ForEachLineOrBlock(
 template <class Copy>
 void LineReader::CopyStart(std::uint64_t size, Copy&& copy)
 {
+    // Still in the first buffer, which holds those bytes as they were read: no read again.
+    if (chunkStart_ == 0 && size <= chunkCount_) {
+        copy(std::string_view(buffer_.get(), static_cast<std::size_t>(size)));
+        return;
+    }
     std::fpos_t resume;
     Rewind(resume);
     const std::unique_ptr<char[]> piece = std::make_unique_for_overwrite<char[]>(BufferSize);
