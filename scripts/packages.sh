@@ -16,7 +16,7 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core doctest-dev help2man)
-TEST_PACKAGES=(patch git strace e2fsprogs acl attr clang clang-format clang-tidy libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine wine64 librsvg2-bin xvfb xauth xdotool x11-utils libx11-dev imagemagick dbus-daemon at-spi2-core python3-pyatspi xclip locales
+TEST_PACKAGES=(patch git strace e2fsprogs mount util-linux acl attr clang clang-format clang-tidy libclang-rt-14-dev g++-mingw-w64-x86-64-posix wine wine64 librsvg2-bin xvfb xauth xdotool x11-utils libx11-dev imagemagick dbus-daemon at-spi2-core python3-pyatspi xclip locales
                lintian desktop-file-utils appstream dpkg-dev file man-db devscripts unzip bash-completion)
 # The benchmark: a virtual display with a session bus for start-up, and the tools a user would reach for instead.
 BENCH_PACKAGES=(xvfb xauth dbus-daemon crudini augeas-tools strace patch linux-perf libx11-dev libxdamage-dev)

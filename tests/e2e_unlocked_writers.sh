@@ -30,29 +30,9 @@ profile 0 1 > "$work/other"  # what the other program writes
 profile 1 1 > "$work/merged" # the set merged into it
 profile 1 0 > "$work/undone" # the set over the content from before the other program's write
 
-# The other program: writes $work/other over the profile, in place in pieces or by a rename. It
-# makes the file STARTED when it is about to begin, so that the set starts at a random moment of
-# its write rather than of its start-up; the rename comes 100 ms after that.
-cat > "$work/writer.py" <<'PY'
-import os, sys, time
-mode, source, target, started = sys.argv[1:5]
-data = open(source, "rb").read()
-open(started, "wb").close()
-if mode == "in-place":
-    with open(target, "r+b") as out:
-        out.truncate(0)
-        for start in range(0, len(data), 1 << 20):
-            if start:
-                time.sleep(0.02)
-            out.write(data[start:start + (1 << 20)])
-            out.flush()
-else:
-    time.sleep(0.1)
-    temporary = target + ".new"
-    with open(temporary, "wb") as out:
-        out.write(data)
-    os.rename(temporary, target)
-PY
+# The other program (tests/unlocked_writer.py): writes $work/other over the profile, in place in
+# pieces or by a rename, starting the set at a random moment of its write.
+writer_script="$(cd "$(dirname "$0")" && pwd)/unlocked_writer.py"
 
 for mode in in-place rename; do
   case_name="optswitch-cli set against a writer without the lock ($mode, $runs runs)"
@@ -61,7 +41,7 @@ for mode in in-place rename; do
     cp "$work/before" "$file"
     rm -f "$work/started"
     sleep 0.15 # the copy is over: the run starts from a quiet file
-    python3 "$work/writer.py" "$mode" "$work/other" "$file" "$work/started" & writer=$!
+    python3 "$writer_script" "$mode" "$work/other" "$file" "$work/started" & writer=$!
     until [ -e "$work/started" ]; do sleep 0.005; done
     sleep "0.$(printf '%03d' $((RANDOM % 200)))"
     "$cli" set P A=on >/dev/null 2>"$work/err"; status=$?

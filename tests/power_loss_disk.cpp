@@ -248,8 +248,12 @@ PowerLossDisk PowerLossDisk::Settled(const std::vector<std::string>& bytes, cons
             continue;
         }
         std::map<std::string, std::size_t> entries = node.durableEntries;
-        for (std::size_t step = 0; step < kept[index]; ++step)
-            ApplyStep(entries, node.pending[step].name, node.pending[step].node, node.pending[step].alsoRemoved, None);
+        for (std::size_t step = 0; step < kept[index]; ++step) {
+            const EntryStep& kept = node.pending[step];
+            ApplyStep(entries, kept.name, kept.node, kept.alsoRemoved, None);
+            if (!kept.swappedName.empty())
+                ApplyStep(entries, kept.swappedName, kept.swappedNode, {}, None);
+        }
         node.entries = node.durableEntries = entries;
         node.pending.clear();
     }
@@ -582,6 +586,26 @@ bool PowerLossDisk::PutInPlace(const std::string& temporary, const std::string& 
     }
     Changed();
     return true;
+}
+
+files::SwapResult PowerLossDisk::SwapInPlace(const std::string& temporary, const std::string& target, std::string& reason)
+{
+    Record("SwapInPlace", target);
+    const std::size_t node = Find(temporary), replaced = Find(target);
+    const std::size_t folder = FolderNode(target);
+    // Windows has no such step; elsewhere, as the save uses it, both names are in one folder.
+    if (windows_ || node == None || replaced == None || folder != FolderNode(temporary))
+        return files::SwapResult::Unsupported;
+    if (nodes_[replaced].folder) {
+        reason = SystemReason(EISDIR);
+        errno = EISDIR;
+        return files::SwapResult::Failed;
+    }
+    nodes_[folder].entries[LastPart(target)] = node;
+    nodes_[folder].entries[LastPart(temporary)] = replaced;
+    nodes_[folder].pending.push_back({LastPart(target), node, {}, LastPart(temporary), replaced});
+    Changed();
+    return files::SwapResult::Swapped;
 }
 
 void PowerLossDisk::MoveWrittenThrough(std::size_t from, const std::string& fromName, std::size_t to, const std::string& toName)

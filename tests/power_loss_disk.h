@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A disk in memory behind the system interface, that knows what a power loss may take back.
@@ -113,6 +114,7 @@ public:
     void StartWriteBack(int descriptor, std::uint64_t offset, std::uint64_t length) override;
     int CloseFile(int descriptor) override;
     bool PutInPlace(const std::string& temporary, const std::string& target, std::string& reason) override;
+    optswitch::files::SwapResult SwapInPlace(const std::string& temporary, const std::string& target, std::string& reason) override;
     void RemoveFile(const std::string& path) override;
     bool SyncFolder(const std::string& folder) override;
     std::string StateFolder(bool create) override;
@@ -123,11 +125,22 @@ public:
 private:
     static constexpr std::size_t None = static_cast<std::size_t>(-1);
     // One step in a folder: `name` comes to name `node` (None: the name goes away); a rename is one
-    // step that also takes away `alsoRemoved`.
+    // step that also takes away `alsoRemoved`; a swap is one step that also makes `swappedName`
+    // name `swappedNode`.
     struct EntryStep {
+        EntryStep(std::string name_, std::size_t node_, std::string alsoRemoved_ = {}, std::string swappedName_ = {}, std::size_t swappedNode_ = None)
+            : name(std::move(name_))
+            , node(node_)
+            , alsoRemoved(std::move(alsoRemoved_))
+            , swappedName(std::move(swappedName_))
+            , swappedNode(swappedNode_)
+        {
+        }
         std::string name;
         std::size_t node = None;
         std::string alsoRemoved;
+        std::string swappedName;
+        std::size_t swappedNode = None;
     };
     struct Node {
         bool folder = false;

@@ -11,7 +11,7 @@ using namespace optswitch;
 bool RecordingSystem::CanFail(const std::string& name)
 {
     static const std::set<std::string> failing {"OpenForReading", "CreateUniqueFile", "OpenForOverwrite", "ReserveRoom", "CutToLength",
-        "GiveOwnershipAndPermissions", "GiveExtendedAttributes", "WriteFully", "SyncFile", "CloseFile", "PutInPlace", "SyncFolder"};
+        "GiveOwnershipAndPermissions", "GiveExtendedAttributes", "WriteFully", "SyncFile", "CloseFile", "PutInPlace", "SwapInPlace", "SyncFolder"};
     return failing.count(name) != 0;
 }
 
@@ -184,6 +184,17 @@ bool RecordingSystem::PutInPlace(const std::string& temporary, const std::string
         return false;
     }
     return real_.PutInPlace(temporary, target, reason);
+}
+
+files::SwapResult RecordingSystem::SwapInPlace(const std::string& temporary, const std::string& target, std::string& reason)
+{
+    if (crashed_)
+        return files::SwapResult::Swapped;
+    if (Enter("SwapInPlace", target)) {
+        reason = SystemReason(failError_);
+        return files::SwapResult::Failed;
+    }
+    return real_.SwapInPlace(temporary, target, reason);
 }
 
 void RecordingSystem::RemoveFile(const std::string& path)

@@ -55,6 +55,7 @@ public:
     void StartWriteBack(int descriptor, std::uint64_t offset, std::uint64_t length) override;
     int CloseFile(int descriptor) override;
     bool PutInPlace(const std::string& temporary, const std::string& target, std::string& reason) override;
+    optswitch::files::SwapResult SwapInPlace(const std::string& temporary, const std::string& target, std::string& reason) override;
     void RemoveFile(const std::string& path) override;
     bool SyncFolder(const std::string& folder) override;
     std::string StateFolder(bool create) override;

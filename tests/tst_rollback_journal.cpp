@@ -244,6 +244,49 @@ TEST_CASE("profiles read many in one run see a journal in the state folder made 
     }
 }
 
+TEST_CASE("a recovery from another state folder removes the journal in the first, which would undo a later save")
+{
+    // The save through P (a hard link, so written in place and the file keeping its number) was cut
+    // off with A written and B not; the user's state folder holds its journal, P's folder the copy.
+    const std::string old = "; old content\r\nA=\"0\"\r\nB=\"0\"\r\n";
+    const std::string saved = "; old content\r\nA=\"1\"\r\nB=\"1\"\r\n";
+    const std::string torn = "; old content\r\nA=\"1\"\r\nB=\"0\"\r\n";
+    const std::string later = "; old content\r\nA=\"0\"\r\nB=\"1\"\r\n"; // as torn a product of that save as `torn`
+    AppFolder app({"A", "B"});
+    const std::string firstHome = app.dir.Path() + "/state";
+    const std::string otherHome = app.dir.Path() + "/elsewhere";
+    SetStateHome(firstHome);
+    app.AddProfile("P", old);
+    const std::string path = app.ProfileFile("P");
+    MakeFolder(app.appDir + "Profiles/Q");
+    std::filesystem::create_hard_link(PathOf(path), PathOf(app.ProfileFile("Q")));
+    const std::string savedFile = app.dir.Path() + "/new-content";
+    WriteBytes(savedFile, saved);
+    ContentDigest newContent;
+    newContent.Add(saved.data(), saved.size());
+    WriteJournal(files::System::Native(), path, SideFilePrefix(files::System::Native(), path, false), path, newContent, savedFile);
+    WriteBytes(path, torn);
+
+    // Opened from another state folder (another HOME or XDG_STATE_HOME): the copy beside P is found
+    // and applied, and the journal in the first state folder goes with it.
+    SetStateHome(otherHome);
+    NoticeRecorder recovery;
+    RecoverBeforeReading(path, recovery);
+    CHECK(ReadBytes(path) == old);
+    CHECK(recovery.notices.size() == 1);
+    CHECK(EntriesOfUtf8Folder(firstHome + "/optswitch") == Texts {});
+
+    // A later save from there, then an open from the first state folder: the save stays.
+    CHECK(SetProfileFileKeys(path, TableOf({"A", "B"}), {{"B", true}}, recovery).empty());
+    REQUIRE(ReadBytes(path) == later);
+    SetStateHome(firstHome);
+    NoticeRecorder reader;
+    RecoverBeforeReading(path, reader);
+    CHECK(reader.notices == Texts {});
+    CHECK(ReadBytes(path) == later);
+    CHECK(!HasInterruptedSave(app.ProfileFile("Q")));
+}
+
 TEST_CASE("a journal in the state folder made for another file that had the same number is left alone")
 {
     // The file a journal was made for is gone and another file got its number: the journal is

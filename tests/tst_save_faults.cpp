@@ -17,6 +17,7 @@
 #include <doctest/doctest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -142,11 +143,18 @@ std::size_t FindLast(const std::vector<RecordingSystem::Call>& calls, const std:
     return calls.size();
 }
 
+// The step that puts the new file under the profile's name: a swap of names where the file system
+// has one, a rename where it has not.
+std::size_t RenameOver(const std::vector<RecordingSystem::Call>& calls)
+{
+    return std::min(Find(calls, "SwapInPlace", "P.PLR"), Find(calls, "PutInPlace", "P.PLR"));
+}
+
 // The call from which on the file itself may hold the new content: the rename over it, or the
 // first overwrite of an in-place save.
 std::size_t CommitPoint(const std::vector<RecordingSystem::Call>& calls, Mode mode)
 {
-    return mode == Mode::Atomic ? Find(calls, "PutInPlace", "P.PLR") : Find(calls, "OpenForOverwrite", "P.PLR", Find(calls, "PutInPlace", "journal"));
+    return mode == Mode::Atomic ? RenameOver(calls) : Find(calls, "OpenForOverwrite", "P.PLR", Find(calls, "PutInPlace", "journal"));
 }
 
 bool StateFolderHoldsNothing(const Fixture& fixture)
@@ -160,7 +168,7 @@ bool StateFolderHoldsNothing(const Fixture& fixture)
 TEST_CASE("an atomic save syncs its new file before the rename and the folder after it")
 {
     const auto calls = RecordedSave(Mode::Atomic);
-    const std::size_t rename = Find(calls, "PutInPlace", "P.PLR");
+    const std::size_t rename = RenameOver(calls);
     REQUIRE(rename < calls.size());
     CHECK(FindLast(calls, "SyncFile", "") < rename);
     CHECK(Find(calls, "SyncFolder", "profiles/", rename) < calls.size());
@@ -297,12 +305,20 @@ const std::string OtherContentSaved = "# another program wrote this\r\nA=\"1\"\r
 enum class Writer { InPlace,
     ByRename };
 
-// Returns whether the write went through: Windows refuses a rename over a file that a save holds
-// open, and the other program then gets that error instead.
+// Returns whether the write went through: Windows refuses a write to a file that a save holds
+// locked, and a rename over one it holds open, and the other program then gets that error instead.
 bool WriteAsOtherProgram(const std::string& path, Writer writer, const std::string& content = OtherContent)
 {
     if (writer == Writer::InPlace) {
+#ifdef _WIN32
+        try {
+            testfiles::WriteBytes(path, content);
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+#else
         testfiles::WriteBytes(path, content);
+#endif
         return true;
     }
     testfiles::WriteBytes(path + ".other", content);
@@ -322,21 +338,29 @@ bool WriteAsOtherProgram(const std::string& path, Writer writer, const std::stri
 
 TEST_CASE("another program's write at any moment of a save is merged, or comes after it, and is never undone")
 {
-#ifdef _WIN32
-    // Not under Wine for now: there this matrix did not finish within the suite's timeout, and why
-    // is not yet known. It runs natively, and the writers end to end run against the Linux build.
-    return;
-#endif
     for (const Mode mode : {Mode::Atomic, Mode::InPlace}) {
         const auto calls = RecordedSave(mode);
         const std::size_t commit = CommitPoint(calls, mode);
         REQUIRE(commit < calls.size());
+        // Up to the last look at the file, another program's write is seen and merged. Where the
+        // names are swapped, that look is at the file the swap took out, so even a write right
+        // before the swap is merged; a plain rename would throw it away unseen. In place, it is the
+        // look right after the file is opened for the overwrite.
+        const std::size_t rename = Find(calls, "PutInPlace", "P.PLR");
+        const bool swaps = rename == calls.size();
+        std::size_t lastLook = Find(calls, "FingerprintOf", "P.PLR", commit);
+        if (mode == Mode::Atomic)
+            for (lastLook = swaps ? commit : rename; !swaps && calls[lastLook].name != "FingerprintOf";)
+                --lastLook;
+        REQUIRE(lastLook < calls.size());
         for (const Writer writer : {Writer::InPlace, Writer::ByRename}) {
             for (std::size_t index = 0; index < calls.size(); ++index) {
-                // The call that puts the new content in place is where a write can still slip in:
-                // after the last look, before the rename. In place, a write meanwhile races with
-                // the overwrite itself, as two writers of one file without a lock always do.
-                if (index == commit || (mode == Mode::InPlace && writer == Writer::InPlace && index > commit))
+                // Without the swap, a write between the last look and the rename is lost, as it is
+                // to every program that replaces a file by a rename. In place, a write in place
+                // after that look races with the overwrite itself, as two writers of one file
+                // without a lock always do.
+                if ((mode == Mode::Atomic && !swaps && index > lastLook && index <= rename)
+                    || (mode == Mode::InPlace && writer == Writer::InPlace && index > lastLook))
                     continue;
                 if (!Sampled(index, commit))
                     continue;
@@ -359,8 +383,8 @@ TEST_CASE("another program's write at any moment of a save is merged, or comes a
                 }
                 // Before the commit the other program's content is read and merged; after it, that
                 // content stays as written.
-                const std::string expected = !otherWrote ? NewContent() : index < commit ? OtherContentSaved
-                                                                                         : OtherContent;
+                const std::string expected = !otherWrote ? NewContent() : index <= lastLook ? OtherContentSaved
+                                                                                            : OtherContent;
                 CHECK(testfiles::ReadBytes(fixture.path) == expected);
                 CHECK(StateFolderHoldsNothing(fixture));
                 CHECK(fixture.ProfileFolderEntries().size() == (mode == Mode::Atomic ? 1U : 2U));

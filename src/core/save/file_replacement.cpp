@@ -171,7 +171,7 @@ void FileReplacement::Written(std::size_t count)
     }
 }
 
-bool FileReplacement::Commit(const std::function<bool()>& unchanged)
+bool FileReplacement::Commit(const StillAsRead& unchanged)
 {
     if (descriptor_ < 0)
         ThrowWriteError(path_, EBADF);
@@ -185,16 +185,14 @@ bool FileReplacement::Commit(const std::function<bool()>& unchanged)
     descriptor_ = -1;
     if (closed != 0)
         FailWrite();
-    if (unchanged && !unchanged()) {
+    // Asked before the last look, which is then followed by nothing but the swap or the rename.
+    const FileIdentity mine = system_.IdentityOf(temporary_);
+    if (unchanged && !unchanged(target_)) {
         Discard();
         return false;
     }
-    std::string reason;
-    if (!system_.PutInPlace(temporary_, target_, reason)) {
-        Discard();
-        ThrowCreateError(path_, reason);
-    }
-    temporary_.clear();
+    if (!PutNewFileInPlace(unchanged, mine))
+        return false;
     // The rename counts only once the folder is synced: a power loss before that may bring the old
     // file back. The new content is in place, but the save is not reported done when that fails.
     errno = 0;
@@ -203,7 +201,50 @@ bool FileReplacement::Commit(const std::function<bool()>& unchanged)
     return true;
 }
 
-bool FileReplacement::CommitInPlace(const std::function<bool()>& unchanged)
+bool FileReplacement::PutNewFileInPlace(const StillAsRead& unchanged, const FileIdentity& mine)
+{
+    // Another program may put its own file under the name between the last look and the rename,
+    // and a rename would then throw that file away unseen. Where the file system can, the names
+    // are swapped instead, and the file that comes out is looked at: when it is not the one the
+    // new content was made from, the names are swapped back and the save tries again.
+    std::string reason;
+    switch (system_.SwapInPlace(temporary_, target_, reason)) {
+    case files::SwapResult::Swapped:
+        if (unchanged && !unchanged(temporary_)) {
+            SwapBack(mine);
+            return false;
+        }
+        system_.RemoveFile(temporary_); // the old file
+        temporary_.clear();
+        return true;
+    case files::SwapResult::Failed:
+        Discard();
+        ThrowCreateError(path_, reason);
+    case files::SwapResult::Unsupported:
+        break;
+    }
+    if (!system_.PutInPlace(temporary_, target_, reason)) {
+        Discard();
+        ThrowCreateError(path_, reason);
+    }
+    temporary_.clear();
+    return true;
+}
+
+void FileReplacement::SwapBack(const FileIdentity& mine)
+{
+    std::string reason;
+    const std::string other = temporary_;
+    if (system_.SwapInPlace(temporary_, target_, reason) == files::SwapResult::Swapped && system_.IdentityOf(temporary_) == mine) {
+        Discard(); // the new content, back under the temporary name
+        return;
+    }
+    // The other program's file stays where it is now, not removed with this save's leftovers.
+    temporary_.clear();
+    ThrowCreateError(path_, "Another program put its own file under this name while it was being saved; that file was kept as \"" + other + "\"");
+}
+
+bool FileReplacement::CommitInPlace(const StillAsRead& unchanged)
 {
     // The side file holds the new content; it needs no sync, since the journal, not it, is what
     // a cut-off save is recovered from.
@@ -219,18 +260,21 @@ bool FileReplacement::CommitInPlace(const std::function<bool()>& unchanged)
     }
     const unsigned long long size = written_;
     WriteJournal(system_, target_, sidePrefix_, path_, digest_, temporary_);
-    // Checked after the journal's copy of the old content: the journal then holds what was read.
-    if (unchanged && !unchanged()) {
-        RemoveJournal(system_, sidePrefix_, target_, true);
-        Discard();
-        return false;
-    }
     const int target = system_.OpenForOverwrite(target_);
     if (target < 0) {
         const int error = errno;
         RemoveJournal(system_, sidePrefix_, target_, true);
         Discard();
         ThrowCreateError(path_, error);
+    }
+    // Checked after the journal's copy of the old content, which then holds what was read, and
+    // after the open: a file another program renamed over this one before the open is not the
+    // one the new content was made from, and is left as that program wrote it.
+    if (unchanged && !unchanged(target_)) {
+        system_.CloseFile(target);
+        RemoveJournal(system_, sidePrefix_, target_, true);
+        Discard();
+        return false;
     }
     // Once the room is there, overwriting cannot fail for want of space; where it is not, the old
     // bytes were never touched.

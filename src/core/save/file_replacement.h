@@ -64,21 +64,29 @@ public:
         Write("\r\n");
     }
 
+    // Asked whether the file under `path` is still the one the new content was made from. `path`
+    // is the file's own, or after a swap of names the temporary name, where the file the swap took
+    // out of its place then lies (its status change time moved with the swap).
+    using StillAsRead = std::function<bool(const std::string& path)>;
+
     // Writes out what is buffered, syncs it to disk and puts the new content in place.
     // Throws "Stream write error" when writing or syncing fails (in place: the old content is
     // back), the create error when the new file cannot be put in place. `unchanged`, when given,
-    // is asked immediately before the rename or the first overwrite whether the file is still the
-    // one the new content was made from; when it is not, everything is discarded, the file is left
-    // as it is, and Commit returns false.
-    bool Commit(const std::function<bool()>& unchanged = {});
+    // is asked immediately before the rename or the first overwrite, and after a swap, whether the
+    // file is still the one the new content was made from; when it is not, everything is
+    // discarded, the file is left as it is (as the other program left it), and Commit returns false.
+    bool Commit(const StillAsRead& unchanged = {});
 
 private:
     static constexpr std::size_t FlushThreshold = std::size_t {64} * 1024;
     static constexpr std::uint64_t WriteBackStep = std::uint64_t {4} * 1024 * 1024; // how much is handed to the disk at a time
+    void Prepare();                                                                 // the constructor's work: the mode chosen, the temporary or side file made
     void FlushPending();
     void WriteThrough(std::string_view bytes);
     void Written(std::size_t count); // counts written bytes and starts their way to the disk
-    bool CommitInPlace(const std::function<bool()>& unchanged);
+    bool CommitInPlace(const StillAsRead& unchanged);
+    bool PutNewFileInPlace(const StillAsRead& unchanged, const FileIdentity& mine); // false when another program's file was under the name
+    void SwapBack(const FileIdentity& mine);                                        // puts the other program's file back, or throws
     void Discard();
     [[noreturn]] void FailWrite(); // discards, then throws the write error with errno's reason
 

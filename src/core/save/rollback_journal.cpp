@@ -24,10 +24,11 @@ namespace {
 
 using files::FolderOf;
 
-// The header: the magic line, then the full path the save was made through, ended by a NUL byte
-// (no path holds one, while a newline may be part of a name), then the new content's line; the
-// old content follows, then its own line. See rollback_journal.h.
-constexpr const char* Magic = "optswitch rollback journal 4\n";
+// The header: the magic line, then the full path the save was made through and the full path of
+// the journal's other copy (empty when it has none), each ended by a NUL byte (no path holds one,
+// while a newline may be part of a name), then the new content's line; the old content follows,
+// then its own line. See rollback_journal.h.
+constexpr const char* Magic = "optswitch rollback journal 5\n";
 constexpr std::size_t DigestLineSize = 38;              // "new " or "old ", 16 + 1 + 16 digits, "\n"
 constexpr std::size_t TrailerSize = 1 + DigestLineSize; // after a line break of its own
 constexpr std::size_t CountLineSize = 25;               // "changed ", 16 digits, "\n"
@@ -191,6 +192,7 @@ bool ReadRangeLines(std::FILE* from, std::vector<ByteRange>& ranges)
 // What a whole journal holds besides the old content's bytes.
 struct JournalContent {
     std::string recorded;           // the path its save was made through
+    std::string companion;          // where its save put the other copy (empty: none)
     ContentDigest newContent;       // as recorded
     ContentDigest oldContent;       // as recorded, and as the old content's bytes are
     std::vector<ByteRange> changed; // where the old and the new content differ
@@ -210,17 +212,20 @@ bool ReadJournal(files::System& system, const std::string& journal, JournalConte
     std::string header(magicSize, '\0');
     if (std::fread(header.data(), 1, magicSize, from.get()) != magicSize || header != Magic)
         return false;
-    content.recorded.clear();
-    for (int c = std::fgetc(from.get()); c != '\0'; c = std::fgetc(from.get())) {
-        if (c == EOF || content.recorded.size() > LongestRecordedPath)
-            return false;
-        content.recorded += static_cast<char>(c);
+    for (std::string* path : {&content.recorded, &content.companion}) {
+        path->clear();
+        for (int c = std::fgetc(from.get()); c != '\0'; c = std::fgetc(from.get())) {
+            if (c == EOF || path->size() > LongestRecordedPath)
+                return false;
+            *path += static_cast<char>(c);
+        }
     }
     std::string line(DigestLineSize, '\0');
     if (std::fread(line.data(), 1, DigestLineSize, from.get()) != DigestLineSize || !ParseDigestLine(line, "new", content.newContent)
         || !ReadRangeLines(from.get(), content.changed))
         return false;
-    content.oldStart = magicSize + content.recorded.size() + 1 + DigestLineSize + CountLineSize + content.changed.size() * RangeLineSize;
+    content.oldStart = magicSize + content.recorded.size() + 1 + content.companion.size() + 1 + DigestLineSize + CountLineSize
+        + content.changed.size() * RangeLineSize;
     if (size < content.oldStart + TrailerSize)
         return false;
     ContentDigest old;
@@ -356,6 +361,23 @@ std::string Distrust(files::System& system, const std::string& journal, const st
     return {};
 }
 
+// Who may remove the journal at `journal`, when the user running this program may not: in a folder
+// with the sticky bit, only the journal's owner, the folder's owner and the superuser may remove a
+// file. Empty when nothing stops this user (or the system keeps no owner numbers).
+std::string WhoMayRemove(files::System& system, const std::string& journal)
+{
+    const long long user = files::CurrentUser();
+    constexpr unsigned Sticky = 01000;
+    const files::FileFacts facts = system.Inspect(journal);
+    const files::FileFacts folder = system.Inspect(FolderOf(journal));
+    if (user <= 0 || facts.owner < 0 || (folder.permissions & Sticky) == 0 || facts.owner == user || folder.owner == user)
+        return {};
+    std::string who = "only its owner (user ID " + std::to_string(facts.owner) + ")";
+    if (folder.owner > 0 && folder.owner != facts.owner)
+        who += ", the folder's owner (user ID " + std::to_string(folder.owner) + ")";
+    return who + " or the superuser may remove it from its folder";
+}
+
 struct Journal {
     std::string name;     // empty when there is none
     std::string recorded; // the path its save was made through
@@ -408,9 +430,10 @@ void RemoveSideFiles(files::System& system, const std::string& prefix)
 }
 
 // The side files of an interrupted save: beside its journal, beside the name it was made through
-// (a copy of its journal being written there), beside the name opened now and in the state folder
-// (its new content).
-void RemoveAllSideFiles(files::System& system, const std::string& prefix, const std::string& recorded, const std::string& target)
+// (a copy of its journal being written there), beside the name opened now, in the state folder
+// and in the one it recorded for its other copy (its new content).
+void RemoveAllSideFiles(
+    files::System& system, const std::string& prefix, const std::string& recorded, const std::string& companion, const std::string& target)
 {
     RemoveSideFiles(system, prefix);
     const std::string besideRecorded = SideFilePrefix(system, recorded, true);
@@ -422,6 +445,11 @@ void RemoveAllSideFiles(files::System& system, const std::string& prefix, const 
     const std::string inState = StatePrefixOf(system, target);
     if (!inState.empty() && inState != prefix && system.Inspect(FolderOf(inState)).exists)
         RemoveSideFiles(system, inState);
+    // Where the save put its other copy: a state folder other than this one (its new content).
+    const std::string atCompanion = companion.substr(0, companion.size() - std::min(companion.size(), std::string("journal").size()));
+    if (!companion.empty() && atCompanion != prefix && atCompanion != inState && atCompanion != besideRecorded
+        && system.Inspect(FolderOf(atCompanion)).exists)
+        RemoveSideFiles(system, atCompanion);
 }
 
 void SayLeftAlone(const Journal& journal, SaveObserver& observer)
@@ -452,10 +480,11 @@ std::string JournalOf(const std::string& prefix)
 
 namespace {
 
-// Writes one journal at `journal` (through a temporary file beside it) and makes it durable.
-// When `folderClosed` is given, a folder that takes no new file sets it instead of failing.
-void WriteJournalAt(files::System& system, const std::string& target, const std::string& prefix, const std::string& shownPath,
-    const ContentDigest& newContent, const std::vector<ByteRange>& changed, bool* folderClosed = nullptr)
+// Writes one journal at `journal` (through a temporary file beside it) and makes it durable;
+// `companion` is where its other copy goes (empty: none). When `folderClosed` is given, a folder
+// that takes no new file sets it instead of failing.
+void WriteJournalAt(files::System& system, const std::string& target, const std::string& prefix, const std::string& companion,
+    const std::string& shownPath, const ContentDigest& newContent, const std::vector<ByteRange>& changed, bool* folderClosed = nullptr)
 {
     const std::string journal = JournalOf(prefix);
     // Another file's journal of the same number (on another disk, which may be away just now) is
@@ -479,7 +508,8 @@ void WriteJournalAt(files::System& system, const std::string& target, const std:
         system.RemoveFile(temporary);
         ThrowWriteError(journal, error != 0 ? error : EIO); // the journal's disk, not the file's
     };
-    const std::string header = std::string(Magic) + AbsolutePath(target) + '\0' + DigestLine("new", newContent) + RangeLines(changed);
+    const std::string header = std::string(Magic) + AbsolutePath(target) + '\0' + (companion.empty() ? companion : AbsolutePath(companion))
+        + '\0' + DigestLine("new", newContent) + RangeLines(changed);
     if (!system.WriteFully(descriptor, header.data(), header.size()))
         fail(errno);
     {
@@ -568,6 +598,29 @@ std::string RecordedPath(files::System& system, const std::string& journal)
     return recorded;
 }
 
+// The other copy that the journal at `journal` records, wherever it lies (the state folder of
+// another HOME or XDG_STATE_HOME), when it is still there, is named as a journal and is a whole
+// journal of the same save (the same path, old and new content); empty otherwise, or when it
+// cannot be read.
+std::string RecordedCompanion(files::System& system, const std::string& journal)
+{
+    try {
+        JournalContent content;
+        JournalContent other;
+        const std::string suffix = ".optswitch-journal";
+        if (!ReadJournal(system, journal, content) || content.companion.size() <= suffix.size()
+            || content.companion.compare(content.companion.size() - suffix.size(), suffix.size(), suffix) != 0
+            || content.companion == AbsolutePath(journal) || !Exists(system, content.companion)
+            || !ReadJournal(system, content.companion, other))
+            return {};
+        return other.recorded == content.recorded && other.newContent == content.newContent && other.oldContent == content.oldContent
+            ? content.companion
+            : std::string();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 // The other copy of the journal at `prefix` of the file at `target`, when there is one: for one in
 // the state folder, the copy beside the name its save was made through; for one beside a name, the
 // copy in the state folder, when that was made for this file.
@@ -576,6 +629,9 @@ std::string CopyOf(files::System& system, const std::string& prefix, const std::
     const std::string journal = JournalOf(prefix);
     const std::string besideTarget = JournalOf(SideFilePrefix(system, target, true));
     if (journal == besideTarget) {
+        const std::string companion = RecordedCompanion(system, journal);
+        if (!companion.empty())
+            return companion;
         const std::string prefixInState = StatePrefixOf(system, target);
         if (prefixInState.empty())
             return {};
@@ -592,16 +648,19 @@ void WriteJournal(files::System& system, const std::string& target, const std::s
     const ContentDigest& newContent, const std::string& newContentFile)
 {
     const std::vector<ByteRange> changed = ChangedRanges(system, target, newContentFile, shownPath);
-    WriteJournalAt(system, target, prefix, shownPath, newContent, changed);
     // A copy beside the file's name as well: an open through that name finds it whatever the
     // home folder of the user who opens it. The one in the state folder is what an open through
-    // the file's other names finds. A folder that takes no new file gets no copy.
+    // the file's other names finds. A folder that takes no new file gets no copy. Each records
+    // where the other is: a recovery through the copy beside the name, from another state folder
+    // (another HOME or XDG_STATE_HOME), removes the one in this state folder too, which would
+    // otherwise outlive it and undo the next save when this state folder is used again.
     const std::string beside = SideFilePrefix(system, target, true);
+    WriteJournalAt(system, target, prefix, beside == prefix ? std::string() : JournalOf(beside), shownPath, newContent, changed);
     if (beside == prefix)
         return;
     bool folderClosed = false;
     try {
-        WriteJournalAt(system, target, beside, shownPath, newContent, changed, &folderClosed);
+        WriteJournalAt(system, target, beside, JournalOf(prefix), shownPath, newContent, changed, &folderClosed);
     } catch (const std::exception&) {
         // The one in the state folder goes only once the copy's removal is durable: a copy that a
         // power loss brings back must find it still there (see RemoveJournal). Left there, it does
@@ -763,9 +822,12 @@ bool RecoverInterruptedSave(const std::string& path, SaveObserver& observer, fil
         return false;
     }
     const auto leaveAlone = [&](const std::string& why) {
-        const std::string text = "The rollback journal \"" + journal.name + "\" was left alone: " + why + ". It was not applied to \""
+        std::string text = "The rollback journal \"" + journal.name + "\" was left alone: " + why + ". It was not applied to \""
             + path + "\", which is not saved while it is there; it may hold a copy of the file from before an interrupted save. "
             + "Remove it to save the file again";
+        const std::string who = WhoMayRemove(system, journal.name);
+        if (!who.empty())
+            text += "; " + who;
         if (forWriting)
             throw Error(text);
         observer.Notice(text);
@@ -783,7 +845,7 @@ bool RecoverInterruptedSave(const std::string& path, SaveObserver& observer, fil
         // The save finished before its journal went, or never touched the file: nothing to put back.
         const files::DeferredSignals deferred;
         RemoveJournal(system, prefix, target, false);
-        RemoveAllSideFiles(system, prefix, content.recorded, target);
+        RemoveAllSideFiles(system, prefix, content.recorded, content.companion, target);
         return false;
     }
     if ((now.Length() != content.newContent.Length() && now.Length() != content.oldContent.Length())
@@ -791,7 +853,7 @@ bool RecoverInterruptedSave(const std::string& path, SaveObserver& observer, fil
         return leaveAlone("the file has changed since the save it was made for");
     const files::DeferredSignals deferred;
     RollBack(system, target, prefix, path);
-    RemoveAllSideFiles(system, prefix, content.recorded, target);
+    RemoveAllSideFiles(system, prefix, content.recorded, content.companion, target);
     observer.Notice("\"" + path + "\" was left half written by an interrupted save; its previous content has been put back");
     return true;
 }

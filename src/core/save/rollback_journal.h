@@ -25,9 +25,11 @@ namespace optswitch {
 // file or is the path opened, so a file that got the number of a deleted one, or a file of the
 // same number on another disk, is never rolled back to that one's content.
 //
-// A journal cannot lie. Its layout: the line "optswitch rollback journal 4", the path and a NUL
-// byte, the line "new LENGTH CHECKSUM" (the new content's, 16 hexadecimal digits each), the line
-// "changed COUNT" and COUNT lines "START LENGTH" (where the old and the new content differ, up to
+// A journal cannot lie. Its layout: the line "optswitch rollback journal 5", the path and a NUL
+// byte, the full path of its other copy (empty when it has none) and a NUL byte (a recovery
+// through one copy removes the other wherever it lies, in the state folder of another HOME or
+// XDG_STATE_HOME too), the line "new LENGTH CHECKSUM" (the new content's, 16 hexadecimal digits
+// each), the line "changed COUNT" and COUNT lines "START LENGTH" (where the old and the new content differ, up to
 // the shorter one's length), the old content, and last the line "old LENGTH CHECKSUM" after a line
 // break of its own (the old content's). It is applied only when
 //  - it belongs to the user running this program, who also owns the file (or is the superuser),

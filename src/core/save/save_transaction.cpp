@@ -107,7 +107,15 @@ void SaveTransaction::Save(const std::function<bool()>& merge)
 
 bool SaveTransaction::StillAsRead()
 {
-    return system_.FingerprintOf(target_) == seen_;
+    return IsTheFileRead(target_);
+}
+
+bool SaveTransaction::IsTheFileRead(const std::string& at)
+{
+    FileFingerprint now = system_.FingerprintOf(at);
+    if (at != target_)
+        now.changeTime = seen_.changeTime;
+    return now == seen_;
 }
 
 bool SaveTransaction::TryCommit()
@@ -116,7 +124,7 @@ bool SaveTransaction::TryCommit()
     // last moment, checked by the replacement right before the rename or the first overwrite.
     if (!StillAsRead())
         return false;
-    return Output().Commit([this] { return StillAsRead(); });
+    return Output().Commit([this](const std::string& at) { return IsTheFileRead(at); });
 }
 
 FileFingerprint SaveTransaction::HoldStill(Clock::time_point deadline)

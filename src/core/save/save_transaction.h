@@ -105,6 +105,9 @@ public:
 private:
     FileFingerprint HoldStill(std::chrono::steady_clock::time_point deadline);
     bool StillAsRead();
+    // Whether the file under `at` is the one read; for a file a swap of names took out of its
+    // place (`at` is not the file's path), its status change time, which the swap moved, is not asked.
+    bool IsTheFileRead(const std::string& at);
     bool TryCommit(); // false when the file moved: nothing was put in place
     void Wait(std::chrono::steady_clock::time_point deadline);
     [[noreturn]] void ThrowKeepsChanging();

@@ -55,6 +55,13 @@ int CloseFile(int descriptor);
 void RemoveFile(const std::string& path);
 // Puts `temporary` in the place of `target` in one step; on failure, the system's reason.
 bool PutInPlace(const std::string& temporary, const std::string& target, std::string& reason);
+// What SwapInPlace did: Unsupported leaves both names as they were (the file system, or the
+// system, has no such step, or there is no file under `target` to swap with).
+enum class SwapResult { Swapped,
+    Unsupported,
+    Failed };
+// Swaps the files under `temporary` and `target` in one step; Failed with the system's reason.
+SwapResult SwapInPlace(const std::string& temporary, const std::string& target, std::string& reason);
 // The user this process runs as, in the numbers FileFacts::owner uses; -1 where files carry no
 // such number (Windows: their rights are in their ACL).
 long long CurrentUser();

@@ -210,6 +210,25 @@ bool PutInPlace(const std::string& temporary, const std::string& target, std::st
     return false;
 }
 
+SwapResult SwapInPlace(const std::string& temporary, const std::string& target, std::string& reason)
+{
+#ifdef RENAME_EXCHANGE
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0)
+        return SwapResult::Swapped;
+    // Not every file system swaps (EINVAL), not every kernel has the call (ENOSYS), and a name
+    // with nothing under it has nothing to swap with (ENOENT).
+    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP || errno == ENOENT)
+        return SwapResult::Unsupported;
+    reason = std::strerror(errno);
+    return SwapResult::Failed;
+#else
+    (void)temporary;
+    (void)target;
+    (void)reason;
+    return SwapResult::Unsupported;
+#endif
+}
+
 long long CurrentUser()
 {
     return static_cast<long long>(::geteuid());

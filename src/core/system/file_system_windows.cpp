@@ -449,6 +449,12 @@ bool PutInPlace(const std::string& temporary, const std::string& target, std::st
     return FinishHalfReplacement(replaced, replacement, backup, reason);
 }
 
+SwapResult SwapInPlace(const std::string&, const std::string&, std::string&)
+{
+    // ReplaceFileW (PutInPlace) is the one replacement Windows offers; it keeps no old file to look at.
+    return SwapResult::Unsupported;
+}
+
 bool FinishHalfReplacement(const std::wstring& replaced, const std::wstring& replacement, const std::wstring& backup,
     std::string& reason)
 {

@@ -51,6 +51,10 @@ public:
     {
         return files::PutInPlace(temporary, target, reason);
     }
+    SwapResult SwapInPlace(const std::string& temporary, const std::string& target, std::string& reason) override
+    {
+        return files::SwapInPlace(temporary, target, reason);
+    }
     void RemoveFile(const std::string& path) override { files::RemoveFile(path); }
     bool SyncFolder(const std::string& folder) override { return optswitch::SyncFolder(folder); }
     std::string StateFolder(bool create) override { return files::StateFolder(create); }

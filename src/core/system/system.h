@@ -53,6 +53,9 @@ public:
 
     // Names in folders.
     [[nodiscard]] virtual bool PutInPlace(const std::string& temporary, const std::string& target, std::string& reason) = 0;
+    // Swaps the files under the two names in one step, where the file system can: the file that
+    // was under `target` then lies under `temporary`, for the caller to look at and remove.
+    [[nodiscard]] virtual SwapResult SwapInPlace(const std::string& temporary, const std::string& target, std::string& reason) = 0;
     virtual void RemoveFile(const std::string& path) = 0; // best effort: what is left is swept later
     [[nodiscard]] virtual bool SyncFolder(const std::string& folder) = 0;
     // The user's state folder, ending in its separator; created (and made durable) when `create`.
