@@ -23,6 +23,10 @@ std::string SystemForm(std::string path);
 // path is UTF-8, and on Windows set through the wide environment.
 void SetStateHome(const std::string& folder);
 
+// Whether a reader of many profiles watches the state folder for journals rather than looking for
+// each profile's (POSIX; on Windows it looks for each).
+bool StateFolderIsWatched();
+
 // Whether a rollback journal's owner and permission bits decide whether it is trusted (POSIX; on
 // Windows a file's ACL does).
 bool JournalOwnersChecked();

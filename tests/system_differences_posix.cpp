@@ -27,6 +27,11 @@ void SetStateHome(const std::string& folder)
     ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
 }
 
+bool StateFolderIsWatched()
+{
+    return true;
+}
+
 bool JournalOwnersChecked()
 {
     return true;

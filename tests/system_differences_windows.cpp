@@ -26,6 +26,11 @@ void SetStateHome(const std::string& folder)
     SetEnvironmentVariableW(L"LOCALAPPDATA", optswitch::WideText(folder).c_str());
 }
 
+bool StateFolderIsWatched()
+{
+    return false;
+}
+
 bool JournalOwnersChecked()
 {
     return false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // An in-place save cut off after its journal was made durable and part of the file overwritten:
 // the next program to open the file puts the old bytes back before it reads, and says so.
+#include "core/key_index.h"
 #include "core/profile_store.h"
 #include "core/whole_file_save.h"
 #include "core/save/rollback_journal.h"
@@ -68,6 +69,16 @@ TEST_CASE("an interrupted in-place save is rolled back by the next open")
                 OptionStateList states(2);
                 ApplyProfile(app.config, "P", states, observer);
                 CHECK(TextOf(states, 2) == std::string("01")); // the old content's states
+            },
+            [](const LineList& lines) { return Joined(lines); }},
+        {"apply, one of many",
+            [](const AppFolder& app, const std::string& path, SaveObserver& observer) {
+                const KeyIndex keys(app.config.Options);
+                ProfileFilesReader reader(app.config.Options, keys);
+                OptionStateList states(2);
+                reader.Apply(path, states, observer);
+                CHECK(TextOf(states, 2) == std::string("01"));
+                CHECK(reader.ToReadAgain().empty());
             },
             [](const LineList& lines) { return Joined(lines); }},
         {"set",
@@ -187,6 +198,49 @@ TEST_CASE("an interrupted in-place save is found and rolled back through every n
         CHECK(!HasInterruptedSave(path));
         CHECK(!HasInterruptedSave(other));
         CHECK(EntriesOfUtf8Folder(app.dir.Path() + "/state/optswitch") == Texts {});
+    }
+}
+
+TEST_CASE("profiles read many in one run see a journal in the state folder made before or during the run")
+{
+    const LineList old {"; old content", "A=\"0\"", "B=\"1\"", "the last line"};
+    const std::string torn = "; new content\r\nA=\"1\"\r\nB=\"0\"\r\nthe" + Joined(old).substr(30) + std::string(40, '\0');
+    AppFolder app({"A", "B"});
+    SetStateHome(app.dir.Path() + "/state");
+    app.AddProfile("P", Joined(old));
+    app.AddProfile("Q", Joined(old));
+    const std::string path = app.ProfileFile("P");
+    files::System& system = files::System::Native();
+    const KeyIndex keys(app.config.Options);
+
+    SUBCASE("made before: found in the state folder's listing, where the name has no copy")
+    {
+        // A journal only in the state folder, as a save through another name of the file (a hard
+        // link) or into a folder that takes no new file leaves it: only the listing can find it.
+        WriteJournal(system, path, SideFilePrefix(system, path, false), path, ContentDigest::Of(torn.size(), 0), "");
+        std::filesystem::remove(PathOf(JournalOf(SideFilePrefix(system, path, true))));
+        WriteBytes(path, torn);
+        REQUIRE(HasInterruptedSave(path));
+        NoticeRecorder recorder;
+        ProfileFilesReader reader(app.config.Options, keys);
+        OptionStateList states(2);
+        reader.Apply(path, states, recorder);
+        CHECK(TextOf(states, 2) == std::string("01"));
+        CHECK(ReadBytes(path) == Joined(old));
+        CHECK(recorder.notices
+            == Texts {"\"" + path + "\" was left half written by an interrupted save; its previous content has been put back"});
+        CHECK(reader.ToReadAgain().empty());
+    }
+    SUBCASE("made during the run, after the profile was read: the profile is named to be read again")
+    {
+        system.StateFolder(true);
+        ProfileFilesReader reader(app.config.Options, keys);
+        OptionStateList states(2);
+        reader.Apply(path, states);
+        reader.Apply(app.ProfileFile("Q"), states);
+        WriteJournal(system, path, SideFilePrefix(system, path, false), path, ContentDigest::Of(torn.size(), 0), "");
+        // Where the state folder cannot be watched, each profile's look was made before its read.
+        CHECK(reader.ToReadAgain() == (StateFolderIsWatched() ? std::vector<std::size_t> {0} : std::vector<std::size_t> {}));
     }
 }
 

@@ -291,6 +291,13 @@ OptionStateList ReadStates(const Configuration& config, const KeyIndex& keys, co
     return states;
 }
 
+OptionStateList ReadStates(const Configuration& config, ProfileFilesReader& reader, const std::string& profile)
+{
+    OptionStateList states(config.Options.OptionCount);
+    reader.Apply(ProfileFilePath(config, profile), states, Notices());
+    return states;
+}
+
 int List(const Configuration& config, const Arguments& arguments)
 {
     const auto names = ListExistingProfiles(config);
@@ -332,14 +339,27 @@ int ShowAll(const Configuration& config, const Arguments& arguments)
     std::vector<OptionStateList> states;
     std::vector<bool> read;
     int status = 0;
+    ProfileFilesReader reader(table, keys);
     for (const auto& name : names) {
         try {
-            states.push_back(ReadStates(config, keys, name));
+            states.push_back(ReadStates(config, reader, name));
             read.push_back(true);
         } catch (const std::exception& error) {
             ReportError(error);
             states.emplace_back(table.OptionCount);
             read.push_back(false);
+            status = 1;
+        }
+    }
+    // A save in place that began during the reads (its journal came after the state folder was
+    // listed): those profiles are read again, each as one profile is, after that save.
+    for (const std::size_t index : reader.ToReadAgain()) {
+        try {
+            states[index] = ReadStates(config, keys, names[index]);
+        } catch (const std::exception& error) {
+            ReportError(error);
+            states[index] = OptionStateList(table.OptionCount);
+            read[index] = false;
             status = 1;
         }
     }

@@ -155,16 +155,41 @@ SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table
     return ApplyProfileFile(path, table, KeyIndex(table), states, observer);
 }
 
-SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table, const KeyIndex& keys, OptionStates& states, SaveObserver& observer)
+namespace {
+
+// Reads the profile file at `path` into `states`. The file is opened once, by its own name, and
+// `journalNear(path, identity)` looks for a journal by the identity the open gave: a reader that
+// finds none reads the file it opened. A symlink, a file that does not open and a journal take the
+// way that follows links, recovers and reports the error. `opened` receives the identity of the
+// file read when it was opened that way.
+template <class JournalNearFile>
+SlotsWithLine ReadProfileFile(const std::string& path, const OptionTable& table, const KeyIndex& keys, OptionStates& states,
+    SaveObserver& observer, JournalNearFile&& journalNear, FileIdentity& opened)
 {
     enum : char { NoLine,
         On,
         Off };
     std::vector<char> lastValue(keys.KeyCount(), NoLine);
 
-    RecoverBeforeReading(path, observer);
-    LineReader reader(path);
-    reader.ForEachLineOrBlock(
+    files::System& system = files::System::Native();
+    std::unique_ptr<LineReader> reader;
+    {
+        std::string reason;
+        bool isLink = false;
+        FileIdentity identity;
+        unsigned long long size = 0;
+        std::FILE* file = system.OpenFileItself(path, reason, isLink, identity, size);
+        if (file && !journalNear(path, identity)) {
+            reader = std::make_unique<LineReader>(file, size, path);
+            opened = identity;
+        } else {
+            if (file)
+                std::fclose(file);
+            RecoverBeforeReading(path, observer);
+            reader = std::make_unique<LineReader>(path);
+        }
+    }
+    reader->ForEachLineOrBlock(
         keys.LineStarts(),
         [&](std::string_view line) {
             const int found = keys.FindKeyOf(line);
@@ -192,6 +217,53 @@ SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table
         }
     }
     return withLine;
+}
+
+} // namespace
+
+SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table, const KeyIndex& keys, OptionStates& states, SaveObserver& observer)
+{
+    FileIdentity opened;
+    return ReadProfileFile(
+        path, table, keys, states, observer,
+        [](const std::string& name, const FileIdentity& identity) { return JournalNear(files::System::Native(), name, identity); }, opened);
+}
+
+struct ProfileFilesReader::Run {
+    Run(const OptionTable& optionTable, const KeyIndex& keyIndex)
+        : table(optionTable)
+        , keys(keyIndex)
+    {
+    }
+    const OptionTable& table;
+    const KeyIndex& keys;
+    StateJournals journals {files::System::Native()};
+    std::vector<FileIdentity> read; // of each file read, in order (none when it was not opened by its own name)
+};
+
+ProfileFilesReader::ProfileFilesReader(const OptionTable& table, const KeyIndex& keys)
+    : run_(std::make_unique<Run>(table, keys))
+{
+}
+
+ProfileFilesReader::~ProfileFilesReader() = default;
+
+SlotsWithLine ProfileFilesReader::Apply(const std::string& path, OptionStates& states, SaveObserver& observer)
+{
+    run_->read.emplace_back();
+    return ReadProfileFile(
+        path, run_->table, run_->keys, states, observer,
+        [this](const std::string& name, const FileIdentity& identity) { return run_->journals.Near(name, identity); }, run_->read.back());
+}
+
+std::vector<std::size_t> ProfileFilesReader::ToReadAgain()
+{
+    const bool watched = run_->journals.Settle();
+    std::vector<std::size_t> again;
+    for (std::size_t i = 0; i < run_->read.size(); ++i)
+        if (run_->read[i].exists && (!watched || run_->journals.AppearedFor(run_->read[i])))
+            again.push_back(i);
+    return again;
 }
 
 } // namespace optswitch

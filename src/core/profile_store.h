@@ -12,6 +12,7 @@
 #include "core/option_table.h"
 #include "core/save_observer.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,28 @@ SlotsWithLine ApplyProfile(const Configuration& config, const std::string& name,
 class KeyIndex;
 SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table, const KeyIndex& keys, OptionStates& states,
     SaveObserver& observer = NoticesToStandardError());
+
+// Reads many profile files of one table in one run, each through Apply (as ApplyProfileFile), with
+// the journals of interrupted saves in the user's state folder listed once for the run rather than
+// looked for once per file. A journal that appears there during the run is found at its end:
+// ToReadAgain() names the files read meanwhile that it may concern, for the caller to read them
+// again with ApplyProfileFile, which waits for the save that is writing them.
+class ProfileFilesReader {
+public:
+    ProfileFilesReader(const OptionTable& table, const KeyIndex& keys);
+    ~ProfileFilesReader();
+    ProfileFilesReader(const ProfileFilesReader&) = delete;
+    ProfileFilesReader& operator=(const ProfileFilesReader&) = delete;
+
+    SlotsWithLine Apply(const std::string& path, OptionStates& states, SaveObserver& observer = NoticesToStandardError());
+    // Once every file is read: the indexes, in the order of the calls to Apply (from 0), of the
+    // files to read again (every file read, when the state folder's watch may have missed a change).
+    std::vector<std::size_t> ToReadAgain();
+
+private:
+    struct Run;
+    std::unique_ptr<Run> run_;
+};
 
 // One option key and the state it is to be given.
 struct KeyChange {

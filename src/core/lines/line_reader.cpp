@@ -15,6 +15,18 @@ LineReader::LineReader(const std::string& path, files::System& system)
     file_ = system.OpenForReading(path, reason, &size);
     if (!file_)
         ThrowOpenError(path, reason);
+    MakeBuffers(size);
+}
+
+LineReader::LineReader(std::FILE* file, unsigned long long size, const std::string& path)
+    : path_(path)
+    , file_(file)
+{
+    MakeBuffers(size);
+}
+
+void LineReader::MakeBuffers(unsigned long long size)
+{
     if (size >= LargeFile)
         bulkChunk_ = LargeChunk;
     buffer_ = std::make_unique_for_overwrite<char[]>(bulkChunk_);
@@ -34,6 +46,8 @@ std::size_t LineReader::ReadChunk(std::size_t size)
     const std::size_t count = std::fread(buffer_.get(), 1, size, file_);
     if (count == 0 && std::ferror(file_))
         ThrowReadError(path_, errno != 0 ? errno : EIO);
+    chunkStart_ += chunkCount_;
+    chunkCount_ = count;
     if (atStart_) {
         atStart_ = false;
         const std::string_view start(buffer_.get(), count < 2 ? count : 2);

@@ -33,6 +33,9 @@ public:
     // in UTF-16 (it starts with a UTF-16 byte-order mark) has no lines of bytes to read or rewrite:
     // the first read throws the open error, saying that it is UTF-16.
     explicit LineReader(const std::string& path, files::System& system = files::System::Native());
+    // Reads the file already open as `file` (from its start; the reader closes it), with the size
+    // it had at the open; `path` names it in errors.
+    LineReader(std::FILE* file, unsigned long long size, const std::string& path);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -80,6 +83,7 @@ public:
     void CopyStart(std::uint64_t size, Copy&& copy);
 
 private:
+    void MakeBuffers(unsigned long long size);
     std::size_t ReadChunk(std::size_t size = BufferSize);
     // Reads up to `size` bytes at the file's current position into `into`, outside the pass.
     std::size_t ReadAside(char* into, std::size_t size);
@@ -99,6 +103,8 @@ private:
     std::unique_ptr<std::uint32_t[]> breaks_; // the offsets of the CR and LF bytes in the buffer
     std::string carry_;                       // the start of a line that runs past the end of the buffer
     bool atStart_ = true;                     // no chunk read yet
+    std::uint64_t chunkStart_ = 0;            // where in the file the buffer's bytes begin
+    std::size_t chunkCount_ = 0;              // how many bytes the buffer holds
 };
 
 template <class OnLine, class OnChunkDone>
@@ -304,6 +310,11 @@ void LineReader::ForEachLineOrBlock(
 template <class Copy>
 void LineReader::CopyStart(std::uint64_t size, Copy&& copy)
 {
+    // Still in the first buffer, which holds those bytes as they were read: no read again.
+    if (chunkStart_ == 0 && size <= chunkCount_) {
+        copy(std::string_view(buffer_.get(), static_cast<std::size_t>(size)));
+        return;
+    }
     std::fpos_t resume;
     Rewind(resume);
     const std::unique_ptr<char[]> piece = std::make_unique_for_overwrite<char[]>(BufferSize);

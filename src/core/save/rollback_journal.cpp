@@ -3,6 +3,7 @@
 
 #include "core/save/file_lock.h"
 #include "core/system/deferred_signals.h"
+#include "core/system/folder_watch.h"
 #include "core/errors.h"
 #include "core/system/system.h"
 #include "core/paths.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 namespace optswitch {
@@ -720,6 +722,93 @@ bool HasInterruptedSave(const std::string& path, files::System& system)
 {
     const Journal journal = FoundJournal(system, system.FollowLinks(path));
     return !journal.name.empty() && !journal.foreign;
+}
+
+bool JournalNear(files::System& system, const std::string& path, const FileIdentity& identity)
+{
+    // The same two looks as FoundJournal, with the identity the caller already has.
+    if (Exists(system, JournalOf(SideFilePrefix(system, path, true))))
+        return true;
+    std::string inState;
+    try {
+        inState = JournalOf(StatePrefix(system, identity, false));
+    } catch (const std::exception&) {
+        return false; // no state folder: no journal can be there
+    }
+    return Exists(system, inState);
+}
+
+struct StateJournals::Listing {
+    std::string folder;
+    FileIdentity identity;                    // of the folder listed
+    files::FolderWatch watch;                 // started before the listing
+    std::unordered_set<std::string> journals; // the journals' names at the listing
+    std::vector<std::string> appeared;        // names that came after it, taken by Settle()
+
+    explicit Listing(const std::string& stateFolder)
+        : folder(stateFolder)
+        , watch(stateFolder)
+    {
+    }
+};
+
+namespace {
+
+const std::string JournalEnding = ".optswitch-journal";
+
+bool IsJournalName(const std::string& name)
+{
+    return name.size() > JournalEnding.size() && name.compare(name.size() - JournalEnding.size(), JournalEnding.size(), JournalEnding) == 0;
+}
+
+} // namespace
+
+StateJournals::StateJournals(files::System& system)
+    : system_(system)
+{
+    std::string folder;
+    try {
+        folder = system.StateFolder(false);
+    } catch (const std::exception&) {
+        return; // no state folder can be named: no journal can be there, and Near() finds none
+    }
+    auto listing = std::make_unique<Listing>(folder);
+    if (!listing->watch.Active())
+        return;
+    listing->identity = system.IdentityOf(folder);
+    if (!listing->identity.exists)
+        return;
+    for (std::string& name : system.EntryNames(folder))
+        if (IsJournalName(name))
+            listing->journals.insert(std::move(name));
+    listing_ = std::move(listing);
+}
+
+StateJournals::~StateJournals() = default;
+
+bool StateJournals::Near(const std::string& path, const FileIdentity& identity)
+{
+    if (!listing_)
+        return JournalNear(system_, path, identity);
+    return Exists(system_, JournalOf(SideFilePrefix(system_, path, true)))
+        || listing_->journals.count(IdentityName(identity) + JournalEnding) != 0;
+}
+
+bool StateJournals::Settle()
+{
+    // The folder's path must still lead to the folder watched: one put in its place since has
+    // not been watched.
+    if (!listing_)
+        return true; // each file was looked for on its own, before its read
+    return listing_->watch.TakeNewNames(listing_->appeared) && system_.IdentityOf(listing_->folder) == listing_->identity;
+}
+
+bool StateJournals::AppearedFor(const FileIdentity& identity) const
+{
+    if (!listing_)
+        return false;
+    const std::string name = IdentityName(identity) + JournalEnding;
+    return std::find(listing_->appeared.begin(), listing_->appeared.end(), name) != listing_->appeared.end();
 }
 
 bool RecoverInterruptedSave(const std::string& path, SaveObserver& observer, files::System& system, bool forWriting)

@@ -5,6 +5,7 @@
 #include "core/save_observer.h"
 #include "core/system/system.h"
 
+#include <memory>
 #include <string>
 
 namespace optswitch {
@@ -65,6 +66,39 @@ void RollBack(files::System& system, const std::string& target, const std::strin
 
 // Whether a save of the file at `path` was cut off and left a journal.
 bool HasInterruptedSave(const std::string& path, files::System& system = files::System::Native());
+// For a reader that opened the file at `path` itself (not through a symlink, see
+// System::OpenFileItself) and so knows its identity without another look: whether a journal lies
+// beside the name or in the state folder under that identity. When one does, RecoverBeforeReading
+// tells what it is and what to do with it.
+bool JournalNear(files::System& system, const std::string& path, const FileIdentity& identity);
+// The journals in the state folder, for a reader of many files in one run: the folder is listed
+// once and watched from before the listing on, instead of looked into once for each file. A
+// journal that appears there after the listing is told by Settle() at the end of the run, for the
+// caller to read the files it was made for again, the way one file is read (RecoverBeforeReading
+// waits for the save that is writing it): every journal a look before each file's read would
+// have seen is seen, and one that came and went during a read as well. Where the folder cannot
+// be watched (Windows, no such folder yet), Near() looks for each file's as JournalNear does.
+class StateJournals {
+public:
+    explicit StateJournals(files::System& system);
+    ~StateJournals();
+    StateJournals(const StateJournals&) = delete;
+    StateJournals& operator=(const StateJournals&) = delete;
+
+    // As JournalNear: whether a journal lies beside `path` or in the state folder under `identity`.
+    bool Near(const std::string& path, const FileIdentity& identity);
+    // At the end of the run: takes in the journals that appeared since the listing. False when the
+    // watch may have missed some: every file read must then be read again.
+    bool Settle();
+    // After Settle(): whether a journal for `identity` appeared in the state folder since the listing.
+    bool AppearedFor(const FileIdentity& identity) const;
+
+private:
+    struct Listing;
+    files::System& system_;
+    std::unique_ptr<Listing> listing_;
+};
+
 // For a caller that holds the file's save lock: rolls the file at `path` back to its whole old
 // content when a cut-off save left a journal, and tells the observer. Returns whether it did.
 // A journal in the state folder made for another file is left alone, and that is said too. A

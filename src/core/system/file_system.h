@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/system/file_identity.h"
+
 // The few file system calls that a safe save needs and that differ between systems.
 // Descriptors are C runtime file descriptors; failures leave errno set unless a reason is returned.
 namespace optswitch::files {
@@ -24,6 +26,12 @@ struct FileFacts {
 // the reason in `reason` ("Is a directory", "Not a regular file", or the system's). `size`, when
 // given, receives the file's size at the open.
 std::FILE* OpenForReading(const std::string& path, std::string& reason, unsigned long long* size = nullptr);
+
+// The same for a name that is not a symlink, with the identity of the file opened, taken from the
+// open file itself: a reader that knows the name leads straight to its file needs no other look at
+// it, and its size at the open. A symlink under the name is not opened: `isLink` is set (and `reason` left empty), and the
+// caller takes the way that follows links.
+std::FILE* OpenFileItself(const std::string& path, std::string& reason, bool& isLink, FileIdentity& identity, unsigned long long& size);
 
 // The file that a chain of symlinks finally names, which need not exist yet.
 std::string FollowLinks(const std::string& path);

@@ -42,6 +42,37 @@ std::FILE* OpenForReading(const std::string& path, std::string& reason, unsigned
     return file;
 }
 
+std::FILE* OpenFileItself(const std::string& path, std::string& reason, bool& isLink, FileIdentity& identity, unsigned long long& size)
+{
+    isLink = false;
+    // O_NOFOLLOW: a symlink as the name's last part fails with ELOOP, so a name that opens is the
+    // file itself, and the descriptor's fstat is the one look at it.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (descriptor < 0) {
+        isLink = errno == ELOOP;
+        reason = isLink ? std::string() : std::strerror(errno);
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+        ::close(descriptor);
+        return nullptr;
+    }
+    identity.exists = true;
+    identity.device = static_cast<unsigned long long>(info.st_dev);
+    identity.index = static_cast<unsigned long long>(info.st_ino);
+    size = static_cast<unsigned long long>(info.st_size);
+    std::FILE* file = ::fdopen(descriptor, "rb");
+    if (!file) {
+        reason = std::strerror(errno);
+        ::close(descriptor);
+        return nullptr;
+    }
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    return file;
+}
+
 std::string FollowLinks(const std::string& path)
 {
     std::string current = path;

@@ -282,6 +282,18 @@ std::FILE* OpenForReading(const std::string& path, std::string& reason, unsigned
     return file;
 }
 
+std::FILE* OpenFileItself(const std::string& path, std::string& reason, bool& isLink, FileIdentity& identity, unsigned long long& size)
+{
+    // Windows has no open that refuses a final link: the name is looked at first.
+    isLink = FollowLinks(path) != path;
+    if (isLink)
+        return nullptr;
+    std::FILE* file = OpenForReading(path, reason, &size);
+    if (file)
+        identity = optswitch::IdentityOf(path);
+    return file;
+}
+
 std::string FollowLinks(const std::string& path)
 {
     // Replacing a file through a symlink on Windows replaces the link's target as well.

@@ -20,6 +20,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace optswitch {
@@ -156,9 +157,27 @@ std::vector<std::string> EntryNames(const std::string& folder)
 #ifdef _WIN32
     ForEachEntry(folder, [&](std::string name, DWORD) { names.push_back(std::move(name)); });
 #else
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        names.push_back(entry.path().filename().string());
+    // Straight from the folder's descriptor: an open, the reads and a close, where a directory
+    // stream adds an fstat and two fcntl (a save lists its file's folder each time).
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return names;
+    alignas(dirent64) char buffer[32 * 1024];
+    for (;;) {
+        const ssize_t count = ::getdents64(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        for (ssize_t at = 0; at < count;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            const char* name = entry->d_name;
+            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+                names.emplace_back(name);
+            at += entry->d_reclen;
+        }
+    }
+    ::close(descriptor);
 #endif
     return names;
 }

@@ -17,6 +17,10 @@ public:
     {
         return files::OpenForReading(path, reason, size);
     }
+    std::FILE* OpenFileItself(const std::string& path, std::string& reason, bool& isLink, FileIdentity& identity, unsigned long long& size) override
+    {
+        return files::OpenFileItself(path, reason, isLink, identity, size);
+    }
     std::string FollowLinks(const std::string& path) override { return files::FollowLinks(path); }
     FileFacts Inspect(const std::string& path) override { return files::Inspect(path); }
     FileIdentity IdentityOf(const std::string& path) override { return optswitch::IdentityOf(path); }
@@ -61,6 +65,17 @@ public:
 };
 
 } // namespace
+
+std::FILE* System::OpenFileItself(const std::string& path, std::string& reason, bool& isLink, FileIdentity& identity, unsigned long long& size)
+{
+    isLink = FollowLinks(path) != path;
+    if (isLink)
+        return nullptr;
+    std::FILE* file = OpenForReading(path, reason, &size);
+    if (file)
+        identity = IdentityOf(path);
+    return file;
+}
 
 System& System::Native()
 {

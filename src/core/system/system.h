@@ -29,6 +29,10 @@ public:
 
     // Reading and looking.
     [[nodiscard]] virtual std::FILE* OpenForReading(const std::string& path, std::string& reason, unsigned long long* size = nullptr) = 0;
+    // Opens a name that is not a symlink, its identity taken from the open file (see
+    // file_system.h). The default looks at the name, opens it and asks for its identity, in three
+    // calls that a test system records and fails one by one.
+    [[nodiscard]] virtual std::FILE* OpenFileItself(const std::string& path, std::string& reason, bool& isLink, FileIdentity& identity, unsigned long long& size);
     virtual std::string FollowLinks(const std::string& path) = 0;
     virtual FileFacts Inspect(const std::string& path) = 0;
     virtual FileIdentity IdentityOf(const std::string& path) = 0;
