@@ -128,6 +128,9 @@ kill_loop() { # SIGNAL ROUNDS
     leftovers=$(ls -A "$app/Profiles/P" "$app/Profiles/Q" "$state" 2>/dev/null | grep 'journal')
     [ -z "$leftovers" ] || { torn=$((torn + 1)); echo "  round $round: left behind: $leftovers"; }
   done
+  # The last round may have left the old file (A off): a set of A to off would then change
+  # nothing and write nothing, so A is turned on, then off, and one of the two saves for sure.
+  "$cli" set P A=on 2>/dev/null
   "$cli" set P A=off 2>/dev/null
   leftovers=$(ls -A "$app/Profiles/P" | grep -v '^P.PLR$'; ls -A "$state" 2>/dev/null)
   [ -z "$leftovers" ] || { torn=$((torn + 1)); echo "  left behind after the next save: $leftovers"; }
