@@ -629,7 +629,7 @@ std::string CopyOf(files::System& system, const std::string& prefix, const std::
     const std::string journal = JournalOf(prefix);
     const std::string besideTarget = JournalOf(SideFilePrefix(system, target, true));
     if (journal == besideTarget) {
-        const std::string companion = RecordedCompanion(system, journal);
+        std::string companion = RecordedCompanion(system, journal);
         if (!companion.empty())
             return companion;
         const std::string prefixInState = StatePrefixOf(system, target);
