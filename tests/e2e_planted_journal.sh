@@ -12,6 +12,9 @@
 # Usage: e2e_planted_journal.sh PATH_TO_OPTSWITCH_CLI
 # Needs the superuser, to act as the two users; without it the script is skipped (exit 77).
 set -u
+# The programs run under strace here, where a sanitizer build's leak check cannot work and
+# would end them.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "acting as two other users needs the superuser"
 for tool in setpriv strace; do command -v "$tool" >/dev/null || skip "$tool not found (Debian packages util-linux, strace)"; done

@@ -14,6 +14,9 @@
 # Usage: e2e_remounted_disk.sh PATH_TO_OPTSWITCH_CLI
 # Needs the superuser, loop devices and the right to mount; without them it is skipped (exit 77).
 set -u
+# The programs run under strace here, where a sanitizer build's leak check cannot work and
+# would end them.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "attaching loop devices and mounting need the superuser"
 [ -e /dev/loop-control ] || skip "no /dev/loop-control: this system has no loop devices"
@@ -52,7 +55,9 @@ abort() { fail "$*"; finish; exit 1; }
 case_name="setting up the image"
 
 image="$work/disk.img"
-dd if=/dev/zero of="$image" bs=1M count=16 2>/dev/null
+# Room for the program (a sanitizer build is large), its profile, a copy and a journal.
+image_mb=$(( $(stat -L -c %s "$1") / 1048576 + 16 ))
+dd if=/dev/zero of="$image" bs=1M count="$image_mb" 2>/dev/null
 mkfs.ext4 -q -F "$image" || abort "mkfs.ext4 failed"
 dd if=/dev/zero of="$work/dummy.img" bs=1M count=1 2>/dev/null
 attach "$image" || skip "cannot attach a loop device here"
