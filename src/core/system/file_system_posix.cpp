@@ -13,22 +13,17 @@
 
 namespace optswitch::files {
 
-std::FILE* OpenForReading(const std::string& path, std::string& reason, unsigned long long* size)
+namespace {
+
+// The stream of an open descriptor when it is a regular file, its status in `info`; otherwise
+// nullptr with the reason, the descriptor closed.
+std::FILE* RegularFileStream(int descriptor, struct stat& info, std::string& reason)
 {
-    // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever if none comes.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) {
-        reason = std::strerror(errno);
-        return nullptr;
-    }
-    struct stat info {};
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
         ::close(descriptor);
         return nullptr;
     }
-    if (size)
-        *size = static_cast<unsigned long long>(info.st_size);
     // A regular file never blocks, so O_NONBLOCK changes nothing for its reads: it stays, which
     // spares a call to the system per file (a command over ten thousand profiles opens each).
     std::FILE* file = ::fdopen(descriptor, "rb");
@@ -39,6 +34,23 @@ std::FILE* OpenForReading(const std::string& path, std::string& reason, unsigned
     }
     // The caller reads into its own buffer: the C library's would copy every byte once more.
     std::setvbuf(file, nullptr, _IONBF, 0);
+    return file;
+}
+
+} // namespace
+
+std::FILE* OpenForReading(const std::string& path, std::string& reason, unsigned long long* size)
+{
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever if none comes.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat info {};
+    std::FILE* file = RegularFileStream(descriptor, info, reason);
+    if (file && size)
+        *size = static_cast<unsigned long long>(info.st_size);
     return file;
 }
 
@@ -54,22 +66,13 @@ std::FILE* OpenFileItself(const std::string& path, std::string& reason, bool& is
         return nullptr;
     }
     struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
-        ::close(descriptor);
-        return nullptr;
+    std::FILE* file = RegularFileStream(descriptor, info, reason);
+    if (file) {
+        identity.exists = true;
+        identity.device = static_cast<unsigned long long>(info.st_dev);
+        identity.index = static_cast<unsigned long long>(info.st_ino);
+        size = static_cast<unsigned long long>(info.st_size);
     }
-    identity.exists = true;
-    identity.device = static_cast<unsigned long long>(info.st_dev);
-    identity.index = static_cast<unsigned long long>(info.st_ino);
-    size = static_cast<unsigned long long>(info.st_size);
-    std::FILE* file = ::fdopen(descriptor, "rb");
-    if (!file) {
-        reason = std::strerror(errno);
-        ::close(descriptor);
-        return nullptr;
-    }
-    std::setvbuf(file, nullptr, _IONBF, 0);
     return file;
 }
 
