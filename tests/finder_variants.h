@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The byte scanners come in variants (byte by byte, SSE2, AVX2, and the one the program chooses
+// The byte scanners come in variants (byte by byte, SSE2, AVX2, AVX-512 for some, and the one the program chooses
 // for this processor): every variant checked against the plainest answer, at several alignments,
 // with bytes just past the end that must not count.
 
@@ -20,13 +20,15 @@ struct NamedFinder {
 
 // Every variant; those the processor lacks (null) are left out.
 template <class Finder>
-std::vector<NamedFinder<Finder>> Variants(Finder bytewise, Finder chosen, Finder sse2, Finder avx2)
+std::vector<NamedFinder<Finder>> Variants(Finder bytewise, Finder chosen, Finder sse2, Finder avx2, Finder avx512 = nullptr)
 {
     std::vector<NamedFinder<Finder>> finders {{"bytewise", bytewise}, {"chosen", chosen}};
     if (sse2)
         finders.push_back({"SSE2", sse2});
     if (avx2)
         finders.push_back({"AVX2", avx2});
+    if (avx512)
+        finders.push_back({"AVX-512", avx512});
     return finders;
 }
 

@@ -58,7 +58,7 @@ std::vector<std::uint32_t> Expected(const std::string& bytes, const KeyStartByte
 
 auto Finders()
 {
-    return findertest::Variants(line_starts::Bytewise, FindLinesToLookAt, line_starts::Sse2(), line_starts::Avx2());
+    return findertest::Variants(line_starts::Bytewise, FindLinesToLookAt, line_starts::Sse2(), line_starts::Avx2(), line_starts::Avx512());
 }
 
 // Checks every finder on `bytes` at several alignments, with bytes after the end that must not
@@ -249,6 +249,8 @@ std::string KeyOfLine(std::string line)
 }
 
 const std::vector<std::string> filterKeys {"Opt000", "Opt07", "Opt100", "K", "Ab", "Ab1", "LongerThanEight"};
+// No key shorter than four bytes: a key's first four bytes are all key bytes, never its end.
+const std::vector<std::string> longFilterKeys {"Opt000", "Opt07", "Opt100", "Abc1", "LongerThanEight", "Opt\xC3\xA9"};
 
 // Lines made of option keys and of lines that start like them, with every kind of break.
 std::string KeyRichLines(std::uint32_t seed, std::size_t size)
@@ -279,33 +281,34 @@ std::string KeyRichLines(std::uint32_t seed, std::size_t size)
 // holds a key is one of them, near the data's end too; lone breaks are left out.
 TEST_CASE("the filters on the first bytes never leave out a line with a key")
 {
-    const KeyStartBytes starts = FilteredStartsOf(filterKeys);
-    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
-        const std::string bytes = KeyRichLines(seed, seed * 13 % 1500);
-        std::vector<std::uint32_t> places(bytes.size() + 1);
-        places.resize(line_starts::Bytewise(bytes.data(), bytes.size(), starts, places.data()));
-        const std::string what = "seed " + std::to_string(seed);
-        CHECK_MESSAGE(findertest::Disagreement(
-                          Finders(), {40, 13, '\r', "\nKKKK\r\n\r\r"}, bytes, places,
-                          [&starts](line_starts::Finder find, const char* data, std::size_t size, std::uint32_t* offsets) {
-                              return find(data, size, starts, offsets);
-                          },
-                          what)
-                == "",
-            what);
-        std::size_t lineStart = 0;
-        for (std::size_t i = 0; i <= bytes.size(); ++i) {
-            if (i < bytes.size() && !IsBreak(bytes[i]))
-                continue;
-            const std::string line = bytes.substr(lineStart, i - lineStart);
-            const bool holdsKey = std::find(filterKeys.begin(), filterKeys.end(), KeyOfLine(line)) != filterKeys.end();
-            if (holdsKey && std::find(places.begin(), places.end(), lineStart) == places.end())
-                FAIL_CHECK(what << ": the line \"" << line << "\" at " << lineStart << " is left out");
-            lineStart = i + 1;
+    for (const auto* keys : {&filterKeys, &longFilterKeys})
+        for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+            const KeyStartBytes starts = FilteredStartsOf(*keys);
+            const std::string bytes = KeyRichLines(seed, seed * 13 % 1500);
+            std::vector<std::uint32_t> places(bytes.size() + 1);
+            places.resize(line_starts::Bytewise(bytes.data(), bytes.size(), starts, places.data()));
+            const std::string what = (keys == &filterKeys ? "short keys too, seed " : "long keys, seed ") + std::to_string(seed);
+            CHECK_MESSAGE(findertest::Disagreement(
+                              Finders(), {40, 13, '\r', "\nKKKK\r\n\r\r"}, bytes, places,
+                              [&starts](line_starts::Finder find, const char* data, std::size_t size, std::uint32_t* offsets) {
+                                  return find(data, size, starts, offsets);
+                              },
+                              what)
+                    == "",
+                what);
+            std::size_t lineStart = 0;
+            for (std::size_t i = 0; i <= bytes.size(); ++i) {
+                if (i < bytes.size() && !IsBreak(bytes[i]))
+                    continue;
+                const std::string line = bytes.substr(lineStart, i - lineStart);
+                const bool holdsKey = std::find(keys->begin(), keys->end(), KeyOfLine(line)) != keys->end();
+                if (holdsKey && std::find(places.begin(), places.end(), lineStart) == places.end())
+                    FAIL_CHECK(what << ": the line \"" << line << "\" at " << lineStart << " is left out");
+                lineStart = i + 1;
+            }
+            for (const std::uint32_t place : places)
+                CHECK_MESSAGE(!IsBreak(bytes[place]), what << ": a lone break at " << place);
         }
-        for (const std::uint32_t place : places)
-            CHECK_MESSAGE(!IsBreak(bytes[place]), what << ": a lone break at " << place);
-    }
 }
 
 // Lines that share their first byte and length with the keys but are none of them are mostly

@@ -89,13 +89,24 @@ std::size_t FindFrom(const char* data, std::size_t from, std::size_t size, const
 // begin a key (or is <= 32, to be looked at more closely), the lone LFs and the CRs without LF.
 // A line start is marked when the byte before it is a break; the marks are then checked one by
 // one by the bytewise rule, so that every finder finds exactly the same places.
-[[gnu::noinline]] std::size_t Collect(const char* data, std::size_t size, std::size_t base, std::uint32_t starts, std::uint32_t lone,
+inline unsigned LowestBit(std::uint32_t mask)
+{
+    return static_cast<unsigned>(__builtin_ctz(mask));
+}
+
+inline unsigned LowestBit(std::uint64_t mask)
+{
+    return static_cast<unsigned>(__builtin_ctzll(mask));
+}
+
+template <class Mask>
+[[gnu::noinline]] std::size_t Collect(const char* data, std::size_t size, std::size_t base, Mask starts, Mask lone,
     const KeyStartBytes& keyStarts, std::uint32_t* offsets, std::size_t found)
 {
-    lone &= keyStarts.LoneMask();
-    std::uint32_t marks = starts | lone;
+    lone &= static_cast<Mask>(keyStarts.LoneMask() != 0 ? ~Mask {0} : Mask {0});
+    Mask marks = starts | lone;
     while (marks != 0) {
-        const std::size_t at = base + static_cast<std::size_t>(__builtin_ctz(marks));
+        const std::size_t at = base + LowestBit(marks);
         if ((lone >> (at - base) & 1) != 0 || MayHoldKey(data, size, at, keyStarts))
             offsets[found++] = static_cast<std::uint32_t>(at);
         marks &= marks - 1;
@@ -277,6 +288,110 @@ std::size_t FindAvx2(const char* data, std::size_t size, const KeyStartBytes& st
     return starts.UsesWordFilter() ? FindAvx2Filtered(data, size, starts, offsets) : FindAvx2Exact(data, size, starts, offsets);
 }
 
+// The finder with the filters for processors with AVX-512 byte permutes: 64 bytes at a time, each
+// byte's class found exactly by one lookup in a table of all 256 bytes (two permutes across two
+// registers each), the classes of bytes 1 to 3 of every line moved under its first byte by one
+// more permute each, and the tests of their bits made straight into masks.
+struct ExactClasses {
+    // bits 0 to 2: the byte may be byte 1, 2 or 3 of a key (as KeyStartBytes::RulesOut reads the
+    // prefix tables); bit 3: a key start byte; bit 4: <= 32 or from 128 on, a first byte to look at
+    // more closely; bit 5: it ends a key (<= 32 or "=")
+    alignas(64) std::array<std::uint8_t, 256> table {};
+    explicit ExactClasses(const KeyStartBytes& starts)
+    {
+        for (unsigned c = 0; c < 256; ++c) {
+            unsigned bits = starts.PrefixLow()[c & 15] & starts.PrefixHigh()[c >> 4] & 7u;
+            bits |= starts.Has(static_cast<unsigned char>(c)) ? 0x08u : 0;
+            bits |= c <= 32 || c >= 128 ? 0x10u : 0;
+            bits |= c <= 32 || c == '=' ? 0x20u : 0;
+            table[c] = static_cast<std::uint8_t>(bits);
+        }
+    }
+};
+
+#define OPTSWITCH_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+OPTSWITCH_AVX512 inline __m512i ExactClassesOf(const char* at, const __m512i table[4])
+{
+    const __m512i block = _mm512_loadu_si512(at);
+    const __m512i low = _mm512_permutex2var_epi8(table[0], block, table[1]);
+    const __m512i high = _mm512_permutex2var_epi8(table[2], block, table[3]);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(block), low, high);
+}
+
+// Indexes that move byte p + shift of two registers (this block's and the next one's) to byte p.
+OPTSWITCH_AVX512 inline __m512i ShiftIndex(unsigned shift)
+{
+    alignas(64) std::array<std::uint8_t, 64> index {};
+    for (unsigned p = 0; p < 64; ++p)
+        index[p] = static_cast<std::uint8_t>(p + shift);
+    return _mm512_load_si512(index.data());
+}
+
+template <bool ShortKeys>
+OPTSWITCH_AVX512 std::size_t FindAvx512Filtered(const char* data, std::size_t size, const KeyStartBytes& starts, std::uint32_t* offsets)
+{
+    static_assert(KeyStartBytes::PrefixPlaces == 3);
+    if (size < 128)
+        return FindFrom(data, 0, size, starts, offsets, 0, true, false);
+    const ExactClasses exact(starts);
+    const __m512i table[4] = {_mm512_load_si512(exact.table.data()), _mm512_load_si512(exact.table.data() + 64),
+        _mm512_load_si512(exact.table.data() + 128), _mm512_load_si512(exact.table.data() + 192)};
+    const __m512i shift1 = ShiftIndex(1), shift2 = ShiftIndex(2), shift3 = ShiftIndex(3);
+    const __m512i cr = _mm512_set1_epi8('\r'), lf = _mm512_set1_epi8('\n');
+    const __m512i prefix1 = _mm512_set1_epi8(1), prefix2 = _mm512_set1_epi8(2), prefix3 = _mm512_set1_epi8(4);
+    const __m512i keyStart = _mm512_set1_epi8(0x08), closer = _mm512_set1_epi8(0x10), stop = _mm512_set1_epi8(0x20);
+    const std::uint64_t endsAt1 = (starts.EndsAt() & 1) != 0 ? ~0ULL : 0;
+    const std::uint64_t endsAt2 = (starts.EndsAt() & 2) != 0 ? ~0ULL : 0;
+    const std::uint64_t endsAt3 = (starts.EndsAt() & 4) != 0 ? ~0ULL : 0;
+    std::size_t found = 0;
+    std::uint64_t breakBefore = 1; // data[0] starts a line
+    __m512i classes = ExactClassesOf(data, table);
+    std::size_t i = 0;
+    // The next block is read too: the next bytes of a line that starts in this one, and as many as
+    // the bytewise rule needs to apply its filters.
+    for (; i + 128 <= size; i += 64) {
+        const __m512i block = _mm512_loadu_si512(data + i);
+        const __m512i nextClasses = ExactClassesOf(data + i + 64, table);
+        const std::uint64_t breaks = _mm512_cmpeq_epi8_mask(block, cr) | _mm512_cmpeq_epi8_mask(block, lf);
+        const std::uint64_t lineStarts = ((breaks << 1) | breakBefore) & ~breaks;
+        const __m512i at1 = _mm512_permutex2var_epi8(classes, shift1, nextClasses);
+        const __m512i at2 = _mm512_permutex2var_epi8(classes, shift2, nextClasses);
+        const __m512i at3 = _mm512_permutex2var_epi8(classes, shift3, nextClasses);
+        std::uint64_t marks;
+        if constexpr (ShortKeys) {
+            // byte j of each line: a key's byte there, or its end where a key is that short
+            const std::uint64_t end1 = _mm512_test_epi8_mask(at1, stop) & endsAt1;
+            const std::uint64_t end2 = end1 | (_mm512_test_epi8_mask(at2, stop) & endsAt2);
+            const std::uint64_t end3 = end2 | (_mm512_test_epi8_mask(at3, stop) & endsAt3);
+            marks = _mm512_test_epi8_mask(classes, keyStart) & (end1 | _mm512_test_epi8_mask(at1, prefix1))
+                & (end2 | _mm512_test_epi8_mask(at2, prefix2)) & (end3 | _mm512_test_epi8_mask(at3, prefix3));
+        } else {
+            marks = _mm512_mask_test_epi8_mask(
+                _mm512_mask_test_epi8_mask(_mm512_mask_test_epi8_mask(_mm512_test_epi8_mask(classes, keyStart), at1, prefix1), at2, prefix2),
+                at3, prefix3);
+        }
+        marks = (marks | _mm512_test_epi8_mask(classes, closer)) & lineStarts;
+        if (marks != 0)
+            found = Collect(data, size, i, marks, std::uint64_t {0}, starts, offsets, found);
+        breakBefore = breaks >> 63;
+        classes = nextClasses;
+    }
+    return FindFrom(data, i, size, starts, offsets, found, breakBefore != 0, data[i - 1] == '\r');
+}
+
+// Only for readers that leave lone breaks out, as every reader of option lines does; the others
+// are served by the AVX2 finders.
+std::size_t FindAvx512(const char* data, std::size_t size, const KeyStartBytes& starts, std::uint32_t* offsets)
+{
+    if (!starts.UsesWordFilter() || !starts.LeavesOutLoneBreaks())
+        return FindAvx2(data, size, starts, offsets);
+    return starts.EndsAt() != 0 ? FindAvx512Filtered<true>(data, size, starts, offsets)
+                                : FindAvx512Filtered<false>(data, size, starts, offsets);
+}
+
+#undef OPTSWITCH_AVX512
+
 std::size_t FindSse2(const char* data, std::size_t size, const KeyStartBytes& starts, std::uint32_t* offsets)
 {
     const __m128i cr = _mm_set1_epi8('\r');
@@ -313,6 +428,7 @@ std::size_t FindSse2(const char* data, std::size_t size, const KeyStartBytes& st
 // No x86 vectors in this build: only the bytewise finder.
 constexpr line_starts::Finder FindSse2 = nullptr;
 constexpr line_starts::Finder FindAvx2 = nullptr;
+constexpr line_starts::Finder FindAvx512 = nullptr;
 
 #endif
 
@@ -352,11 +468,16 @@ Finder Avx2()
     return vector_choice::IfCpuHasAvx2<Finder>(FindAvx2);
 }
 
+Finder Avx512()
+{
+    return vector_choice::IfCpuHasAvx512Vbmi<Finder>(FindAvx512);
+}
+
 } // namespace line_starts
 
 std::size_t FindLinesToLookAt(const char* data, std::size_t size, const KeyStartBytes& starts, std::uint32_t* offsets)
 {
-    static const line_starts::Finder best = vector_choice::Fastest(line_starts::Avx2(), line_starts::Sse2(), line_starts::Bytewise);
+    static const line_starts::Finder best = vector_choice::Fastest(line_starts::Avx512(), line_starts::Avx2(), line_starts::Sse2(), line_starts::Bytewise);
     return best(data, size, starts, offsets);
 }
 

@@ -120,6 +120,7 @@ using Finder = std::size_t (*)(const char* data, std::size_t size, const KeyStar
 std::size_t Bytewise(const char* data, std::size_t size, const KeyStartBytes& starts, std::uint32_t* offsets);
 Finder Sse2();
 Finder Avx2();
+Finder Avx512();
 } // namespace line_starts
 
 } // namespace optswitch

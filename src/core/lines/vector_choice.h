@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Which version of a byte finder this machine runs: AVX2 where the CPU has it, SSE2 on every x86 build
-// (all x86-64 CPUs have it), and one byte at a time elsewhere. The finders that use these include this
+// Which version of a byte finder this machine runs: AVX-512 (with its byte permutes) or AVX2 where the
+// CPU has it, SSE2 on every x86 build (all x86-64 CPUs have it), and one byte at a time elsewhere. The finders that use these include this
 // header for the x86 intrinsics and for OPTSWITCH_X86_VECTORS.
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -21,6 +21,17 @@ inline bool CpuHasAvx2()
 #endif
 }
 
+// AVX-512 with byte and word operations and byte permutes across the whole register (VBMI); the
+// check also asks whether the system saves the wide registers.
+inline bool CpuHasAvx512Vbmi()
+{
+#ifdef OPTSWITCH_X86_VECTORS
+    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+#else
+    return false;
+#endif
+}
+
 // The AVX2 version when this CPU can run it, else null.
 template <class Finder>
 Finder IfCpuHasAvx2(Finder avx2)
@@ -28,12 +39,22 @@ Finder IfCpuHasAvx2(Finder avx2)
     return CpuHasAvx2() ? avx2 : nullptr;
 }
 
-// The fastest version that is there: avx2 and sse2 are null where this machine cannot run them.
+// The AVX-512 version when this CPU can run it, else null.
 template <class Finder>
-Finder Fastest(Finder avx2, Finder sse2, Finder bytewise)
+Finder IfCpuHasAvx512Vbmi(Finder avx512)
 {
-    return avx2 ? avx2 : sse2 ? sse2
-                              : bytewise;
+    return CpuHasAvx512Vbmi() ? avx512 : nullptr;
+}
+
+// The fastest version that is there, given fastest first: all but the last (the bytewise one) are
+// null where this machine cannot run them.
+template <class Finder, class... Slower>
+Finder Fastest(Finder fastest, Slower... slower)
+{
+    if constexpr (sizeof...(slower) == 0)
+        return fastest;
+    else
+        return fastest ? fastest : Fastest<Finder>(slower...);
 }
 
 } // namespace optswitch::vector_choice
