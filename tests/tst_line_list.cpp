@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "core/line_list.h"
 #include "core/lines/line_reader.h"
+#include "core/system/system.h"
 #include "shown_values.h"
 #include "temp_folder.h"
 #include "test_files.h"
 
 #include <doctest/doctest.h>
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace optswitch;
@@ -67,6 +70,45 @@ TEST_CASE("load")
         const std::string path = dir.File("load.txt");
         WriteBytes(path, row.bytes);
         CHECK(LoadLineList(path) == row.lines);
+    }
+}
+
+// The reader knows the file's size from its open and stops asking the system at that size once a
+// read came back short there; a file another program made longer or shorter in the meantime is
+// read as it is, to its end. The file is rewritten in place, so the open file sees the change.
+TEST_CASE("a file that grew or shrank after it was opened is read to its end")
+{
+    const std::size_t buffer = LineReader::BufferSize;
+    struct Row {
+        const char* name;
+        std::string atOpen;
+        std::string atRead;
+    };
+    const Row rows[] = {
+        {"grew", "a\nb\n", "a\nb\nc\n"},
+        {"grew from nothing", "", "z\r\n"},
+        {"shrank", "a\nb\nc\n", "a\n"},
+        {"shrank to nothing", "a\nb\n", ""},
+        {"the same size, other bytes", "a\nb\n", "c\nd\n"},
+        {"grew past a buffer", Repeat('x', buffer - 3) + "\n", Repeat('x', buffer - 3) + "\n" + Repeat('y', buffer) + "\ntail"},
+        {"grew from a buffer's size", Repeat('x', buffer - 1) + "\n", Repeat('x', buffer - 1) + "\nmore"},
+    };
+    TempFolder dir;
+    for (const auto& row : rows) {
+        INFO(std::string(row.name));
+        const std::string path = dir.File("changing.txt");
+        WriteBytes(path, row.atOpen);
+        std::string reason;
+        unsigned long long size = 0;
+        std::FILE* file = files::System::Native().OpenForReading(path, reason, &size);
+        REQUIRE(file);
+        CHECK(size == row.atOpen.size());
+        WriteBytes(path, row.atRead);
+        WriteBytes(dir.File("expected.txt"), row.atRead);
+        LineReader reader(file, size, path);
+        std::vector<std::string> lines;
+        reader.ForEachLine([&lines](std::string_view line) { lines.emplace_back(line); });
+        CHECK(lines == LoadLineList(dir.File("expected.txt")));
     }
 }
 

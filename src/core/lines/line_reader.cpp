@@ -5,7 +5,44 @@
 
 #include <cerrno>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace optswitch {
+
+namespace {
+
+// The calls on a descriptor, where the reader reads through one (not on Windows).
+#ifndef _WIN32
+long long ReadDescriptor(int descriptor, char* into, std::size_t size)
+{
+    ssize_t got = 0;
+    do
+        got = ::read(descriptor, into, size);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+long long SeekDescriptor(int descriptor, long long offset, int whence)
+{
+    return ::lseek(descriptor, offset, whence);
+}
+#else
+long long ReadDescriptor(int, char*, std::size_t)
+{
+    errno = EBADF;
+    return -1;
+}
+
+long long SeekDescriptor(int, long long, int)
+{
+    errno = EBADF;
+    return -1;
+}
+#endif
+
+} // namespace
 
 LineReader::LineReader(const std::string& path, files::System& system)
     : path_(path)
@@ -27,6 +64,10 @@ LineReader::LineReader(std::FILE* file, unsigned long long size, const std::stri
 
 void LineReader::MakeBuffers(unsigned long long size)
 {
+#ifndef _WIN32
+    descriptor_ = ::fileno(file_);
+#endif
+    sizeAtOpen_ = size;
     if (size >= LargeFile)
         bulkChunk_ = LargeChunk;
     buffer_ = std::make_unique_for_overwrite<char[]>(bulkChunk_);
@@ -39,13 +80,34 @@ LineReader::~LineReader()
         std::fclose(file_);
 }
 
+std::size_t LineReader::ReadFull(char* into, std::size_t size)
+{
+    if (descriptor_ < 0) {
+        const std::size_t count = std::fread(into, 1, size, file_);
+        if (count == 0 && std::ferror(file_))
+            ThrowReadError(path_, errno != 0 ? errno : EIO);
+        ended_ = std::feof(file_) != 0;
+        return count;
+    }
+    std::size_t count = 0;
+    while (count < size && !ended_) {
+        const long long got = ReadDescriptor(descriptor_, into + count, size - count);
+        if (got < 0)
+            ThrowReadError(path_, errno);
+        count += static_cast<std::size_t>(got);
+        offset_ += static_cast<unsigned long long>(got);
+        // A read that comes back short where the file ended when it was opened has met the end: a
+        // read more would only say so. A file that grew or shrank since is read on to its end.
+        ended_ = got == 0 || (count < size && offset_ == sizeAtOpen_);
+    }
+    return count;
+}
+
 std::size_t LineReader::ReadChunk(std::size_t size)
 {
-    if (std::feof(file_))
+    if (ended_)
         return 0; // the end was met by the last read: no need to ask the system again
-    const std::size_t count = std::fread(buffer_.get(), 1, size, file_);
-    if (count == 0 && std::ferror(file_))
-        ThrowReadError(path_, errno != 0 ? errno : EIO);
+    const std::size_t count = ReadFull(buffer_.get(), size);
     chunkStart_ += chunkCount_;
     chunkCount_ = count;
     if (atStart_) {
@@ -57,23 +119,35 @@ std::size_t LineReader::ReadChunk(std::size_t size)
     return count;
 }
 
-void LineReader::Rewind(std::fpos_t& resume)
+void LineReader::Rewind(Position& resume)
 {
-    if (std::fgetpos(file_, &resume) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)
+    if (descriptor_ >= 0) {
+        resume.offset = SeekDescriptor(descriptor_, 0, SEEK_CUR);
+        if (resume.offset < 0 || SeekDescriptor(descriptor_, 0, SEEK_SET) != 0)
+            ThrowReadError(path_, errno != 0 ? errno : EIO);
+        return;
+    }
+    if (std::fgetpos(file_, &resume.stream) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)
         ThrowReadError(path_, errno != 0 ? errno : EIO);
 }
 
 std::size_t LineReader::ReadAside(char* into, std::size_t size)
 {
-    const std::size_t count = std::fread(into, 1, size, file_);
-    if (count == 0)
-        ThrowReadError(path_, std::ferror(file_) && errno != 0 ? errno : EIO); // shorter than when it was read
-    return count;
+    if (descriptor_ < 0) {
+        const std::size_t count = std::fread(into, 1, size, file_);
+        if (count == 0)
+            ThrowReadError(path_, std::ferror(file_) && errno != 0 ? errno : EIO); // shorter than when it was read
+        return count;
+    }
+    const long long got = ReadDescriptor(descriptor_, into, size);
+    if (got <= 0)
+        ThrowReadError(path_, got < 0 ? errno : EIO); // shorter than when it was read
+    return static_cast<std::size_t>(got);
 }
 
-void LineReader::Resume(const std::fpos_t& resume)
+void LineReader::Resume(const Position& resume)
 {
-    if (std::fsetpos(file_, &resume) != 0)
+    if (descriptor_ >= 0 ? SeekDescriptor(descriptor_, resume.offset, SEEK_SET) != resume.offset : std::fsetpos(file_, &resume.stream) != 0)
         ThrowReadError(path_, errno != 0 ? errno : EIO);
 }
 

@@ -85,10 +85,17 @@ public:
 private:
     void MakeBuffers(unsigned long long size);
     std::size_t ReadChunk(std::size_t size = BufferSize);
+    // Fills `into` with up to `size` bytes, fewer only at the end of the file.
+    std::size_t ReadFull(char* into, std::size_t size);
     // Reads up to `size` bytes at the file's current position into `into`, outside the pass.
     std::size_t ReadAside(char* into, std::size_t size);
-    void Rewind(std::fpos_t& resume);
-    void Resume(const std::fpos_t& resume);
+    // Where the pass is, to go back to after reading the start again.
+    struct Position {
+        std::fpos_t stream {};
+        long long offset = 0;
+    };
+    void Rewind(Position& resume);
+    void Resume(const Position& resume);
     // A chunk with a place to look at every DenseBytes bytes or more often is mostly such lines: the
     // next DenseChunks chunks are read line by line, which then costs less.
     static constexpr std::size_t DenseBytes = 48;
@@ -97,6 +104,12 @@ private:
 
     std::string path_;
     std::FILE* file_ = nullptr;
+    // Where the stream has a descriptor of its own (not on Windows, whose descriptors may translate
+    // line breaks), the reads go straight to it; the stream itself then only closes it.
+    int descriptor_ = -1;
+    unsigned long long sizeAtOpen_ = 0;  // the file's size when it was opened
+    unsigned long long offset_ = 0;      // where the pass has read to, through the descriptor
+    bool ended_ = false;                 // the end was met: no need to ask the system again
     std::size_t bulkChunk_ = BufferSize; // how much to read where lines pass in blocks
     // Left uninitialised: only what a read fills is ever looked at, and a small file touches little.
     std::unique_ptr<char[]> buffer_;
@@ -315,7 +328,7 @@ void LineReader::CopyStart(std::uint64_t size, Copy&& copy)
         copy(std::string_view(buffer_.get(), static_cast<std::size_t>(size)));
         return;
     }
-    std::fpos_t resume;
+    Position resume;
     Rewind(resume);
     const std::unique_ptr<char[]> piece = std::make_unique_for_overwrite<char[]>(BufferSize);
     while (size > 0) {
