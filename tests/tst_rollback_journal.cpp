@@ -2,6 +2,7 @@
 // An in-place save cut off after its journal was made durable and part of the file overwritten:
 // the next program to open the file puts the old bytes back before it reads, and says so.
 #include "core/key_index.h"
+#include "core/paths.h"
 #include "core/profile_store.h"
 #include "core/whole_file_save.h"
 #include "core/save/rollback_journal.h"
@@ -75,6 +76,18 @@ TEST_CASE("an interrupted in-place save is rolled back by the next open")
             [](const AppFolder& app, const std::string& path, SaveObserver& observer) {
                 const KeyIndex keys(app.config.Options);
                 ProfileFilesReader reader(app.config.Options, keys);
+                OptionStateList states(2);
+                reader.Apply(path, states, observer);
+                CHECK(TextOf(states, 2) == std::string("01"));
+                CHECK(reader.ToReadAgain().empty());
+            },
+            [](const LineList& lines) { return Joined(lines); }},
+        {"apply, one of many, names looked up from the profile root",
+            [](const AppFolder& app, const std::string& path, SaveObserver& observer) {
+                // With a state folder to list, the look beside the name is the root's.
+                files::System::Native().StateFolder(true);
+                const KeyIndex keys(app.config.Options);
+                ProfileFilesReader reader(app.config.Options, keys, NativePath(ProfileRoot(app.config)));
                 OptionStateList states(2);
                 reader.Apply(path, states, observer);
                 CHECK(TextOf(states, 2) == std::string("01"));

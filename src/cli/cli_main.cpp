@@ -339,7 +339,7 @@ int ShowAll(const Configuration& config, const Arguments& arguments)
     std::vector<OptionStateList> states;
     std::vector<bool> read;
     int status = 0;
-    ProfileFilesReader reader(table, keys);
+    ProfileFilesReader reader(table, keys, NativePath(ProfileRoot(config)));
     for (const auto& name : names) {
         try {
             states.push_back(ReadStates(config, reader, name));

@@ -161,10 +161,10 @@ namespace {
 // `journalNear(path, identity)` looks for a journal by the identity the open gave: a reader that
 // finds none reads the file it opened. A symlink, a file that does not open and a journal take the
 // way that follows links, recovers and reports the error. `opened` receives the identity of the
-// file read when it was opened that way.
+// file read when it was opened that way. `anchor`, when given, is where the name is opened from.
 template <class JournalNearFile>
 SlotsWithLine ReadProfileFile(const std::string& path, const OptionTable& table, const KeyIndex& keys, OptionStates& states,
-    SaveObserver& observer, JournalNearFile&& journalNear, FileIdentity& opened)
+    SaveObserver& observer, JournalNearFile&& journalNear, FileIdentity& opened, const files::FolderAnchor* anchor = nullptr)
 {
     enum : char { NoLine,
         On,
@@ -178,7 +178,7 @@ SlotsWithLine ReadProfileFile(const std::string& path, const OptionTable& table,
         bool isLink = false;
         FileIdentity identity;
         unsigned long long size = 0;
-        std::FILE* file = system.OpenFileItself(path, reason, isLink, identity, size);
+        std::FILE* file = anchor ? anchor->OpenFileItself(path, reason, isLink, identity, size) : system.OpenFileItself(path, reason, isLink, identity, size);
         if (file && !journalNear(path, identity)) {
             reader = std::make_unique<LineReader>(file, size, path);
             opened = identity;
@@ -230,19 +230,21 @@ SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table
 }
 
 struct ProfileFilesReader::Run {
-    Run(const OptionTable& optionTable, const KeyIndex& keyIndex)
+    Run(const OptionTable& optionTable, const KeyIndex& keyIndex, const std::string& root)
         : table(optionTable)
         , keys(keyIndex)
+        , anchor(root)
     {
     }
     const OptionTable& table;
     const KeyIndex& keys;
+    files::FolderAnchor anchor;
     StateJournals journals {files::System::Native()};
     std::vector<FileIdentity> read; // of each file read, in order (none when it was not opened by its own name)
 };
 
-ProfileFilesReader::ProfileFilesReader(const OptionTable& table, const KeyIndex& keys)
-    : run_(std::make_unique<Run>(table, keys))
+ProfileFilesReader::ProfileFilesReader(const OptionTable& table, const KeyIndex& keys, const std::string& root)
+    : run_(std::make_unique<Run>(table, keys, root))
 {
 }
 
@@ -253,7 +255,8 @@ SlotsWithLine ProfileFilesReader::Apply(const std::string& path, OptionStates& s
     run_->read.emplace_back();
     return ReadProfileFile(
         path, run_->table, run_->keys, states, observer,
-        [this](const std::string& name, const FileIdentity& identity) { return run_->journals.Near(name, identity); }, run_->read.back());
+        [this](const std::string& name, const FileIdentity& identity) { return run_->journals.Near(name, identity, &run_->anchor); },
+        run_->read.back(), &run_->anchor);
 }
 
 std::vector<std::size_t> ProfileFilesReader::ToReadAgain()

@@ -52,12 +52,13 @@ SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table
 
 // Reads many profile files of one table in one run, each through Apply (as ApplyProfileFile), with
 // the journals of interrupted saves in the user's state folder listed once for the run rather than
-// looked for once per file. A journal that appears there during the run is found at its end:
+// looked for once per file, and the names under `root` (the profile root, when given) looked up
+// from the root folder as it was opened at the start of the run. A journal that appears there during the run is found at its end:
 // ToReadAgain() names the files read meanwhile that it may concern, for the caller to read them
 // again with ApplyProfileFile, which waits for the save that is writing them.
 class ProfileFilesReader {
 public:
-    ProfileFilesReader(const OptionTable& table, const KeyIndex& keys);
+    ProfileFilesReader(const OptionTable& table, const KeyIndex& keys, const std::string& root = std::string());
     ~ProfileFilesReader();
     ProfileFilesReader(const ProfileFilesReader&) = delete;
     ProfileFilesReader& operator=(const ProfileFilesReader&) = delete;

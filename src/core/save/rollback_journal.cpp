@@ -786,12 +786,12 @@ StateJournals::StateJournals(files::System& system)
 
 StateJournals::~StateJournals() = default;
 
-bool StateJournals::Near(const std::string& path, const FileIdentity& identity)
+bool StateJournals::Near(const std::string& path, const FileIdentity& identity, const files::FolderAnchor* anchor)
 {
     if (!listing_)
         return JournalNear(system_, path, identity);
-    return Exists(system_, JournalOf(SideFilePrefix(system_, path, true)))
-        || listing_->journals.count(IdentityName(identity) + JournalEnding) != 0;
+    const std::string beside = JournalOf(SideFilePrefix(system_, path, true));
+    return (anchor ? anchor->Exists(beside) : Exists(system_, beside)) || listing_->journals.count(IdentityName(identity) + JournalEnding) != 0;
 }
 
 bool StateJournals::Settle()

@@ -3,6 +3,7 @@
 
 #include "core/save/content_digest.h"
 #include "core/save_observer.h"
+#include "core/system/folder_anchor.h"
 #include "core/system/system.h"
 
 #include <memory>
@@ -85,8 +86,9 @@ public:
     StateJournals(const StateJournals&) = delete;
     StateJournals& operator=(const StateJournals&) = delete;
 
-    // As JournalNear: whether a journal lies beside `path` or in the state folder under `identity`.
-    bool Near(const std::string& path, const FileIdentity& identity);
+    // As JournalNear: whether a journal lies beside `path` or in the state folder under `identity`;
+    // the look beside the name goes from `anchor` where the name is under it.
+    bool Near(const std::string& path, const FileIdentity& identity, const files::FolderAnchor* anchor = nullptr);
     // At the end of the run: takes in the journals that appeared since the listing. False when the
     // watch may have missed some: every file read must then be read again.
     bool Settle();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/system/file_system.h"
+#include "core/system/folder_anchor.h"
 #include "core/paths.h"
 
 #include <cerrno>
@@ -54,12 +55,15 @@ std::FILE* OpenForReading(const std::string& path, std::string& reason, unsigned
     return file;
 }
 
-std::FILE* OpenFileItself(const std::string& path, std::string& reason, bool& isLink, FileIdentity& identity, unsigned long long& size)
+namespace {
+
+// OpenFileItself for `name` looked up from the folder `folder` (AT_FDCWD: the current one).
+std::FILE* OpenFileItselfAt(int folder, const char* name, std::string& reason, bool& isLink, FileIdentity& identity, unsigned long long& size)
 {
     isLink = false;
     // O_NOFOLLOW: a symlink as the name's last part fails with ELOOP, so a name that opens is the
     // file itself, and the descriptor's fstat is the one look at it.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    const int descriptor = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (descriptor < 0) {
         isLink = errno == ELOOP;
         reason = isLink ? std::string() : std::strerror(errno);
@@ -74,6 +78,51 @@ std::FILE* OpenFileItself(const std::string& path, std::string& reason, bool& is
         size = static_cast<unsigned long long>(info.st_size);
     }
     return file;
+}
+
+} // namespace
+
+std::FILE* OpenFileItself(const std::string& path, std::string& reason, bool& isLink, FileIdentity& identity, unsigned long long& size)
+{
+    return OpenFileItselfAt(AT_FDCWD, path.c_str(), reason, isLink, identity, size);
+}
+
+FolderAnchor::FolderAnchor(const std::string& folder)
+    : prefix_(folder)
+{
+    if (prefix_.empty())
+        return; // the current folder: names are short already
+    if (prefix_.back() != '/')
+        prefix_ += '/';
+    // O_PATH: only a place to look up from, which needs no right to read the folder's entries.
+    descriptor_ = ::open(prefix_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+FolderAnchor::~FolderAnchor()
+{
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+}
+
+const char* FolderAnchor::Under(const std::string& path) const
+{
+    if (descriptor_ < 0 || path.size() <= prefix_.size() || path.compare(0, prefix_.size(), prefix_) != 0)
+        return nullptr;
+    return path.c_str() + prefix_.size();
+}
+
+std::FILE* FolderAnchor::OpenFileItself(
+    const std::string& path, std::string& reason, bool& isLink, FileIdentity& identity, unsigned long long& size) const
+{
+    const char* const name = Under(path);
+    return name ? OpenFileItselfAt(descriptor_, name, reason, isLink, identity, size) : files::OpenFileItself(path, reason, isLink, identity, size);
+}
+
+bool FolderAnchor::Exists(const std::string& path) const
+{
+    const char* const name = Under(path);
+    struct stat info {};
+    return name ? ::fstatat(descriptor_, name, &info, 0) == 0 : Inspect(path).exists;
 }
 
 std::string FollowLinks(const std::string& path)

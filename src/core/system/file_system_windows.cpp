@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/system/file_system.h"
+#include "core/system/folder_anchor.h"
 #include "core/paths.h"
 
 #include "core/errors.h"
@@ -482,6 +483,30 @@ bool MeansFolderIsClosed(int error)
 void KeepRunningPastFileSizeLimit()
 {
     // Windows has no file size signal.
+}
+
+// Windows has no lookup from an open folder: every name is looked up by its whole path.
+FolderAnchor::FolderAnchor(const std::string& folder)
+    : prefix_(folder)
+{
+}
+
+FolderAnchor::~FolderAnchor() = default;
+
+const char* FolderAnchor::Under(const std::string&) const
+{
+    return nullptr;
+}
+
+std::FILE* FolderAnchor::OpenFileItself(
+    const std::string& path, std::string& reason, bool& isLink, FileIdentity& identity, unsigned long long& size) const
+{
+    return files::OpenFileItself(path, reason, isLink, identity, size);
+}
+
+bool FolderAnchor::Exists(const std::string& path) const
+{
+    return Inspect(path).exists;
 }
 
 } // namespace optswitch::files
