@@ -5,9 +5,22 @@
 
 namespace optswitch {
 
+void KeyStartBytes::MakeClasses()
+{
+    for (unsigned c = 0; c < 256; ++c) {
+        unsigned bits = prefixLow_[c & 15] & prefixHigh_[c >> 4] & 7u;
+        bits |= bytes_[c] ? 0x08u : 0;
+        bits |= c <= 32 || c >= 128 ? 0x10u : 0;
+        bits |= c <= 32 || c == '=' ? 0x20u : 0;
+        classes_[c] = static_cast<std::uint8_t>(bits);
+    }
+}
+
 void KeyStartBytes::Add(unsigned char byte)
 {
     bytes_[byte] = true;
+    if (wordFilter_)
+        MakeClasses();
     if (byte < 128)
         lowNibble_[byte & 15] |= static_cast<std::uint8_t>(1u << (byte >> 4));
     if (byte < 128) {
@@ -30,6 +43,8 @@ void KeyStartBytes::AddKey(std::string_view key)
             prefixHigh_[c >> 4] |= bit;
         }
     }
+    if (wordFilter_)
+        MakeClasses();
     if (key.size() > 8)
         return;
     std::uint64_t head = 0;
@@ -289,26 +304,9 @@ std::size_t FindAvx2(const char* data, std::size_t size, const KeyStartBytes& st
 }
 
 // The finder with the filters for processors with AVX-512 byte permutes: 64 bytes at a time, each
-// byte's class found exactly by one lookup in a table of all 256 bytes (two permutes across two
-// registers each), the classes of bytes 1 to 3 of every line moved under its first byte by one
-// more permute each, and the tests of their bits made straight into masks.
-struct ExactClasses {
-    // bits 0 to 2: the byte may be byte 1, 2 or 3 of a key (as KeyStartBytes::RulesOut reads the
-    // prefix tables); bit 3: a key start byte; bit 4: <= 32 or from 128 on, a first byte to look at
-    // more closely; bit 5: it ends a key (<= 32 or "=")
-    alignas(64) std::array<std::uint8_t, 256> table {};
-    explicit ExactClasses(const KeyStartBytes& starts)
-    {
-        for (unsigned c = 0; c < 256; ++c) {
-            unsigned bits = starts.PrefixLow()[c & 15] & starts.PrefixHigh()[c >> 4] & 7u;
-            bits |= starts.Has(static_cast<unsigned char>(c)) ? 0x08u : 0;
-            bits |= c <= 32 || c >= 128 ? 0x10u : 0;
-            bits |= c <= 32 || c == '=' ? 0x20u : 0;
-            table[c] = static_cast<std::uint8_t>(bits);
-        }
-    }
-};
-
+// byte's class (KeyStartBytes::Classes) found exactly by one lookup in a table of all 256 bytes
+// (two permutes across two registers each), the classes of bytes 1 to 3 of every line moved under
+// its first byte by one more permute each, and the tests of their bits made straight into masks.
 #define OPTSWITCH_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 OPTSWITCH_AVX512 inline __m512i ExactClassesOf(const char* at, const __m512i table[4])
@@ -322,10 +320,13 @@ OPTSWITCH_AVX512 inline __m512i ExactClassesOf(const char* at, const __m512i tab
 // Indexes that move byte p + shift of two registers (this block's and the next one's) to byte p.
 OPTSWITCH_AVX512 inline __m512i ShiftIndex(unsigned shift)
 {
-    alignas(64) std::array<std::uint8_t, 64> index {};
-    for (unsigned p = 0; p < 64; ++p)
-        index[p] = static_cast<std::uint8_t>(p + shift);
-    return _mm512_load_si512(index.data());
+    static constexpr auto counting = [] {
+        std::array<std::uint8_t, 64 + KeyStartBytes::PrefixPlaces> bytes {};
+        for (unsigned p = 0; p < bytes.size(); ++p)
+            bytes[p] = static_cast<std::uint8_t>(p);
+        return bytes;
+    }();
+    return _mm512_loadu_si512(counting.data() + shift);
 }
 
 template <bool ShortKeys>
@@ -334,9 +335,9 @@ OPTSWITCH_AVX512 std::size_t FindAvx512Filtered(const char* data, std::size_t si
     static_assert(KeyStartBytes::PrefixPlaces == 3);
     if (size < 128)
         return FindFrom(data, 0, size, starts, offsets, 0, true, false);
-    const ExactClasses exact(starts);
-    const __m512i table[4] = {_mm512_load_si512(exact.table.data()), _mm512_load_si512(exact.table.data() + 64),
-        _mm512_load_si512(exact.table.data() + 128), _mm512_load_si512(exact.table.data() + 192)};
+    const std::uint8_t* const classTable = starts.Classes().data();
+    const __m512i table[4] = {_mm512_loadu_si512(classTable), _mm512_loadu_si512(classTable + 64), _mm512_loadu_si512(classTable + 128),
+        _mm512_loadu_si512(classTable + 192)};
     const __m512i shift1 = ShiftIndex(1), shift2 = ShiftIndex(2), shift3 = ShiftIndex(3);
     const __m512i cr = _mm512_set1_epi8('\r'), lf = _mm512_set1_epi8('\n');
     const __m512i prefix1 = _mm512_set1_epi8(1), prefix2 = _mm512_set1_epi8(2), prefix3 = _mm512_set1_epi8(4);

@@ -24,8 +24,17 @@ public:
     // comes before it is no key of that length (a filter on those bytes, which lets a few through).
     // AddKey(key) for every key, then UseWordFilter().
     void AddKey(std::string_view key);
-    void UseWordFilter() { wordFilter_ = true; }
+    void UseWordFilter()
+    {
+        wordFilter_ = true;
+        MakeClasses();
+    }
     bool UsesWordFilter() const { return wordFilter_; }
+    // With the word filter, what each byte may be, for finders that look a byte up whole:
+    // bits 0 to 2: byte 1, 2 or 3 of a key (as RulesOut reads the prefix tables); bit 3: a key start
+    // byte; bit 4: <= 32 or from 128 on, a first byte to look at more closely; bit 5: it ends a key
+    // (<= 32 or "=").
+    const std::array<std::uint8_t, 256>& Classes() const { return classes_; }
     // The key's bytes 1 to PrefixPlaces (the first is byte 0) are looked up in two tables: bit j - 1
     // of PrefixLow()[c & 15] and of PrefixHigh()[c >> 4] are set when byte c may be byte j of a key.
     static constexpr unsigned PrefixPlaces = 3;
@@ -74,6 +83,7 @@ public:
 
 private:
     static constexpr int WordBits = 12;
+    void MakeClasses();
     // A set top bit in the lowest byte of `word` that is <= 32 or "="; higher ones may be wrong.
     static std::uint64_t StopBytes(std::uint64_t word)
     {
@@ -87,6 +97,7 @@ private:
     }
 
     std::array<bool, 256> bytes_ {};
+    std::array<std::uint8_t, 256> classes_ {};
     std::array<std::uint64_t, (1 << WordBits) / 64> wordBits_ {};
     std::array<std::uint8_t, 16> prefixLow_ {};
     std::array<std::uint8_t, 16> prefixHigh_ {};
