@@ -74,10 +74,12 @@ Run Execute(const std::vector<std::string>& command, bool mayFail = false)
     }
     close(pipeEnds[1]);
     Run run;
-    char chunk[256];
+    // Read in pieces as large as the pipe holds: with small ones, a command that prints much (show
+    // --all prints 3.6 MB) waits on the benchmark's reading, and its time is partly ours.
+    static std::vector<char> chunk(std::size_t {64} * 1024);
     ssize_t count;
-    while ((count = read(pipeEnds[0], chunk, sizeof chunk)) > 0)
-        run.output.append(chunk, static_cast<std::size_t>(count));
+    while ((count = read(pipeEnds[0], chunk.data(), chunk.size())) > 0)
+        run.output.append(chunk.data(), static_cast<std::size_t>(count));
     close(pipeEnds[0]);
     int status = 0;
     rusage usage {};
