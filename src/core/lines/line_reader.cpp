@@ -2,47 +2,11 @@
 #include "core/lines/line_reader.h"
 
 #include "core/errors.h"
+#include "core/system/file_system.h"
 
 #include <cerrno>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 namespace optswitch {
-
-namespace {
-
-// The calls on a descriptor, where the reader reads through one (not on Windows).
-#ifndef _WIN32
-long long ReadDescriptor(int descriptor, char* into, std::size_t size)
-{
-    ssize_t got = 0;
-    do
-        got = ::read(descriptor, into, size);
-    while (got < 0 && errno == EINTR);
-    return got;
-}
-
-long long SeekDescriptor(int descriptor, long long offset, int whence)
-{
-    return ::lseek(descriptor, offset, whence);
-}
-#else
-long long ReadDescriptor(int, char*, std::size_t)
-{
-    errno = EBADF;
-    return -1;
-}
-
-long long SeekDescriptor(int, long long, int)
-{
-    errno = EBADF;
-    return -1;
-}
-#endif
-
-} // namespace
 
 LineReader::LineReader(const std::string& path, files::System& system)
     : path_(path)
@@ -64,9 +28,7 @@ LineReader::LineReader(std::FILE* file, unsigned long long size, const std::stri
 
 void LineReader::MakeBuffers(unsigned long long size)
 {
-#ifndef _WIN32
-    descriptor_ = ::fileno(file_);
-#endif
+    descriptor_ = files::DescriptorToRead(file_);
     sizeAtOpen_ = size;
     if (size >= LargeFile)
         bulkChunk_ = LargeChunk;
@@ -91,7 +53,7 @@ std::size_t LineReader::ReadFull(char* into, std::size_t size)
     }
     std::size_t count = 0;
     while (count < size && !ended_) {
-        const long long got = ReadDescriptor(descriptor_, into + count, size - count);
+        const long long got = files::ReadSome(descriptor_, into + count, size - count);
         if (got < 0)
             ThrowReadError(path_, errno);
         count += static_cast<std::size_t>(got);
@@ -122,8 +84,8 @@ std::size_t LineReader::ReadChunk(std::size_t size)
 void LineReader::Rewind(Position& resume)
 {
     if (descriptor_ >= 0) {
-        resume.offset = SeekDescriptor(descriptor_, 0, SEEK_CUR);
-        if (resume.offset < 0 || SeekDescriptor(descriptor_, 0, SEEK_SET) != 0)
+        resume.offset = files::SeekTo(descriptor_, 0, SEEK_CUR);
+        if (resume.offset < 0 || files::SeekTo(descriptor_, 0, SEEK_SET) != 0)
             ThrowReadError(path_, errno != 0 ? errno : EIO);
         return;
     }
@@ -139,7 +101,7 @@ std::size_t LineReader::ReadAside(char* into, std::size_t size)
             ThrowReadError(path_, std::ferror(file_) && errno != 0 ? errno : EIO); // shorter than when it was read
         return count;
     }
-    const long long got = ReadDescriptor(descriptor_, into, size);
+    const long long got = files::ReadSome(descriptor_, into, size);
     if (got <= 0)
         ThrowReadError(path_, got < 0 ? errno : EIO); // shorter than when it was read
     return static_cast<std::size_t>(got);
@@ -147,7 +109,7 @@ std::size_t LineReader::ReadAside(char* into, std::size_t size)
 
 void LineReader::Resume(const Position& resume)
 {
-    if (descriptor_ >= 0 ? SeekDescriptor(descriptor_, resume.offset, SEEK_SET) != resume.offset : std::fsetpos(file_, &resume.stream) != 0)
+    if (descriptor_ >= 0 ? files::SeekTo(descriptor_, resume.offset, SEEK_SET) != resume.offset : std::fsetpos(file_, &resume.stream) != 0)
         ThrowReadError(path_, errno != 0 ? errno : EIO);
 }
 

@@ -33,6 +33,15 @@ std::FILE* OpenForReading(const std::string& path, std::string& reason, unsigned
 // caller takes the way that follows links.
 std::FILE* OpenFileItself(const std::string& path, std::string& reason, bool& isLink, FileIdentity& identity, unsigned long long& size);
 
+// The descriptor under a stream from OpenForReading or OpenFileItself, for a reader that reads
+// through it rather than through the stream: -1 where the stream has none or where reading its
+// descriptor could differ from reading the stream (on Windows, a descriptor may translate breaks).
+int DescriptorToRead(std::FILE* file);
+// read() that goes on after an interrupting signal: the count, 0 at the end, or -1 with errno.
+long long ReadSome(int descriptor, char* into, std::size_t size);
+// lseek(): the new offset, or -1 with errno.
+long long SeekTo(int descriptor, long long offset, int whence);
+
 // The file that a chain of symlinks finally names, which need not exist yet.
 std::string FollowLinks(const std::string& path);
 FileFacts Inspect(const std::string& path);

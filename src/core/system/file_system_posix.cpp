@@ -125,6 +125,25 @@ bool FolderAnchor::Exists(const std::string& path) const
     return name ? ::fstatat(descriptor_, name, &info, 0) == 0 : Inspect(path).exists;
 }
 
+int DescriptorToRead(std::FILE* file)
+{
+    return ::fileno(file);
+}
+
+long long ReadSome(int descriptor, char* into, std::size_t size)
+{
+    ssize_t got = 0;
+    do
+        got = ::read(descriptor, into, size);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+long long SeekTo(int descriptor, long long offset, int whence)
+{
+    return ::lseek(descriptor, offset, whence);
+}
+
 std::string FollowLinks(const std::string& path)
 {
     std::string current = path;

@@ -485,6 +485,22 @@ void KeepRunningPastFileSizeLimit()
     // Windows has no file size signal.
 }
 
+// The reader reads through the stream: a descriptor's reads may translate line breaks.
+int DescriptorToRead(std::FILE*)
+{
+    return -1;
+}
+
+long long ReadSome(int descriptor, char* into, std::size_t size)
+{
+    return ::_read(descriptor, into, static_cast<unsigned>(size < 0x40000000 ? size : 0x40000000));
+}
+
+long long SeekTo(int descriptor, long long offset, int whence)
+{
+    return ::_lseeki64(descriptor, offset, whence);
+}
+
 // Windows has no lookup from an open folder: every name is looked up by its whole path.
 FolderAnchor::FolderAnchor(const std::string& folder)
     : prefix_(folder)
