@@ -79,3 +79,69 @@ TEST_CASE("with no signal, a save leaves the program as it was")
     CHECK(outcome.output == "none pending;");
     CHECK(outcome.signal == SIGTERM);
 }
+
+TEST_CASE("saves one after another: each holds a request, and between them it acts at once")
+{
+    for (const SignalCase& request : Requests) {
+        CAPTURE(request.name);
+        // As a program starts: the default action (the test runner's own handlers are taken away).
+        const childprocess::Outcome held = childprocess::Run([&](const auto& say) {
+            std::signal(request.number, SIG_DFL);
+            {
+                const DeferredSignals first;
+            }
+            {
+                const DeferredSignals second;
+                std::raise(request.number);
+                say("held;");
+            }
+            say("went on after the save");
+            return 0;
+        });
+        CHECK(held.output == "held;");
+        CHECK(held.signal == request.number);
+
+        const childprocess::Outcome between = childprocess::Run([&](const auto& say) {
+            std::signal(request.number, SIG_DFL);
+            {
+                const DeferredSignals first;
+            }
+            std::raise(request.number);
+            say("went on");
+            return 0;
+        });
+        CHECK(between.output == "");
+        CHECK(between.signal == request.number);
+    }
+}
+
+namespace {
+volatile std::sig_atomic_t handled = 0;
+extern "C" void CountRequest(int)
+{
+    handled = handled + 1;
+}
+} // namespace
+
+TEST_CASE("a handler of the program's own gets every request, held during a save and at once between")
+{
+    const childprocess::Outcome outcome = childprocess::Run([](const auto& say) {
+        std::signal(SIGTERM, CountRequest);
+        for (int save = 0; save < 2; ++save) {
+            {
+                const DeferredSignals quiet;
+            } // a save with no request
+            std::raise(SIGTERM);
+            say(handled == save * 2 + 1 ? "at once;" : "late;");
+            {
+                const DeferredSignals held;
+                std::raise(SIGTERM);
+                say(handled == save * 2 + 1 ? "held;" : "not held;");
+            }
+            say(handled == save * 2 + 2 ? "given;" : "lost;");
+        }
+        return 0;
+    });
+    CHECK(outcome.output == "at once;held;given;at once;held;given;");
+    CHECK(outcome.exited);
+}

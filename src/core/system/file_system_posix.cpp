@@ -312,7 +312,9 @@ bool MeansFolderIsClosed(int error)
 
 void KeepRunningPastFileSizeLimit()
 {
-    std::signal(SIGXFSZ, SIG_IGN);
+    // Once a process: every save asks for it, and nothing in the program turns it back.
+    static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    static_cast<void>(ignored);
 }
 
 } // namespace optswitch::files
