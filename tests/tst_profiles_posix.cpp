@@ -2,6 +2,10 @@
 // Profiles where POSIX file systems decide: symbolic links, error texts, FIFOs and devices,
 // descriptors of live saves, permission bits, names that are not UTF-8.
 #include "core/whole_file_save.h"
+#include "child_process.h"
+#include "core/key_index.h"
+#include "core/paths.h"
+#include "core/profile_store.h"
 #include "core/errors.h"
 #include "core/save/file_lock.h"
 #include "core/system/file_lock_attempt.h"
@@ -16,6 +20,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,4 +157,38 @@ TEST_CASE("a lock taken on a file that another program replaced meanwhile is not
     REQUIRE(again);
     CHECK(files::TryLock(again, path) == files::TryLockResult::Locked);
     std::fclose(again);
+}
+
+// A run over many profiles reads each from the profile root through a bare descriptor: every one
+// is closed again, or a run over more profiles than the process may hold open would fail part-way.
+TEST_CASE("many profiles read from the profile root, more than the process may hold open")
+{
+    constexpr int Profiles = 300;
+    AppFolder app({"A", "B"});
+    for (int i = 0; i < Profiles; ++i)
+        app.AddProfile("P" + std::to_string(i), std::string(i % 2 ? "A=\"1\"\r\n" : "A=\"0\"\r\n") + "B=\"1\"");
+    const auto outcome = childprocess::Run([&](const auto& say) {
+        const rlimit limit {64, 64};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        const KeyIndex keys(app.config.Options);
+        ProfileFilesReader reader(app.config.Options, keys, NativePath(ProfileRoot(app.config)));
+        std::string states;
+        for (int i = 0; i < Profiles; ++i) {
+            OptionStateList read(2);
+            try {
+                reader.Apply(app.ProfileFile("P" + std::to_string(i)), read);
+            } catch (const Error& error) {
+                say(Describe(error));
+                return 1;
+            }
+            states += TextOf(read, 2) + " ";
+        }
+        say(states);
+        return 0;
+    });
+    CHECK(outcome.status == 0);
+    std::string expected;
+    for (int i = 0; i < Profiles; ++i)
+        expected += i % 2 ? "11 " : "01 ";
+    CHECK(outcome.output == expected);
 }

@@ -178,13 +178,16 @@ SlotsWithLine ReadProfileFile(const std::string& path, const OptionTable& table,
         bool isLink = false;
         FileIdentity identity;
         unsigned long long size = 0;
-        std::FILE* file = anchor ? anchor->OpenFileItself(path, reason, isLink, identity, size) : system.OpenFileItself(path, reason, isLink, identity, size);
-        if (file && !journalNear(path, identity)) {
-            reader = std::make_unique<LineReader>(file, size, path);
+        const files::FolderAnchor::Opened file = anchor ? anchor->OpenItself(path, reason, isLink, identity, size)
+                                                        : files::FolderAnchor::Opened {system.OpenFileItself(path, reason, isLink, identity, size), -1};
+        if ((file.stream || file.descriptor >= 0) && !journalNear(path, identity)) {
+            reader = file.stream ? std::make_unique<LineReader>(file.stream, size, path) : std::make_unique<LineReader>(file.descriptor, size, path);
             opened = identity;
         } else {
-            if (file)
-                std::fclose(file);
+            if (file.stream)
+                std::fclose(file.stream);
+            else if (file.descriptor >= 0)
+                files::CloseDescriptor(file.descriptor);
             RecoverBeforeReading(path, observer);
             reader = std::make_unique<LineReader>(path);
         }

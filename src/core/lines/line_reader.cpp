@@ -8,6 +8,19 @@
 
 namespace optswitch {
 
+namespace {
+
+// The buffers of the last reader of ordinary size on this thread, kept for the next: a command
+// over ten thousand profiles reads them one after another, and would otherwise ask for fresh
+// memory, and have the system hand it its pages, for each.
+struct SpareBuffers {
+    std::unique_ptr<char[]> bytes;
+    std::unique_ptr<std::uint32_t[]> breaks;
+};
+thread_local SpareBuffers spare;
+
+} // namespace
+
 LineReader::LineReader(const std::string& path, files::System& system)
     : path_(path)
 {
@@ -26,12 +39,25 @@ LineReader::LineReader(std::FILE* file, unsigned long long size, const std::stri
     MakeBuffers(size);
 }
 
+LineReader::LineReader(int descriptor, unsigned long long size, const std::string& path)
+    : path_(path)
+    , descriptor_(descriptor)
+{
+    MakeBuffers(size);
+}
+
 void LineReader::MakeBuffers(unsigned long long size)
 {
-    descriptor_ = files::DescriptorToRead(file_);
+    if (file_)
+        descriptor_ = files::DescriptorToRead(file_);
     sizeAtOpen_ = size;
     if (size >= LargeFile)
         bulkChunk_ = LargeChunk;
+    if (bulkChunk_ == BufferSize && spare.bytes) {
+        buffer_ = std::move(spare.bytes);
+        breaks_ = std::move(spare.breaks);
+        return;
+    }
     buffer_ = std::make_unique_for_overwrite<char[]>(bulkChunk_);
     breaks_ = std::make_unique_for_overwrite<std::uint32_t[]>(bulkChunk_);
 }
@@ -40,6 +66,12 @@ LineReader::~LineReader()
 {
     if (file_)
         std::fclose(file_);
+    else if (descriptor_ >= 0)
+        files::CloseDescriptor(descriptor_);
+    if (bulkChunk_ == BufferSize && buffer_ && !spare.bytes) {
+        spare.bytes = std::move(buffer_);
+        spare.breaks = std::move(breaks_);
+    }
 }
 
 std::size_t LineReader::ReadFull(char* into, std::size_t size)

@@ -36,6 +36,8 @@ public:
     // Reads the file already open as `file` (from its start; the reader closes it), with the size
     // it had at the open; `path` names it in errors.
     LineReader(std::FILE* file, unsigned long long size, const std::string& path);
+    // The same for a file open as a bare descriptor, which the reader closes.
+    LineReader(int descriptor, unsigned long long size, const std::string& path);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;

@@ -41,6 +41,8 @@ int DescriptorToRead(std::FILE* file);
 long long ReadSome(int descriptor, char* into, std::size_t size);
 // lseek(): the new offset, or -1 with errno.
 long long SeekTo(int descriptor, long long offset, int whence);
+// Closes a descriptor that was only read from.
+void CloseDescriptor(int descriptor);
 
 // The file that a chain of symlinks finally names, which need not exist yet.
 std::string FollowLinks(const std::string& path);

@@ -16,6 +16,21 @@ namespace optswitch::files {
 
 namespace {
 
+// The stream of an open descriptor; nullptr with the reason, the descriptor closed, when none can
+// be made.
+std::FILE* StreamOf(int descriptor, std::string& reason)
+{
+    std::FILE* file = ::fdopen(descriptor, "rb");
+    if (!file) {
+        reason = std::strerror(errno);
+        ::close(descriptor);
+        return nullptr;
+    }
+    // The caller reads into its own buffer: the C library's would copy every byte once more.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    return file;
+}
+
 // The stream of an open descriptor when it is a regular file, its status in `info`; otherwise
 // nullptr with the reason, the descriptor closed.
 std::FILE* RegularFileStream(int descriptor, struct stat& info, std::string& reason)
@@ -27,15 +42,7 @@ std::FILE* RegularFileStream(int descriptor, struct stat& info, std::string& rea
     }
     // A regular file never blocks, so O_NONBLOCK changes nothing for its reads: it stays, which
     // spares a call to the system per file (a command over ten thousand profiles opens each).
-    std::FILE* file = ::fdopen(descriptor, "rb");
-    if (!file) {
-        reason = std::strerror(errno);
-        ::close(descriptor);
-        return nullptr;
-    }
-    // The caller reads into its own buffer: the C library's would copy every byte once more.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    return file;
+    return StreamOf(descriptor, reason);
 }
 
 } // namespace
@@ -57,27 +64,38 @@ std::FILE* OpenForReading(const std::string& path, std::string& reason, unsigned
 
 namespace {
 
-// OpenFileItself for `name` looked up from the folder `folder` (AT_FDCWD: the current one).
-std::FILE* OpenFileItselfAt(int folder, const char* name, std::string& reason, bool& isLink, FileIdentity& identity, unsigned long long& size)
+// The descriptor of `name` looked up from the folder `folder` (AT_FDCWD: the current one), opened
+// as OpenFileItself opens it when it is a regular file; otherwise -1 with the reason.
+int OpenRegularFileAt(int folder, const char* name, std::string& reason, bool& isLink, FileIdentity& identity, unsigned long long& size)
 {
     isLink = false;
     // O_NOFOLLOW: a symlink as the name's last part fails with ELOOP, so a name that opens is the
-    // file itself, and the descriptor's fstat is the one look at it.
+    // file itself, and the descriptor's fstat is the one look at it. A regular file never blocks,
+    // so O_NONBLOCK changes nothing for its reads.
     const int descriptor = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (descriptor < 0) {
         isLink = errno == ELOOP;
         reason = isLink ? std::string() : std::strerror(errno);
-        return nullptr;
+        return -1;
     }
     struct stat info {};
-    std::FILE* file = RegularFileStream(descriptor, info, reason);
-    if (file) {
-        identity.exists = true;
-        identity.device = static_cast<unsigned long long>(info.st_dev);
-        identity.index = static_cast<unsigned long long>(info.st_ino);
-        size = static_cast<unsigned long long>(info.st_size);
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+        ::close(descriptor);
+        return -1;
     }
-    return file;
+    identity.exists = true;
+    identity.device = static_cast<unsigned long long>(info.st_dev);
+    identity.index = static_cast<unsigned long long>(info.st_ino);
+    size = static_cast<unsigned long long>(info.st_size);
+    return descriptor;
+}
+
+// OpenFileItself for `name` looked up from the folder `folder`.
+std::FILE* OpenFileItselfAt(int folder, const char* name, std::string& reason, bool& isLink, FileIdentity& identity, unsigned long long& size)
+{
+    const int descriptor = OpenRegularFileAt(folder, name, reason, isLink, identity, size);
+    return descriptor < 0 ? nullptr : StreamOf(descriptor, reason);
 }
 
 } // namespace
@@ -111,11 +129,13 @@ const char* FolderAnchor::Under(const std::string& path) const
     return path.c_str() + prefix_.size();
 }
 
-std::FILE* FolderAnchor::OpenFileItself(
+FolderAnchor::Opened FolderAnchor::OpenItself(
     const std::string& path, std::string& reason, bool& isLink, FileIdentity& identity, unsigned long long& size) const
 {
     const char* const name = Under(path);
-    return name ? OpenFileItselfAt(descriptor_, name, reason, isLink, identity, size) : files::OpenFileItself(path, reason, isLink, identity, size);
+    if (!name)
+        return {files::OpenFileItself(path, reason, isLink, identity, size), -1};
+    return {nullptr, OpenRegularFileAt(descriptor_, name, reason, isLink, identity, size)};
 }
 
 bool FolderAnchor::Exists(const std::string& path) const
@@ -142,6 +162,11 @@ long long ReadSome(int descriptor, char* into, std::size_t size)
 long long SeekTo(int descriptor, long long offset, int whence)
 {
     return ::lseek(descriptor, offset, whence);
+}
+
+void CloseDescriptor(int descriptor)
+{
+    ::close(descriptor);
 }
 
 std::string FollowLinks(const std::string& path)

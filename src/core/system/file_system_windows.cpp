@@ -501,6 +501,11 @@ long long SeekTo(int descriptor, long long offset, int whence)
     return ::_lseeki64(descriptor, offset, whence);
 }
 
+void CloseDescriptor(int descriptor)
+{
+    ::_close(descriptor);
+}
+
 // Windows has no lookup from an open folder: every name is looked up by its whole path.
 FolderAnchor::FolderAnchor(const std::string& folder)
     : prefix_(folder)
@@ -514,10 +519,10 @@ const char* FolderAnchor::Under(const std::string&) const
     return nullptr;
 }
 
-std::FILE* FolderAnchor::OpenFileItself(
+FolderAnchor::Opened FolderAnchor::OpenItself(
     const std::string& path, std::string& reason, bool& isLink, FileIdentity& identity, unsigned long long& size) const
 {
-    return files::OpenFileItself(path, reason, isLink, identity, size);
+    return {files::OpenFileItself(path, reason, isLink, identity, size), -1};
 }
 
 bool FolderAnchor::Exists(const std::string& path) const

@@ -20,8 +20,14 @@ public:
     FolderAnchor(const FolderAnchor&) = delete;
     FolderAnchor& operator=(const FolderAnchor&) = delete;
 
-    // As files::OpenFileItself.
-    std::FILE* OpenFileItself(const std::string& path, std::string& reason, bool& isLink, FileIdentity& identity, unsigned long long& size) const;
+    // As files::OpenFileItself, giving a name under the folder as a bare descriptor to read from
+    // (closed with CloseDescriptor), which spares a stream's set-up; other names, and every name on
+    // Windows, come as the stream files::OpenFileItself gives, and the descriptor is then -1.
+    struct Opened {
+        std::FILE* stream = nullptr;
+        int descriptor = -1;
+    };
+    Opened OpenItself(const std::string& path, std::string& reason, bool& isLink, FileIdentity& identity, unsigned long long& size) const;
     // Whether something is under the name (a symlink's target, for a symlink), as Inspect(path).exists.
     bool Exists(const std::string& path) const;
 
