@@ -377,15 +377,18 @@ int ShowAll(const Configuration& config, const Arguments& arguments)
         }
         Out() << json << "]}\n";
     } else {
-        Out() << "KEY";
+        // Each row is put together first and written in one piece: a row holds a cell for every
+        // profile, ten thousand of them in a large set.
+        std::string row = "KEY";
         for (const auto& name : names)
-            Out() << "\t" << ShownName(name);
-        Out() << "\tCAPTION\n";
+            row.append("\t").append(ShownName(name));
+        Out() << row << "\tCAPTION\n";
         for (int i = 0; i < table.OptionCount; ++i) {
-            Out() << ShownName(table.OptionKeys[i]);
+            row = ShownName(table.OptionKeys[i]);
             for (std::size_t p = 0; p < names.size(); ++p)
-                Out() << "\t" << (read[p] ? StateText(states[p], i) : "?");
-            Out() << "\t" << ShownName(table.OptionCaptions[i]) << "\n";
+                row.append("\t").append(read[p] ? StateText(states[p], i) : "?");
+            row.append("\t").append(ShownName(table.OptionCaptions[i])).append("\n");
+            Out() << row;
         }
     }
     return status;
