@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 namespace optswitch {
 
@@ -172,7 +173,7 @@ SlotsWithLine ReadProfileFile(const std::string& path, const OptionTable& table,
     std::vector<char> lastValue(keys.KeyCount(), NoLine);
 
     files::System& system = files::System::Native();
-    std::unique_ptr<LineReader> reader;
+    std::optional<LineReader> reader;
     {
         std::string reason;
         bool isLink = false;
@@ -181,7 +182,10 @@ SlotsWithLine ReadProfileFile(const std::string& path, const OptionTable& table,
         const files::FolderAnchor::Opened file = anchor ? anchor->OpenItself(path, reason, isLink, identity, size)
                                                         : files::FolderAnchor::Opened {system.OpenFileItself(path, reason, isLink, identity, size), -1};
         if ((file.stream || file.descriptor >= 0) && !journalNear(path, identity)) {
-            reader = file.stream ? std::make_unique<LineReader>(file.stream, size, path) : std::make_unique<LineReader>(file.descriptor, size, path);
+            if (file.stream)
+                reader.emplace(file.stream, size, path);
+            else
+                reader.emplace(file.descriptor, size, path);
             opened = identity;
         } else {
             if (file.stream)
@@ -189,7 +193,7 @@ SlotsWithLine ReadProfileFile(const std::string& path, const OptionTable& table,
             else if (file.descriptor >= 0)
                 files::CloseDescriptor(file.descriptor);
             RecoverBeforeReading(path, observer);
-            reader = std::make_unique<LineReader>(path);
+            reader.emplace(path);
         }
     }
     reader->ForEachLineOrBlock(

@@ -791,7 +791,8 @@ bool StateJournals::Near(const std::string& path, const FileIdentity& identity, 
     if (!listing_)
         return JournalNear(system_, path, identity);
     const std::string beside = JournalOf(SideFilePrefix(system_, path, true));
-    return (anchor ? anchor->Exists(beside) : Exists(system_, beside)) || listing_->journals.count(IdentityName(identity) + JournalEnding) != 0;
+    return (anchor ? anchor->Exists(beside) : Exists(system_, beside))
+        || (!listing_->journals.empty() && listing_->journals.count(IdentityName(identity) + JournalEnding) != 0);
 }
 
 bool StateJournals::Settle()
