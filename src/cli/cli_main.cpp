@@ -338,8 +338,11 @@ int ShowAll(const Configuration& config, const Arguments& arguments)
     const KeyIndex keys(table);
     std::vector<OptionStateList> states;
     std::vector<bool> read;
+    states.reserve(names.size());
+    read.reserve(names.size());
     int status = 0;
     ProfileFilesReader reader(table, keys, NativePath(ProfileRoot(config)));
+    reader.ReserveFor(names.size());
     for (const auto& name : names) {
         try {
             states.push_back(ReadStates(config, reader, name));

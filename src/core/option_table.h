@@ -2,8 +2,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace optswitch {
 
@@ -32,24 +34,45 @@ public:
     virtual void CreateRow(int slot, const std::string& caption) = 0;
 };
 
-// Option states held in memory, for programs without a window.
+// Option states held in memory, for programs without a window. Two bits a slot, in the object
+// itself: a run over ten thousand profiles keeps a list for each, with no allocation of its own.
 class OptionStateList : public OptionStates {
 public:
-    enum class State { None,
+    enum class State : unsigned char { None,
         On,
         Off };
 
     explicit OptionStateList(int count = OptionTable::Capacity)
-        : states_(count, State::None)
+        : count_(count)
     {
+        if (count < 0 || count > OptionTable::Capacity)
+            throw std::length_error("OptionStateList: more slots than options");
     }
-    void SetOn(int slot) override { states_.at(slot) = State::On; }
-    void SetOff(int slot) override { states_.at(slot) = State::Off; }
-    bool IsOn(int slot) const override { return states_.at(slot) == State::On; }
-    State StateOf(int slot) const { return states_.at(slot); }
+    void SetOn(int slot) override { Put(slot, State::On); }
+    void SetOff(int slot) override { Put(slot, State::Off); }
+    bool IsOn(int slot) const override { return StateOf(slot) == State::On; }
+    State StateOf(int slot) const
+    {
+        const std::size_t at = Place(slot);
+        return static_cast<State>(bits_[at / 4] >> (at % 4 * 2) & 3u);
+    }
 
 private:
-    std::vector<State> states_;
+    std::size_t Place(int slot) const
+    {
+        if (slot < 0 || slot >= count_)
+            throw std::out_of_range("OptionStateList: no such slot");
+        return static_cast<std::size_t>(slot);
+    }
+    void Put(int slot, State state)
+    {
+        const std::size_t at = Place(slot);
+        const unsigned shift = at % 4 * 2;
+        bits_[at / 4] = static_cast<std::uint8_t>((bits_[at / 4] & ~(3u << shift)) | static_cast<unsigned>(state) << shift);
+    }
+
+    std::array<std::uint8_t, (OptionTable::Capacity + 3) / 4> bits_ {};
+    int count_;
 };
 
 } // namespace optswitch

@@ -11,6 +11,7 @@
 #include "core/save/rollback_journal.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -170,7 +171,9 @@ SlotsWithLine ReadProfileFile(const std::string& path, const OptionTable& table,
     enum : char { NoLine,
         On,
         Off };
-    std::vector<char> lastValue(keys.KeyCount(), NoLine);
+    // A key for each option at most; no allocation for each of many profiles.
+    std::array<char, OptionTable::Capacity> lastValue;
+    lastValue.fill(NoLine);
 
     files::System& system = files::System::Native();
     std::optional<LineReader> reader;
@@ -214,7 +217,7 @@ SlotsWithLine ReadProfileFile(const std::string& path, const OptionTable& table,
 
     // Only a file read to its end changes the states.
     SlotsWithLine withLine(static_cast<std::size_t>(table.OptionCount), false);
-    for (std::size_t key = 0; key < lastValue.size(); ++key) {
+    for (std::size_t key = 0; key < keys.KeyCount(); ++key) {
         for (const int slot : keys.Slots(static_cast<int>(key))) {
             if (lastValue[key] == On)
                 states.SetOn(slot);
@@ -256,6 +259,11 @@ ProfileFilesReader::ProfileFilesReader(const OptionTable& table, const KeyIndex&
 }
 
 ProfileFilesReader::~ProfileFilesReader() = default;
+
+void ProfileFilesReader::ReserveFor(std::size_t files)
+{
+    run_->read.reserve(files);
+}
 
 SlotsWithLine ProfileFilesReader::Apply(const std::string& path, OptionStates& states, SaveObserver& observer)
 {

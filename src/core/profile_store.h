@@ -63,6 +63,8 @@ public:
     ProfileFilesReader(const ProfileFilesReader&) = delete;
     ProfileFilesReader& operator=(const ProfileFilesReader&) = delete;
 
+    // Makes room for what `files` reads note, so that a run over many files does not move it as it grows.
+    void ReserveFor(std::size_t files);
     SlotsWithLine Apply(const std::string& path, OptionStates& states, SaveObserver& observer = NoticesToStandardError());
     // Once every file is read: the indexes, in the order of the calls to Apply (from 0), of the
     // files to read again (every file read, when the state folder's watch may have missed a change).

@@ -68,11 +68,18 @@ void SortIgnoringCase(std::vector<std::string>& names)
     std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
         return a.head != b.head ? a.head < b.head : LessIgnoringCase(names[a.index], names[b.index]);
     });
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
-    for (const Entry& entry : entries)
-        sorted.push_back(std::move(names[entry.index]));
-    names = std::move(sorted);
+    // The names are put in that order where they are, each cycle of the order swapped round in
+    // turn: no second list of ten thousand names to make room for.
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::size_t at = i;
+        while (entries[at].index != i) {
+            const std::size_t from = entries[at].index;
+            std::swap(names[at], names[from]);
+            entries[at].index = static_cast<std::uint32_t>(at);
+            at = from;
+        }
+        entries[at].index = static_cast<std::uint32_t>(at);
+    }
 }
 
 #ifdef _WIN32
@@ -123,6 +130,11 @@ std::vector<std::string> FoldersIn(const std::string& folder, const std::string&
     DIR* const listing = opendir(folder.c_str());
     if (!listing)
         return names;
+    // Where the file system counts a folder's sub-folders in its links (ext4, XFS), the list is
+    // made as large as it will be at once, not moved as it grows to ten thousand names.
+    struct stat folderFacts;
+    if (fstat(dirfd(listing), &folderFacts) == 0 && folderFacts.st_nlink > 2)
+        names.reserve(std::min<std::size_t>(folderFacts.st_nlink - 2, std::size_t {1} << 20));
     for (;;) {
         errno = 0;
         const dirent* const entry = readdir(listing);
