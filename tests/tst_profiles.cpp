@@ -138,6 +138,30 @@ TEST_CASE("apply tells which slots have a line")
     }
 }
 
+// Each slot keeps its own state, whatever its neighbours in the list hold: every slot of a full
+// list is set in a pattern that changes each one twice, then read back; a slot past the list's
+// size is refused.
+TEST_CASE("a state list keeps every slot apart")
+{
+    for (const int count : {1, 4, 5, OptionTable::Capacity}) {
+        INFO(count);
+        OptionStateList states(count);
+        std::string expected;
+        for (int slot = 0; slot < count; ++slot) {
+            CHECK(states.StateOf(slot) == OptionStateList::State::None);
+            states.SetOn(slot);
+            states.SetOff(slot);
+            if (slot % 3 == 0)
+                states.SetOn(slot);
+            expected += slot % 3 == 0 ? '1' : '0';
+        }
+        CHECK(TextOf(states, count) == expected);
+        CHECK_THROWS_AS(states.SetOn(count), std::out_of_range);
+        CHECK_THROWS_AS(states.StateOf(-1), std::out_of_range);
+    }
+    CHECK_THROWS_AS(OptionStateList(OptionTable::Capacity + 1), std::length_error);
+}
+
 TEST_CASE("save")
 {
     const auto& rows = savecases::SaveCases();
