@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(key.empty() || Blank(c));
 
     FUZZ_CHECK(optswitch::GetValue(line) == Between(line, '"', '"'));
+    FUZZ_CHECK(optswitch::ValueIsOn(line) == (Between(line, '"', '"') == "1"));
     FUZZ_CHECK(optswitch::GetOptionKey(line) == Between(line, '"', ','));
     FUZZ_CHECK(optswitch::GetOptionCaption(line) == Between(line, ',', '"'));
     FUZZ_CHECK(optswitch::KeyOf(line) == key);

@@ -83,6 +83,7 @@ TEST_CASE("apply")
     const ApplyRow rows[] = {
         {"on, off and missing", "A=\"1\"\r\nB=\"0\"\r\n", {"A", "B", "C"}, "---", "10-"},
         {"only \"1\" is on", "A=\"2\"\nB=\" 1\"\nC=\"\"\nD=\"1 \"\nE=\"1\"", {"A", "B", "C", "D", "E"}, "11111", "00001"},
+        {"a value's closing quote may be missing", "A=\"1\nB=\"10\"\nC=\"1", {"A", "B", "C"}, "---", "101"},
         {"missing line keeps the earlier state", "A=\"0\"", {"A", "B"}, "11", "01"},
         {"the last of several lines wins", "A=\"1\"\nA=\"0\"\nB=\"0\"\nB=\"1\"", {"A", "B"}, "--", "01"},
         {"letter case differs: no match", "a=\"1\"\nAUTO=\"1\"", {"A", "Auto"}, "--", "--"},

@@ -261,7 +261,7 @@ std::string ProfileOnDisk(const Configuration& config, const std::string& typed)
     return typed;
 }
 
-const char* StateText(const OptionStateList& states, int slot)
+std::string_view StateText(const OptionStateList& states, int slot)
 {
     switch (states.StateOf(slot)) {
     case OptionStateList::State::On: return "on";
@@ -272,7 +272,7 @@ const char* StateText(const OptionStateList& states, int slot)
 
 std::string StateJson(const OptionStateList& states, int slot)
 {
-    const std::string text = StateText(states, slot);
+    const std::string text(StateText(states, slot));
     return text == "-" ? "null" : "\"" + text + "\"";
 }
 

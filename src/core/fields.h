@@ -24,6 +24,15 @@ std::string GetOptionCaption(std::string_view line);
 std::string_view KeyOf(std::string_view line);
 std::string_view ValueOf(std::string_view line);
 
+// Whether the line's value (ValueOf) is "1", the one value that reads as on; one look for the
+// first double quote, for the loops that ask it of every option line.
+inline bool ValueIsOn(std::string_view line)
+{
+    const std::size_t quote = line.find('"');
+    return quote != std::string_view::npos && quote + 1 < line.size() && line[quote + 1] == '1'
+        && (quote + 2 == line.size() || line[quote + 2] == '"');
+}
+
 // The UTF-8 byte-order mark the line starts with, or an empty view: a rewritten line keeps it, so
 // the file keeps its bytes.
 std::string_view ByteOrderMarkOf(std::string_view line);

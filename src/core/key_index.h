@@ -43,6 +43,9 @@ public:
                 // is looked at: whatever follows, the line's key is then none.
                 if (!HasLength(length) || !MayBeKey(head, 0, length))
                     return -1;
+                // Most option lines: the key runs straight into its "=".
+                if (data[length] == '=')
+                    return Lookup(head, 0, std::string_view(data, length));
             }
         }
         return FindKeyOfAnyLine(line);

@@ -31,7 +31,7 @@ inline std::string RewrittenLine(std::string_view line, int key, const std::vect
     if (key < 0 || wanted[static_cast<std::size_t>(key)] == Wanted::Kept)
         return {};
     const bool on = wanted[static_cast<std::size_t>(key)] == Wanted::On;
-    if ((ValueOf(line) == "1") == on)
+    if (ValueIsOn(line) == on)
         return {};
     const std::string_view mark = ByteOrderMarkOf(line);
     const std::string_view name = KeyOf(line);

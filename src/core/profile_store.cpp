@@ -204,7 +204,7 @@ SlotsWithLine ReadProfileFile(const std::string& path, const OptionTable& table,
         [&](std::string_view line) {
             const int found = keys.FindKeyOf(line);
             if (found >= 0)
-                lastValue[found] = ValueOf(line) == "1" ? On : Off;
+                lastValue[found] = ValueIsOn(line) ? On : Off;
         },
         [](std::string_view) {}, [] {},
         [&](std::string_view start) {
