@@ -8,7 +8,7 @@
 // other bytes and which syncs it made, as strace shows them.
 // Usage: optswitch_bench DATA_FOLDER [ROUNDS]
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -50,65 +50,72 @@ long long Now()
     return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
-// Runs a command, timing it from its start to its exit; its standard output is captured. A command
-// that fails ends the benchmark, unless `mayFail` (a peer that may refuse a file). The command is
-// started with posix_spawn, not fork: a fork copies the benchmark's own memory (the output of every
-// run so far, tens of megabytes) and makes each of its pages fault on the next write, while the
-// command waits for the benchmark to read what it prints.
+// Where a command's output lands while it runs: a mapping that a fork leaves out of the child. The
+// benchmark reads what a command prints while the command runs (show --all prints 3.6 MB); into
+// memory that the fork of that very command had made copy-on-write, or into a string that asks the
+// system for fresh pages as it grows, each page written faults, the command waits on the pipe
+// meanwhile, and its time is partly ours. Made once in each process that runs commands.
+class OutputBuffer {
+public:
+    static constexpr std::size_t Capacity = std::size_t {256} << 20;
+    static char* Get()
+    {
+        static pid_t owner = 0;
+        static char* data = nullptr;
+        if (owner != getpid()) { // the first call, or a forked helper, which has no such mapping
+            void* const mapped = mmap(nullptr, Capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (mapped == MAP_FAILED || madvise(mapped, Capacity, MADV_DONTFORK) != 0)
+                std::exit(3);
+            data = static_cast<char*>(mapped);
+            owner = getpid();
+        }
+        return data;
+    }
+};
+
+// Runs a command, timing it from fork to exit; its standard output is captured. A command that
+// fails ends the benchmark, unless `mayFail` (a peer that may refuse a file).
 Run Execute(const std::vector<std::string>& command, bool mayFail = false)
 {
+    char* const received = OutputBuffer::Get();
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         std::exit(3);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    if (mayFail) // a peer's complaint about a file it refuses is in the table already
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-    std::vector<char*> args;
-    for (const auto& part : command)
-        args.push_back(const_cast<char*>(part.c_str()));
-    args.push_back(nullptr);
     const long long start = Now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeEnds[1], 1);
+        if (mayFail) { // a peer's complaint about a file it refuses is in the table already
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 2);
+        }
         close(pipeEnds[0]);
         close(pipeEnds[1]);
-        std::fprintf(stderr, "cannot start %s: %s\n", args[0], std::strerror(spawned));
-        if (!mayFail)
-            std::exit(1);
-        Run failed;
-        failed.failed = true;
-        return failed;
+        std::vector<char*> args;
+        for (const auto& part : command)
+            args.push_back(const_cast<char*>(part.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
     }
     close(pipeEnds[1]);
     Run run;
-    // Read in pieces as large as the pipe holds, into a buffer kept from run to run, and copied out
-    // once the command has ended: a command that prints much (show --all prints 3.6 MB) waits on
-    // the benchmark's reading, and the time the benchmark takes to read (small pieces, memory that
-    // a growing string asks of the system afresh each run) would be counted as the command's.
+    // Read in pieces as large as the pipe holds: with small ones, the command waits on us more often.
     constexpr std::size_t piece = std::size_t {64} * 1024;
-    static std::vector<char> received(piece);
     std::size_t used = 0;
     ssize_t count;
-    for (;;) {
-        if (received.size() - used < piece)
-            received.resize(std::max(received.size() * 2, used + piece));
-        count = read(pipeEnds[0], received.data() + used, piece);
-        if (count <= 0)
-            break;
+    while ((count = read(pipeEnds[0], received + used, std::min(piece, OutputBuffer::Capacity - used))) > 0)
         used += static_cast<std::size_t>(count);
+    if (used == OutputBuffer::Capacity) {
+        std::fprintf(stderr, "%s printed more than the benchmark holds\n", command.front().c_str());
+        std::exit(1);
     }
     close(pipeEnds[0]);
     int status = 0;
     rusage usage {};
     wait4(pid, &status, 0, &usage);
     run.milliseconds = static_cast<double>(Now() - start) / 1e6;
-    run.output.assign(received.data(), used);
+    run.output.assign(received, used);
     run.peakKilobytes = usage.ru_maxrss;
     run.cpuMilliseconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
         + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
@@ -213,6 +220,10 @@ void Measure(const std::vector<Candidate*>& candidates, int rounds)
             Settle(*c);
             c->runs.push_back(Execute(c->command, c->mayFail));
             CheckRun(*c, c->runs.back());
+            // Only the last run's output is looked at later: the others would make the benchmark
+            // large, and every fork of it slower (show --all prints 3.6 MB a run).
+            if (c->runs.size() > 1)
+                std::string().swap(c->runs[c->runs.size() - 2].output);
         }
 }
 
