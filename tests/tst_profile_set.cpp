@@ -113,6 +113,20 @@ TEST_CASE("set cases")
         CHECK(reported == (row.missing.empty() ? Texts {} : Texts {row.missing}));
         CHECK(ReadBytes(path) == row.after);
     }
+    // One set made ready once for every file, as a set over all profiles uses it: nothing of one
+    // file (a line found, a key missing) carries over to the next, in either order.
+    const PreparedKeyChanges turnOnA(TableOf({"A", "B", "C", "C"}), {{"A", true}});
+    const std::size_t count = std::size(rows);
+    for (const bool backwards : {false, true}) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const SetRow& row = rows[backwards ? count - 1 - i : i];
+            INFO(std::string(row.name).append(backwards ? ", backwards" : ""));
+            const std::string path = dir.File("case" + std::to_string(i) + ".PLR");
+            WriteBytes(path, row.before);
+            CHECK(turnOnA.SetIn(path) == (row.missing.empty() ? Texts {} : Texts {row.missing}));
+            CHECK(ReadBytes(path) == row.after);
+        }
+    }
 }
 
 // The shell-style file of a user who keeps other values in it: a set of one key changes that

@@ -435,10 +435,9 @@ std::vector<Assignment> ParseAssignments(const Configuration& config, const std:
     return assignments;
 }
 
-void SetOne(const Configuration& config, const std::string& profile, const std::vector<Assignment>& assignments, bool dryRun)
+void SetOne(const Configuration& config, const std::string& profile, const PreparedKeyChanges& changes, bool dryRun)
 {
     const std::string path = ProfileFilePath(config, profile);
-    const OptionTable& table = config.Options;
     // A save adds no line, so an option the file has no line for cannot be set: say so rather than
     // report a change that was not made.
     const auto refuseMissing = [&](const std::vector<std::string>& missing) {
@@ -449,20 +448,16 @@ void SetOne(const Configuration& config, const std::string& profile, const std::
             keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
         throw Error("Profile \"" + profile + "\" has no line for option" + (missing.size() > 1 ? "s " : " ") + keys);
     };
-    std::vector<KeyChange> changes;
-    changes.reserve(assignments.size());
-    for (const auto& assignment : assignments)
-        changes.push_back({assignment.key, assignment.on});
     if (!dryRun) {
         // One read and one write of the file, under its save lock; nothing is written when a key
         // has no line.
-        refuseMissing(SetProfileFileKeys(path, table, changes, Notices()));
+        refuseMissing(changes.SetIn(path, Notices()));
         return;
     }
     // The same pass over the file as set, into a diff instead of a new file: the same errors,
     // and the diff shows exactly the bytes set would write.
     cli::UnifiedDiffSink diff(path);
-    refuseMissing(PreviewProfileFileKeys(path, table, changes, diff, Notices()));
+    refuseMissing(changes.PreviewIn(path, diff, Notices()));
     if (!diff.WriteTo(Out()))
         throw OutputError();
 }
@@ -474,16 +469,22 @@ int Set(const Configuration& config, const Arguments& arguments)
         throw UsageError(arguments.all ? "set --all needs KEY=on|off" : "set needs a profile and KEY=on|off");
     const auto assignments = ParseAssignments(
         config, std::vector<std::string>(arguments.words.begin() + static_cast<long>(firstAssignment), arguments.words.end()));
+    std::vector<KeyChange> keyChanges;
+    keyChanges.reserve(assignments.size());
+    for (const auto& assignment : assignments)
+        keyChanges.push_back({assignment.key, assignment.on});
+    // Made ready once for every profile the set goes over.
+    const PreparedKeyChanges changes(config.Options, keyChanges);
     if (!arguments.all) {
         const std::string profile = ProfileOnDisk(config, arguments.words[1]);
         ProfileFilePath(config, profile); // refuses a bad name before anything is read
-        SetOne(config, profile, assignments, arguments.dryRun);
+        SetOne(config, profile, changes, arguments.dryRun);
         return 0;
     }
     int status = 0;
     for (const auto& profile : ListExistingProfiles(config)) {
         try {
-            SetOne(config, profile, assignments, arguments.dryRun);
+            SetOne(config, profile, changes, arguments.dryRun);
         } catch (const std::exception& error) {
             ReportError(error);
             status = 1;

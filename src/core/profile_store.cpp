@@ -46,11 +46,28 @@ std::vector<Wanted> WantedStates(const KeyIndex& keys, const std::vector<KeyChan
 
 } // namespace
 
-std::vector<std::string> SetProfileFileKeys(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes,
-    SaveObserver& observer)
+struct PreparedKeyChanges::Prepared {
+    Prepared(const OptionTable& table, const std::vector<KeyChange>& changes)
+        : keys(table)
+        , changes(changes)
+        , wanted(WantedStates(keys, changes))
+    {
+    }
+    KeyIndex keys;
+    std::vector<KeyChange> changes;
+    std::vector<Wanted> wanted;
+};
+
+PreparedKeyChanges::PreparedKeyChanges(const OptionTable& table, const std::vector<KeyChange>& changes)
+    : prepared_(std::make_unique<const Prepared>(table, changes))
 {
-    const KeyIndex keys(table);
-    const std::vector<Wanted> wanted = WantedStates(keys, changes); // an unknown key is refused before the file is touched
+}
+
+PreparedKeyChanges::~PreparedKeyChanges() = default;
+
+std::vector<std::string> PreparedKeyChanges::SetIn(const std::string& path, SaveObserver& observer) const
+{
+    const KeyIndex& keys = prepared_->keys;
     // Read and written under the file's save lock, like every save, so that no other save comes
     // between the read and the rename. The new file is made only once a line changes.
     SaveTransaction save(path, observer);
@@ -60,19 +77,18 @@ std::vector<std::string> SetProfileFileKeys(const std::string& path, const Optio
         LineReader reader(path, save.System());
         LineFinder finder {keys};
         ChangedLineWriter writer(reader, [&save]() -> FileReplacement& { return save.Output(); });
-        writer.Run(keys, finder, wanted);
-        missing = MissingKeys(changes, keys, finder.hasLine);
+        writer.Run(keys, finder, prepared_->wanted);
+        missing = MissingKeys(prepared_->changes, keys, finder.hasLine);
         // Nothing is written when a key has no line (the file keeps every byte) or no line changes.
         return missing.empty() && writer.Changed();
     });
     return missing;
 }
 
-std::vector<std::string> PreviewProfileFileKeys(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes,
-    LineChangeSink& sink, SaveObserver& observer)
+std::vector<std::string> PreparedKeyChanges::PreviewIn(const std::string& path, LineChangeSink& sink, SaveObserver& observer) const
 {
-    const KeyIndex keys(table);
-    const std::vector<Wanted> wanted = WantedStates(keys, changes);
+    const KeyIndex& keys = prepared_->keys;
+    const std::vector<Wanted>& wanted = prepared_->wanted;
     RecoverBeforeReading(path, observer);
     LineReader reader(path);
     LineFinder finder {keys};
@@ -95,7 +111,20 @@ std::vector<std::string> PreviewProfileFileKeys(const std::string& path, const O
         },
         [&](std::string_view block) { sink.Kept(block); }, [] {},
         [&](std::string_view start) { return KeepsLongLine(start, keys, wanted, finder); });
-    return MissingKeys(changes, keys, finder.hasLine);
+    return MissingKeys(prepared_->changes, keys, finder.hasLine);
+}
+
+std::vector<std::string> SetProfileFileKeys(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes,
+    SaveObserver& observer)
+{
+    // An unknown key is refused before the file is touched.
+    return PreparedKeyChanges(table, changes).SetIn(path, observer);
+}
+
+std::vector<std::string> PreviewProfileFileKeys(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes,
+    LineChangeSink& sink, SaveObserver& observer)
+{
+    return PreparedKeyChanges(table, changes).PreviewIn(path, sink, observer);
 }
 
 namespace {

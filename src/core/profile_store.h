@@ -88,6 +88,27 @@ struct KeyChange {
 std::vector<std::string> SetProfileFileKeys(const std::string& path, const OptionTable& table, const std::vector<KeyChange>& changes,
     SaveObserver& observer = NoticesToStandardError());
 
+class LineChangeSink;
+
+// A set of key changes made ready once for any number of profile files: the key index and what each
+// key is to become, so that a set over every profile does not build them again for each file.
+// Refuses a key that is not an option key ("Unknown option ...") when it is made.
+class PreparedKeyChanges {
+public:
+    PreparedKeyChanges(const OptionTable& table, const std::vector<KeyChange>& changes);
+    ~PreparedKeyChanges();
+    PreparedKeyChanges(const PreparedKeyChanges&) = delete;
+    PreparedKeyChanges& operator=(const PreparedKeyChanges&) = delete;
+
+    // SetProfileFileKeys and PreviewProfileFileKeys with these changes.
+    std::vector<std::string> SetIn(const std::string& path, SaveObserver& observer = NoticesToStandardError()) const;
+    std::vector<std::string> PreviewIn(const std::string& path, LineChangeSink& sink, SaveObserver& observer = NoticesToStandardError()) const;
+
+private:
+    struct Prepared;
+    std::unique_ptr<const Prepared> prepared_;
+};
+
 // Where a previewed set puts its result, in file order: the bytes the set keeps, in pieces of any
 // size (a long line comes in several), and each line it rewrites, whole, as its bytes before the
 // set (the line and its break as the file holds them) and after it (the line as the set writes it).
