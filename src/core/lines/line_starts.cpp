@@ -313,20 +313,23 @@ OPTSWITCH_AVX512 inline __m512i ExactClassesOf(const char* at, const __m512i tab
 {
     const __m512i block = _mm512_loadu_si512(at);
     const __m512i low = _mm512_permutex2var_epi8(table[0], block, table[1]);
-    const __m512i high = _mm512_permutex2var_epi8(table[2], block, table[3]);
-    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(block), low, high);
+    // Most blocks are plain ASCII: the half of the table for bytes from 128 on is looked at only
+    // where the block has such a byte (a two-register permute costs several cycles on some
+    // processors).
+    const std::uint64_t high = _mm512_movepi8_mask(block);
+    if (high == 0)
+        return low;
+    return _mm512_mask_blend_epi8(high, low, _mm512_permutex2var_epi8(table[2], block, table[3]));
 }
 
-// Indexes that move byte p + shift of two registers (this block's and the next one's) to byte p.
-OPTSWITCH_AVX512 inline __m512i ShiftIndex(unsigned shift)
+// Byte p + Shift of two registers (this block's and the next one's) at byte p: each 16-byte lane is
+// joined with the lane after it (`lanesOn`, the two registers moved on by one lane) and shifted.
+// Cheaper than a permute across both registers: one shift within lanes, and the move by a lane is
+// shared by every shift of the block.
+template <int Shift>
+OPTSWITCH_AVX512 inline __m512i ShiftedBy(__m512i block, __m512i lanesOn)
 {
-    static constexpr auto counting = [] {
-        std::array<std::uint8_t, 64 + KeyStartBytes::PrefixPlaces> bytes {};
-        for (unsigned p = 0; p < bytes.size(); ++p)
-            bytes[p] = static_cast<std::uint8_t>(p);
-        return bytes;
-    }();
-    return _mm512_loadu_si512(counting.data() + shift);
+    return _mm512_alignr_epi8(lanesOn, block, Shift);
 }
 
 template <bool ShortKeys>
@@ -338,7 +341,6 @@ OPTSWITCH_AVX512 std::size_t FindAvx512Filtered(const char* data, std::size_t si
     const std::uint8_t* const classTable = starts.Classes().data();
     const __m512i table[4] = {_mm512_loadu_si512(classTable), _mm512_loadu_si512(classTable + 64), _mm512_loadu_si512(classTable + 128),
         _mm512_loadu_si512(classTable + 192)};
-    const __m512i shift1 = ShiftIndex(1), shift2 = ShiftIndex(2), shift3 = ShiftIndex(3);
     const __m512i cr = _mm512_set1_epi8('\r'), lf = _mm512_set1_epi8('\n');
     const __m512i prefix1 = _mm512_set1_epi8(1), prefix2 = _mm512_set1_epi8(2), prefix3 = _mm512_set1_epi8(4);
     const __m512i keyStart = _mm512_set1_epi8(0x08), closer = _mm512_set1_epi8(0x10), stop = _mm512_set1_epi8(0x20);
@@ -356,9 +358,11 @@ OPTSWITCH_AVX512 std::size_t FindAvx512Filtered(const char* data, std::size_t si
         const __m512i nextClasses = ExactClassesOf(data + i + 64, table);
         const std::uint64_t breaks = _mm512_cmpeq_epi8_mask(block, cr) | _mm512_cmpeq_epi8_mask(block, lf);
         const std::uint64_t lineStarts = ((breaks << 1) | breakBefore) & ~breaks;
-        const __m512i at1 = _mm512_permutex2var_epi8(classes, shift1, nextClasses);
-        const __m512i at2 = _mm512_permutex2var_epi8(classes, shift2, nextClasses);
-        const __m512i at3 = _mm512_permutex2var_epi8(classes, shift3, nextClasses);
+        // (the zero-masking form with every lane kept: the plain one trips a false warning in GCC 12)
+        const __m512i lanesOn = _mm512_maskz_alignr_epi32(0xFFFF, nextClasses, classes, 4);
+        const __m512i at1 = ShiftedBy<1>(classes, lanesOn);
+        const __m512i at2 = ShiftedBy<2>(classes, lanesOn);
+        const __m512i at3 = ShiftedBy<3>(classes, lanesOn);
         std::uint64_t marks;
         if constexpr (ShortKeys) {
             // byte j of each line: a key's byte there, or its end where a key is that short
