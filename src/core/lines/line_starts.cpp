@@ -344,6 +344,7 @@ OPTSWITCH_AVX512 std::size_t FindAvx512Filtered(const char* data, std::size_t si
     const __m512i cr = _mm512_set1_epi8('\r'), lf = _mm512_set1_epi8('\n');
     const __m512i prefix1 = _mm512_set1_epi8(1), prefix2 = _mm512_set1_epi8(2), prefix3 = _mm512_set1_epi8(4);
     const __m512i keyStart = _mm512_set1_epi8(0x08), closer = _mm512_set1_epi8(0x10), stop = _mm512_set1_epi8(0x20);
+    const __m512i lowTwoBits = _mm512_set1_epi8(0x03), lowFiveBits = _mm512_set1_epi8(0x1F), fifteen = _mm512_set1_epi8(15);
     const std::uint64_t endsAt1 = (starts.EndsAt() & 1) != 0 ? ~0ULL : 0;
     const std::uint64_t endsAt2 = (starts.EndsAt() & 2) != 0 ? ~0ULL : 0;
     const std::uint64_t endsAt3 = (starts.EndsAt() & 4) != 0 ? ~0ULL : 0;
@@ -371,12 +372,19 @@ OPTSWITCH_AVX512 std::size_t FindAvx512Filtered(const char* data, std::size_t si
             const std::uint64_t end3 = end2 | (_mm512_test_epi8_mask(at3, stop) & endsAt3);
             marks = _mm512_test_epi8_mask(classes, keyStart) & (end1 | _mm512_test_epi8_mask(at1, prefix1))
                 & (end2 | _mm512_test_epi8_mask(at2, prefix2)) & (end3 | _mm512_test_epi8_mask(at3, prefix3));
+            marks |= _mm512_test_epi8_mask(classes, closer);
         } else {
-            marks = _mm512_mask_test_epi8_mask(
-                _mm512_mask_test_epi8_mask(_mm512_mask_test_epi8_mask(_mm512_test_epi8_mask(classes, keyStart), at1, prefix1), at2, prefix2),
-                at3, prefix3);
+            // The bits the test needs gathered into one byte with bitwise selects (which leave the
+            // port of the mask tests free): bit 0 from the line's second byte, bit 1 from its third,
+            // bit 2 from its fourth, the rest from its first. A line is marked when bits 0 to 3 are
+            // all set (each byte may be a key's) or bit 4 is (its first byte wants a closer look):
+            // that is, when its low five bits are 15 or more.
+            constexpr int Select = 0xE4; // each bit from the first operand where the third has it, else from the second
+            const __m512i merged = _mm512_ternarylogic_epi32(_mm512_ternarylogic_epi32(at1, at2, prefix1, Select),
+                _mm512_ternarylogic_epi32(at3, classes, prefix3, Select), lowTwoBits, Select);
+            marks = _mm512_cmp_epu8_mask(_mm512_and_si512(merged, lowFiveBits), fifteen, _MM_CMPINT_NLT);
         }
-        marks = (marks | _mm512_test_epi8_mask(classes, closer)) & lineStarts;
+        marks &= lineStarts;
         if (marks != 0)
             found = Collect(data, size, i, marks, std::uint64_t {0}, starts, offsets, found);
         breakBefore = breaks >> 63;
