@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Finding the lines a rewrite must look at: every finder agrees with the bytewise one, and the
+// Finding the lines a rewrite must look at: every finder agrees with the bytewise one (with the
+// key start bytes of the input, and with the filters on the first bytes of two key sets), and the
 // reader hands on every line once, in order, blocks holding only whole CR LF lines none of whose
 // first bytes after the leading bytes <= 32 can begin a key.
 // A file that starts with a UTF-16 byte-order mark is refused by the reader, whole.
@@ -10,9 +11,44 @@
 #include "core/errors.h"
 #include "literal_rules.h"
 
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 using namespace optswitch;
+
+namespace {
+
+// Key start bytes with the filters on a line's first bytes, lone breaks left out, as the key index
+// sets them up: the finders take other paths for them (on processors with AVX-512, its own finder).
+KeyStartBytes FilteredStartsOf(std::initializer_list<std::string_view> keys)
+{
+    KeyStartBytes starts;
+    for (const auto key : keys) {
+        starts.Add(static_cast<unsigned char>(key.front()));
+        starts.AddKey(key);
+    }
+    starts.Add(0xEF);
+    starts.UseWordFilter();
+    starts.LeaveOutLoneBreaks();
+    return starts;
+}
+
+// Every finder on `content` agrees with the bytewise one.
+void CheckFinders(const char* content, std::size_t contentSize, const KeyStartBytes& starts)
+{
+    std::vector<std::uint32_t> expected(contentSize + 1);
+    expected.resize(line_starts::Bytewise(content, contentSize, starts, expected.data()));
+    for (const auto finder : {line_starts::Sse2(), line_starts::Avx2(), line_starts::Avx512()}) {
+        if (!finder)
+            continue;
+        std::vector<std::uint32_t> found(contentSize + 1);
+        found.resize(finder(content, contentSize, starts, found.data()));
+        FUZZ_CHECK(found == expected);
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -27,15 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* const content = reinterpret_cast<const char*>(data) + 1 + startCount;
     const std::size_t contentSize = size - 1 - startCount;
 
-    std::vector<std::uint32_t> expected(contentSize + 1);
-    expected.resize(line_starts::Bytewise(content, contentSize, starts, expected.data()));
-    for (const auto finder : {line_starts::Sse2(), line_starts::Avx2()}) {
-        if (!finder)
-            continue;
-        std::vector<std::uint32_t> found(contentSize + 1);
-        found.resize(finder(content, contentSize, starts, found.data()));
-        FUZZ_CHECK(found == expected);
-    }
+    CheckFinders(content, contentSize, starts);
+    // Key sets with keys shorter than four bytes and without.
+    static const KeyStartBytes shortKeys = FilteredStartsOf({"Opt000", "Opt07", "K", "Ab", "Ab1", "LongerThanEight"});
+    static const KeyStartBytes longKeys = FilteredStartsOf({"Opt000", "Opt07", "Abc1", "LongerThanEight", "Opt\xC3\xA9"});
+    CheckFinders(content, contentSize, shortKeys);
+    CheckFinders(content, contentSize, longKeys);
 
     const std::string& path = ScratchPath("line_starts");
     WriteScratch(path, reinterpret_cast<const std::uint8_t*>(content), contentSize);
