@@ -9,30 +9,14 @@
 #include "core/lines/line_reader.h"
 #include "core/lines/line_starts.h"
 #include "core/errors.h"
+#include "filtered_starts.h"
 #include "literal_rules.h"
 
-#include <initializer_list>
-#include <string_view>
 #include <vector>
 
 using namespace optswitch;
 
 namespace {
-
-// Key start bytes with the filters on a line's first bytes, lone breaks left out, as the key index
-// sets them up: the finders take other paths for them (on processors with AVX-512, its own finder).
-KeyStartBytes FilteredStartsOf(std::initializer_list<std::string_view> keys)
-{
-    KeyStartBytes starts;
-    for (const auto key : keys) {
-        starts.Add(static_cast<unsigned char>(key.front()));
-        starts.AddKey(key);
-    }
-    starts.Add(0xEF);
-    starts.UseWordFilter();
-    starts.LeaveOutLoneBreaks();
-    return starts;
-}
 
 // Every finder on `content` agrees with the bytewise one.
 void CheckFinders(const char* content, std::size_t contentSize, const KeyStartBytes& starts)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/lines/line_reader.h"
 #include "core/lines/line_starts.h"
+#include "filtered_starts.h"
 #include "finder_variants.h"
 #include "temp_folder.h"
 #include "test_files.h"
@@ -216,21 +217,6 @@ TEST_CASE("the reader hands on blocks and lines")
 }
 
 namespace {
-
-// Key start bytes with the filters on the first bytes, as the key index sets them up for `keys`
-// (none of which holds a byte <= 32 or "="), lone breaks left out.
-KeyStartBytes FilteredStartsOf(const std::vector<std::string>& keys)
-{
-    KeyStartBytes starts;
-    for (const auto& key : keys) {
-        starts.Add(static_cast<unsigned char>(key.front()));
-        starts.AddKey(key);
-    }
-    starts.Add(0xEF);
-    starts.UseWordFilter();
-    starts.LeaveOutLoneBreaks();
-    return starts;
-}
 
 // A line's key, read the plain way: a byte-order mark skipped, then from the first byte > 32 to
 // "=" or the end, bytes <= 32 at its end left out.
