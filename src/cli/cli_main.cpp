@@ -270,6 +270,18 @@ std::string_view StateText(const OptionStateList& states, int slot)
     }
 }
 
+// The cells of `show --all`'s table by OptionStateList::State, and one for a profile that could
+// not be read: a tab and StateText's word, padded to CellRoom bytes.
+constexpr std::size_t CellRoom = 4;
+struct TableCell {
+    char bytes[CellRoom + 1];
+    std::size_t length;
+};
+constexpr TableCell TableCells[] = {{"\t-  ", 2}, {"\ton ", 3}, {"\toff", 4}, {"\t?  ", 2}};
+constexpr std::size_t UnreadCell = 3;
+static_assert(static_cast<std::size_t>(OptionStateList::State::None) == 0 && static_cast<std::size_t>(OptionStateList::State::On) == 1
+    && static_cast<std::size_t>(OptionStateList::State::Off) == 2);
+
 std::string StateJson(const OptionStateList& states, int slot)
 {
     const std::string text(StateText(states, slot));
@@ -388,8 +400,17 @@ int ShowAll(const Configuration& config, const Arguments& arguments)
         Out() << row << "\tCAPTION\n";
         for (int i = 0; i < table.OptionCount; ++i) {
             row = ShownName(table.OptionKeys[i]);
-            for (std::size_t p = 0; p < names.size(); ++p)
-                row.append("\t").append(read[p] ? StateText(states[p], i) : "?");
+            // The cells are written straight into room made for the longest ("\toff"), four bytes
+            // at a time: a million of them in a large set, where appending each on its own shows.
+            const std::size_t cellsStart = row.size();
+            row.resize(cellsStart + names.size() * CellRoom);
+            char* cell = row.data() + cellsStart;
+            for (std::size_t p = 0; p < names.size(); ++p) {
+                const std::size_t kind = read[p] ? static_cast<std::size_t>(states[p].StateOf(i)) : UnreadCell;
+                std::memcpy(cell, TableCells[kind].bytes, CellRoom);
+                cell += TableCells[kind].length;
+            }
+            row.resize(static_cast<std::size_t>(cell - row.data()));
             row.append("\t").append(ShownName(table.OptionCaptions[i])).append("\n");
             Out() << row;
         }
