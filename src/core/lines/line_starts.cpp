@@ -62,12 +62,17 @@ bool IsBreak(char c)
 
 // Whether the line starting at `at` (whose first byte is no break) may carry an option key: its
 // first byte after the leading bytes <= 32 is a key start byte and the filters on its first bytes
-// do not rule it out, or the data ends before one.
+// do not rule it out, or the data ends before one. `PrefixChecked`: the caller has found that the
+// second to fourth bytes pass their filter, where the line's first byte is above 32.
+template <bool PrefixChecked = false>
 inline bool MayHoldKey(const char* data, std::size_t size, std::size_t at, const KeyStartBytes& starts)
 {
     const auto first = static_cast<unsigned char>(data[at]);
-    if (first > 32) // most lines: the key begins the line
+    if (first > 32) { // most lines: the key begins the line
+        if constexpr (PrefixChecked)
+            return starts.Has(first) && !starts.RulesOutByWordOnly(data, size, at);
         return starts.Has(first) && !starts.RulesOut(data, size, at);
+    }
     while (at < size && static_cast<unsigned char>(data[at]) <= 32) {
         if (IsBreak(data[at]))
             return false; // a line of blanks only
@@ -114,7 +119,9 @@ inline unsigned LowestBit(std::uint64_t mask)
     return static_cast<unsigned>(__builtin_ctzll(mask));
 }
 
-template <class Mask>
+// `PrefixChecked`: the finder marked a line whose first byte is above 32 only when its second to
+// fourth bytes pass their filter (KeyStartBytes::RulesOut), which is then not looked at again.
+template <class Mask, bool PrefixChecked = false>
 [[gnu::noinline]] std::size_t Collect(const char* data, std::size_t size, std::size_t base, Mask starts, Mask lone,
     const KeyStartBytes& keyStarts, std::uint32_t* offsets, std::size_t found)
 {
@@ -122,7 +129,7 @@ template <class Mask>
     Mask marks = starts | lone;
     while (marks != 0) {
         const std::size_t at = base + LowestBit(marks);
-        if ((lone >> (at - base) & 1) != 0 || MayHoldKey(data, size, at, keyStarts))
+        if ((lone >> (at - base) & 1) != 0 || MayHoldKey<PrefixChecked>(data, size, at, keyStarts))
             offsets[found++] = static_cast<std::uint32_t>(at);
         marks &= marks - 1;
     }
@@ -263,7 +270,7 @@ __attribute__((target("avx2"))) std::size_t FindAvx2Filtered(
         const std::uint32_t lfAfter = (lfs >> 1) | (data[i + 32] == '\n' ? 0x80000000u : 0);
         const std::uint32_t lone = ((lfs & ~((crs << 1) | crBefore)) | (crs & ~lfAfter)) & loneMask;
         if ((lineStarts | lone) != 0)
-            found = Collect(data, size, i, lineStarts, lone, starts, offsets, found);
+            found = Collect<std::uint32_t, true>(data, size, i, lineStarts, lone, starts, offsets, found);
         breakBefore = breaks >> 31;
         crBefore = crs >> 31;
         classes = nextClasses;
@@ -386,7 +393,7 @@ OPTSWITCH_AVX512 std::size_t FindAvx512Filtered(const char* data, std::size_t si
         }
         marks &= lineStarts;
         if (marks != 0)
-            found = Collect(data, size, i, marks, std::uint64_t {0}, starts, offsets, found);
+            found = Collect<std::uint64_t, true>(data, size, i, marks, std::uint64_t {0}, starts, offsets, found);
         breakBefore = breaks >> 63;
         classes = nextClasses;
     }

@@ -55,23 +55,15 @@ public:
     {
         if (!wordFilter_ || size - at < 8 || static_cast<unsigned char>(data[at]) >= 128)
             return false; // no filter, too few bytes, or a byte-order mark before the key
-        bool ended = false;
-        for (unsigned j = 1; j <= PrefixPlaces; ++j) {
-            const auto c = static_cast<unsigned char>(data[at + j]);
-            const bool end = (c <= 32 || c == '=') && (endsAt_ >> (j - 1) & 1) != 0;
-            const bool in = (prefixLow_[c & 15] & prefixHigh_[c >> 4]) >> (j - 1) & 1;
-            if (!ended && !end && !in)
-                return true;
-            ended = ended || end;
-        }
-        std::uint64_t word;
-        std::memcpy(&word, data + at, 8);
-        const std::uint64_t stops = StopBytes(word);
-        if (stops == 0)
-            return false; // a key longer than eight bytes, or a word run on
-        const auto length = static_cast<unsigned>(__builtin_ctzll(stops)) / 8;
-        const std::size_t hash = WordHash(word & ((std::uint64_t {1} << (8 * length)) - 1), length);
-        return (wordBits_[hash / 64] >> (hash % 64) & 1) == 0;
+        return RulesOutByPrefix(data, at) || RulesOutByWord(data, at);
+    }
+    // RulesOut for a finder that has applied the filter on the second to fourth bytes itself: only
+    // the one on the first eight bytes is left.
+    bool RulesOutByWordOnly(const char* data, std::size_t size, std::size_t at) const
+    {
+        if (!wordFilter_ || size - at < 8 || static_cast<unsigned char>(data[at]) >= 128)
+            return false;
+        return RulesOutByWord(data, at);
     }
 
     // For a vector lookup of the bytes below 128: bit h of LowNibble()[l] is set when byte 16 * h + l is one.
@@ -84,6 +76,30 @@ public:
 private:
     static constexpr int WordBits = 12;
     void MakeClasses();
+    bool RulesOutByPrefix(const char* data, std::size_t at) const
+    {
+        bool ended = false;
+        for (unsigned j = 1; j <= PrefixPlaces; ++j) {
+            const auto c = static_cast<unsigned char>(data[at + j]);
+            const bool end = (c <= 32 || c == '=') && (endsAt_ >> (j - 1) & 1) != 0;
+            const bool in = (prefixLow_[c & 15] & prefixHigh_[c >> 4]) >> (j - 1) & 1;
+            if (!ended && !end && !in)
+                return true;
+            ended = ended || end;
+        }
+        return false;
+    }
+    bool RulesOutByWord(const char* data, std::size_t at) const
+    {
+        std::uint64_t word;
+        std::memcpy(&word, data + at, 8);
+        const std::uint64_t stops = StopBytes(word);
+        if (stops == 0)
+            return false; // a key longer than eight bytes, or a word run on
+        const auto length = static_cast<unsigned>(__builtin_ctzll(stops)) / 8;
+        const std::size_t hash = WordHash(word & ((std::uint64_t {1} << (8 * length)) - 1), length);
+        return (wordBits_[hash / 64] >> (hash % 64) & 1) == 0;
+    }
     // A set top bit in the lowest byte of `word` that is <= 32 or "="; higher ones may be wrong.
     static std::uint64_t StopBytes(std::uint64_t word)
     {
