@@ -70,3 +70,22 @@ TEST_CASE("key and value of profile lines")
     CHECK(GetOptionKey("OPTION=\"Sound,Hang\"") == std::string("Sound"));
     CHECK(GetOptionCaption("OPTION=\"Sound,Hang\"") == std::string("Hang"));
 }
+
+TEST_CASE("a line's value is on exactly when the value rule reads \"1\", wherever its quote lies")
+{
+    // The quote is looked for a word at a time among the first eight bytes: every place in and
+    // past that word, after bytes that lie next to a quote's value ('#', 0xA2, NUL), and lines
+    // shorter than a word.
+    const std::string fillers[] = {"K", "#", "\xA2", std::string(1, '\0'), " "};
+    const std::string values[] = {"\"1\"", "\"1", "\"0\"", "\"10\"", "\"\"", "\"", "1", "\"1\" ; x", "\"\xA2\"", "\"1\"\"1\""};
+    for (const std::string& filler : fillers)
+        for (std::size_t before = 0; before <= 18; ++before)
+            for (const std::string& value : values) {
+                std::string line;
+                for (std::size_t i = 0; i < before; ++i)
+                    line += filler;
+                line += value;
+                INFO(line);
+                CHECK(ValueIsOn(line) == (GetValue(line) == "1"));
+            }
+}

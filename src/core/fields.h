@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -28,7 +30,20 @@ std::string_view ValueOf(std::string_view line);
 // first double quote, for the loops that ask it of every option line.
 inline bool ValueIsOn(std::string_view line)
 {
-    const std::size_t quote = line.find('"');
+    // The quote of most option lines is among their first eight bytes, which one look at a word
+    // finds for less than a call that searches.
+    std::size_t quote = std::string_view::npos;
+    if (line.size() >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, line.data(), 8);
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        const std::uint64_t quotes = word ^ (ones * '"');
+        // the top bit of the lowest byte that is a quote (those above it may be wrong)
+        const std::uint64_t hits = (quotes - ones) & ~quotes & (ones * 0x80);
+        quote = hits != 0 ? static_cast<std::size_t>(__builtin_ctzll(hits)) / 8 : line.find('"', 8);
+    } else {
+        quote = line.find('"');
+    }
     return quote != std::string_view::npos && quote + 1 < line.size() && line[quote + 1] == '1'
         && (quote + 2 == line.size() || line[quote + 2] == '"');
 }
