@@ -193,9 +193,11 @@ namespace {
 // finds none reads the file it opened. A symlink, a file that does not open and a journal take the
 // way that follows links, recovers and reports the error. `opened` receives the identity of the
 // file read when it was opened that way. `anchor`, when given, is where the name is opened from.
+// `withLine`, when given, is filled with the slots whose key has a line in the file.
 template <class JournalNearFile>
-SlotsWithLine ReadProfileFile(const std::string& path, const OptionTable& table, const KeyIndex& keys, OptionStates& states,
-    SaveObserver& observer, JournalNearFile&& journalNear, FileIdentity& opened, const files::FolderAnchor* anchor = nullptr)
+void ReadProfileFile(const std::string& path, const OptionTable& table, const KeyIndex& keys, OptionStates& states,
+    SaveObserver& observer, JournalNearFile&& journalNear, FileIdentity& opened, SlotsWithLine* withLine,
+    const files::FolderAnchor* anchor = nullptr)
 {
     enum : char { NoLine,
         On,
@@ -245,17 +247,21 @@ SlotsWithLine ReadProfileFile(const std::string& path, const OptionTable& table,
         });
 
     // Only a file read to its end changes the states.
-    SlotsWithLine withLine(static_cast<std::size_t>(table.OptionCount), false);
+    if (withLine)
+        withLine->assign(static_cast<std::size_t>(table.OptionCount), false);
     for (std::size_t key = 0; key < keys.KeyCount(); ++key) {
+        if (lastValue[key] == NoLine)
+            continue;
+        const bool on = lastValue[key] == On;
         for (const int slot : keys.Slots(static_cast<int>(key))) {
-            if (lastValue[key] == On)
+            if (on)
                 states.SetOn(slot);
-            else if (lastValue[key] == Off)
+            else
                 states.SetOff(slot);
-            withLine[static_cast<std::size_t>(slot)] = lastValue[key] != NoLine;
+            if (withLine)
+                (*withLine)[static_cast<std::size_t>(slot)] = true;
         }
     }
-    return withLine;
 }
 
 } // namespace
@@ -263,9 +269,12 @@ SlotsWithLine ReadProfileFile(const std::string& path, const OptionTable& table,
 SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table, const KeyIndex& keys, OptionStates& states, SaveObserver& observer)
 {
     FileIdentity opened;
-    return ReadProfileFile(
+    SlotsWithLine withLine;
+    ReadProfileFile(
         path, table, keys, states, observer,
-        [](const std::string& name, const FileIdentity& identity) { return JournalNear(files::System::Native(), name, identity); }, opened);
+        [](const std::string& name, const FileIdentity& identity) { return JournalNear(files::System::Native(), name, identity); }, opened,
+        &withLine);
+    return withLine;
 }
 
 struct ProfileFilesReader::Run {
@@ -294,13 +303,13 @@ void ProfileFilesReader::ReserveFor(std::size_t files)
     run_->read.reserve(files);
 }
 
-SlotsWithLine ProfileFilesReader::Apply(const std::string& path, OptionStates& states, SaveObserver& observer)
+void ProfileFilesReader::Apply(const std::string& path, OptionStates& states, SaveObserver& observer)
 {
     run_->read.emplace_back();
-    return ReadProfileFile(
+    ReadProfileFile(
         path, run_->table, run_->keys, states, observer,
         [this](const std::string& name, const FileIdentity& identity) { return run_->journals.Near(name, identity, &run_->anchor); },
-        run_->read.back(), &run_->anchor);
+        run_->read.back(), nullptr, &run_->anchor);
 }
 
 std::vector<std::size_t> ProfileFilesReader::ToReadAgain()

@@ -50,7 +50,8 @@ class KeyIndex;
 SlotsWithLine ApplyProfileFile(const std::string& path, const OptionTable& table, const KeyIndex& keys, OptionStates& states,
     SaveObserver& observer = NoticesToStandardError());
 
-// Reads many profile files of one table in one run, each through Apply (as ApplyProfileFile), with
+// Reads many profile files of one table in one run, each through Apply (as ApplyProfileFile, but
+// without the list of the slots that have a line, which a run over many profiles does not show), with
 // the journals of interrupted saves in the user's state folder listed once for the run rather than
 // looked for once per file, and the names under `root` (the profile root, when given) looked up
 // from the root folder as it was opened at the start of the run. A journal that appears there during the run is found at its end:
@@ -65,7 +66,7 @@ public:
 
     // Makes room for what `files` reads note, so that a run over many files does not move it as it grows.
     void ReserveFor(std::size_t files);
-    SlotsWithLine Apply(const std::string& path, OptionStates& states, SaveObserver& observer = NoticesToStandardError());
+    void Apply(const std::string& path, OptionStates& states, SaveObserver& observer = NoticesToStandardError());
     // Once every file is read: the indexes, in the order of the calls to Apply (from 0), of the
     // files to read again (every file read, when the state folder's watch may have missed a change).
     std::vector<std::size_t> ToReadAgain();
