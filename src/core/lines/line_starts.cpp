@@ -122,7 +122,7 @@ inline unsigned LowestBit(std::uint64_t mask)
 // `PrefixChecked`: the finder marked a line whose first byte is above 32 only when its second to
 // fourth bytes pass their filter (KeyStartBytes::RulesOut), which is then not looked at again.
 template <class Mask, bool PrefixChecked = false>
-[[gnu::noinline]] std::size_t Collect(const char* data, std::size_t size, std::size_t base, Mask starts, Mask lone,
+[[gnu::always_inline]] inline std::size_t CollectInline(const char* data, std::size_t size, std::size_t base, Mask starts, Mask lone,
     const KeyStartBytes& keyStarts, std::uint32_t* offsets, std::size_t found)
 {
     lone &= static_cast<Mask>(keyStarts.LoneMask() != 0 ? ~Mask {0} : Mask {0});
@@ -134,6 +134,14 @@ template <class Mask, bool PrefixChecked = false>
         marks &= marks - 1;
     }
     return found;
+}
+
+// The same out of line, for the finders whose loops run faster without it in their midst.
+template <class Mask, bool PrefixChecked = false>
+[[gnu::noinline]] std::size_t Collect(const char* data, std::size_t size, std::size_t base, Mask starts, Mask lone,
+    const KeyStartBytes& keyStarts, std::uint32_t* offsets, std::size_t found)
+{
+    return CollectInline<Mask, PrefixChecked>(data, size, base, starts, lone, keyStarts, offsets, found);
 }
 
 // Bit p set when byte p of `block` is one of the bytes below 128 that `table` holds (in the form
@@ -392,8 +400,10 @@ OPTSWITCH_AVX512 std::size_t FindAvx512Filtered(const char* data, std::size_t si
             marks = _mm512_cmp_epu8_mask(_mm512_and_si512(merged, lowFiveBits), fifteen, _MM_CMPINT_NLT);
         }
         marks &= lineStarts;
+        // In line: most blocks of a file that is mostly option lines have a mark, and the call
+        // cost more than what it spared the loop.
         if (marks != 0)
-            found = Collect<std::uint64_t, true>(data, size, i, marks, std::uint64_t {0}, starts, offsets, found);
+            found = CollectInline<std::uint64_t, true>(data, size, i, marks, std::uint64_t {0}, starts, offsets, found);
         breakBefore = breaks >> 63;
         classes = nextClasses;
     }
