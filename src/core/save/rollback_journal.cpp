@@ -806,7 +806,7 @@ bool StateJournals::Settle()
 
 bool StateJournals::AppearedFor(const FileIdentity& identity) const
 {
-    if (!listing_)
+    if (!listing_ || listing_->appeared.empty()) // most runs: no journal came, and no name to make
         return false;
     const std::string name = IdentityName(identity) + JournalEnding;
     return std::find(listing_->appeared.begin(), listing_->appeared.end(), name) != listing_->appeared.end();
