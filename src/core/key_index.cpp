@@ -86,6 +86,7 @@ KeyIndex::KeyIndex(const OptionTable& table)
     std::vector<int> filled(slotStart_.begin(), slotStart_.end() - 1);
     for (int slot = 0; slot < table.OptionCount; ++slot)
         slots_[static_cast<std::size_t>(filled[static_cast<std::size_t>(keyOfSlot[static_cast<std::size_t>(slot)])]++)] = slot;
+    keyOfSlot_.assign(keyOfSlot.begin(), keyOfSlot.begin() + table.OptionCount);
 }
 
 } // namespace optswitch

@@ -67,6 +67,8 @@ public:
     std::size_t KeyCount() const { return keys_.size(); }
     // The length of the longest option key.
     std::size_t LongestKey() const { return longestKey_; }
+    // The number of the key that slot `slot` carries.
+    int KeyOfSlot(int slot) const { return keyOfSlot_[static_cast<std::size_t>(slot)]; }
     // The slots that carry key number `key`, in slot order.
     std::span<const int> Slots(int key) const
     {
@@ -208,6 +210,7 @@ private:
     std::vector<std::string> keys_; // the distinct option keys, by number
     std::vector<int> slots_;        // the slots of key 0, then those of key 1 ...
     std::vector<int> slotStart_;    // where each key's slots begin in slots_, and their end
+    std::vector<int> keyOfSlot_;    // the key of each slot
 };
 
 } // namespace optswitch

@@ -25,6 +25,23 @@ public:
     virtual void SetOn(int slot) = 0;
     virtual void SetOff(int slot) = 0;
     virtual bool IsOn(int slot) const = 0;
+
+    // What a read found for each slot: Keep leaves its state, On and Off give it one.
+    enum class Found : unsigned char { Keep,
+        On,
+        Off };
+    using FoundStates = std::array<Found, OptionTable::Capacity>;
+    // The states of slots 0 to count - 1 at once, as SetOn and SetOff would give them slot by slot;
+    // a holder of many states can take them for less.
+    virtual void SetFound(const FoundStates& found, int count)
+    {
+        for (int slot = 0; slot < count; ++slot) {
+            if (found[static_cast<std::size_t>(slot)] == Found::On)
+                SetOn(slot);
+            else if (found[static_cast<std::size_t>(slot)] == Found::Off)
+                SetOff(slot);
+        }
+    }
 };
 
 // Builds the row that shows a slot, while the configuration is read.
@@ -50,6 +67,15 @@ public:
     }
     void SetOn(int slot) override { Put(slot, State::On); }
     void SetOff(int slot) override { Put(slot, State::Off); }
+    void SetFound(const FoundStates& found, int count) override
+    {
+        static_assert(static_cast<int>(Found::On) == static_cast<int>(State::On) && static_cast<int>(Found::Off) == static_cast<int>(State::Off));
+        if (count > count_)
+            throw std::out_of_range("OptionStateList: no such slot");
+        for (int slot = 0; slot < count; ++slot)
+            if (found[static_cast<std::size_t>(slot)] != Found::Keep)
+                Put(slot, static_cast<State>(found[static_cast<std::size_t>(slot)]));
+    }
     bool IsOn(int slot) const override { return StateOf(slot) == State::On; }
     State StateOf(int slot) const
     {

@@ -199,12 +199,11 @@ void ReadProfileFile(const std::string& path, const OptionTable& table, const Ke
     SaveObserver& observer, JournalNearFile&& journalNear, FileIdentity& opened, SlotsWithLine* withLine,
     const files::FolderAnchor* anchor = nullptr)
 {
-    enum : char { NoLine,
-        On,
-        Off };
-    // A key for each option at most; no allocation for each of many profiles.
-    std::array<char, OptionTable::Capacity> lastValue;
-    lastValue.fill(NoLine);
+    // What the last line of each key says; a key for each option at most, and no allocation for
+    // each of many profiles.
+    using Found = OptionStates::Found;
+    std::array<Found, OptionTable::Capacity> lastValue;
+    lastValue.fill(Found::Keep);
 
     files::System& system = files::System::Native();
     std::optional<LineReader> reader;
@@ -235,32 +234,27 @@ void ReadProfileFile(const std::string& path, const OptionTable& table, const Ke
         [&](std::string_view line) {
             const int found = keys.FindKeyOf(line);
             if (found >= 0)
-                lastValue[found] = ValueIsOn(line) ? On : Off;
+                lastValue[static_cast<std::size_t>(found)] = ValueIsOn(line) ? Found::On : Found::Off;
         },
         [](std::string_view) {}, [] {},
         [&](std::string_view start) {
             // A long line goes by in pieces once its first bytes tell what it holds.
             const LineStart facts = ReadLineStart(start, keys);
             if (facts.key >= 0)
-                lastValue[static_cast<std::size_t>(facts.key)] = facts.on ? On : Off;
+                lastValue[static_cast<std::size_t>(facts.key)] = facts.on ? Found::On : Found::Off;
             return facts.key != UndecidedKey;
         });
 
-    // Only a file read to its end changes the states.
-    if (withLine)
+    // Only a file read to its end changes the states: all at once, each slot as the last line of
+    // its key says.
+    OptionStates::FoundStates found;
+    for (int slot = 0; slot < table.OptionCount; ++slot)
+        found[static_cast<std::size_t>(slot)] = lastValue[static_cast<std::size_t>(keys.KeyOfSlot(slot))];
+    states.SetFound(found, table.OptionCount);
+    if (withLine) {
         withLine->assign(static_cast<std::size_t>(table.OptionCount), false);
-    for (std::size_t key = 0; key < keys.KeyCount(); ++key) {
-        if (lastValue[key] == NoLine)
-            continue;
-        const bool on = lastValue[key] == On;
-        for (const int slot : keys.Slots(static_cast<int>(key))) {
-            if (on)
-                states.SetOn(slot);
-            else
-                states.SetOff(slot);
-            if (withLine)
-                (*withLine)[static_cast<std::size_t>(slot)] = true;
-        }
+        for (int slot = 0; slot < table.OptionCount; ++slot)
+            (*withLine)[static_cast<std::size_t>(slot)] = found[static_cast<std::size_t>(slot)] != OptionStates::Found::Keep;
     }
 }
 
