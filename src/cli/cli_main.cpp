@@ -349,7 +349,7 @@ int ShowAll(const Configuration& config, const Arguments& arguments)
     const auto names = ListExistingProfiles(config);
     const KeyIndex keys(table);
     std::vector<OptionStateList> states;
-    std::vector<bool> read;
+    std::vector<char> read; // whether each profile was read (bytes: every cell of the table asks)
     states.reserve(names.size());
     read.reserve(names.size());
     int status = 0;

@@ -72,9 +72,9 @@ public:
         static_assert(static_cast<int>(Found::On) == static_cast<int>(State::On) && static_cast<int>(Found::Off) == static_cast<int>(State::Off));
         if (count > count_)
             throw std::out_of_range("OptionStateList: no such slot");
-        for (int slot = 0; slot < count; ++slot)
-            if (found[static_cast<std::size_t>(slot)] != Found::Keep)
-                Put(slot, static_cast<State>(found[static_cast<std::size_t>(slot)]));
+        for (std::size_t at = 0; at < static_cast<std::size_t>(count); ++at)
+            if (found[at] != Found::Keep)
+                PutAt(at, static_cast<State>(found[at]));
     }
     bool IsOn(int slot) const override { return StateOf(slot) == State::On; }
     State StateOf(int slot) const
@@ -90,9 +90,9 @@ private:
             throw std::out_of_range("OptionStateList: no such slot");
         return static_cast<std::size_t>(slot);
     }
-    void Put(int slot, State state)
+    void Put(int slot, State state) { PutAt(Place(slot), state); }
+    void PutAt(std::size_t at, State state)
     {
-        const std::size_t at = Place(slot);
         const unsigned shift = at % 4 * 2;
         bits_[at / 4] = static_cast<std::uint8_t>((bits_[at / 4] & ~(3u << shift)) | static_cast<unsigned>(state) << shift);
     }
