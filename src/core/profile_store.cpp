@@ -173,7 +173,10 @@ void CheckProfileRootExists(const Configuration& config)
 std::string ProfileFilePath(const Configuration& config, const std::string& name)
 {
     CheckProfileName(name);
-    return NativePath(ProfileRoot(config) + name + "\\" + name + ".PLR");
+    std::string path = ProfileRoot(config);
+    path.reserve(path.size() + 2 * name.size() + 5);
+    path.append(name).append("\\").append(name).append(".PLR");
+    return NativePath(std::move(path));
 }
 
 SlotsWithLine ApplyProfile(const Configuration& config, const std::string& name, OptionStates& states, SaveObserver& observer)

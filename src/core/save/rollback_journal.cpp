@@ -463,9 +463,18 @@ void SayLeftAlone(const Journal& journal, SaveObserver& observer)
 std::string SideFilePrefix(files::System& system, const std::string& target, bool besideFile, bool createStateFolder)
 {
     if (besideFile) {
-        const std::string folder = FolderOf(target);
-        const std::string name = target.substr(target.find_last_of(files::PathSeparators) == std::string::npos ? 0 : folder.size());
-        return folder + "." + name + ".optswitch-";
+        // The folder, a dot and the name: made in one piece, with room for a side file's ending (a
+        // run over many profiles looks for a journal beside each).
+        const std::size_t separator = target.find_last_of(files::PathSeparators);
+        const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+        std::string prefix;
+        prefix.reserve(target.size() + 32);
+        if (separator == std::string::npos)
+            prefix = "./";
+        else
+            prefix.append(target, 0, nameStart);
+        prefix.append(".").append(target, nameStart).append(".optswitch-");
+        return prefix;
     }
     const FileIdentity identity = system.IdentityOf(target);
     if (!identity.exists)
@@ -473,9 +482,10 @@ std::string SideFilePrefix(files::System& system, const std::string& target, boo
     return StatePrefix(system, identity, createStateFolder);
 }
 
-std::string JournalOf(const std::string& prefix)
+std::string JournalOf(std::string prefix)
 {
-    return prefix + "journal";
+    prefix += "journal";
+    return prefix;
 }
 
 namespace {

@@ -47,7 +47,7 @@ namespace optswitch {
 // the state folder (the file must exist for that); the journal is the prefix followed by "journal", the temporary files by six
 // random characters.
 std::string SideFilePrefix(files::System& system, const std::string& target, bool besideFile, bool createStateFolder = true);
-std::string JournalOf(const std::string& prefix);
+std::string JournalOf(std::string prefix);
 
 // Copies the old content of `target` into a new journal for the side files at `prefix`, with the
 // new content's digest, and makes it durable; for a journal in the state folder, a copy beside the
