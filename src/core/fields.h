@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/byte_words.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -36,10 +38,7 @@ inline bool ValueIsOn(std::string_view line)
     if (line.size() >= 8) {
         std::uint64_t word;
         std::memcpy(&word, line.data(), 8);
-        constexpr std::uint64_t ones = 0x0101010101010101ULL;
-        const std::uint64_t quotes = word ^ (ones * '"');
-        // the top bit of the lowest byte that is a quote (those above it may be wrong)
-        const std::uint64_t hits = (quotes - ones) & ~quotes & (ones * 0x80);
+        const std::uint64_t hits = byte_words::BytesEqualTo(word, '"');
         quote = hits != 0 ? static_cast<std::size_t>(__builtin_ctzll(hits)) / 8 : line.find('"', 8);
     } else {
         quote = line.find('"');

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/byte_words.h"
 #include "core/lines/line_starts.h"
 #include "core/option_table.h"
 
@@ -33,7 +34,7 @@ public:
             std::uint64_t word;
             std::memcpy(&word, data, 8);
             const auto first = static_cast<unsigned char>(word);
-            const std::uint64_t stops = BytesBelow(word, 33) | BytesBelow(word ^ Repeated('='), 1);
+            const std::uint64_t stops = byte_words::KeyStopBytes(word);
             if (first > 32 && first != '=' && first != 0xEF && stops != 0) {
                 if (!mayStartKey_[first])
                     return -1;
@@ -89,13 +90,6 @@ private:
         std::int32_t key = -1; // -1: an empty entry
     };
 
-    static constexpr std::uint64_t Repeated(unsigned char byte) { return 0x0101010101010101ULL * byte; }
-    // A set top bit in the lowest byte of `word` below `limit` (1 to 128); higher bytes may be marked
-    // wrongly, so only the lowest mark counts.
-    static constexpr std::uint64_t BytesBelow(std::uint64_t word, unsigned char limit)
-    {
-        return (word - Repeated(limit)) & ~word & Repeated(0x80);
-    }
     static constexpr std::uint64_t LowBytes(std::size_t count) { return count >= 8 ? ~0ULL : (1ULL << (8 * count)) - 1; }
 
     // FindKeyOf for every other line: leading blanks, a byte-order mark, a key longer than eight
@@ -118,7 +112,7 @@ private:
             // or "=" among the next eight bytes, all found at once.
             std::uint64_t word;
             std::memcpy(&word, data + first, 8);
-            const std::uint64_t stops = BytesBelow(word, 33) | BytesBelow(word ^ Repeated('='), 1);
+            const std::uint64_t stops = byte_words::KeyStopBytes(word);
             if (stops != 0) {
                 const std::size_t length = static_cast<std::size_t>(__builtin_ctzll(stops)) / 8;
                 if (!HasLength(length))

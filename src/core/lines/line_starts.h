@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/byte_words.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -93,19 +95,12 @@ private:
     {
         std::uint64_t word;
         std::memcpy(&word, data + at, 8);
-        const std::uint64_t stops = StopBytes(word);
+        const std::uint64_t stops = byte_words::KeyStopBytes(word);
         if (stops == 0)
             return false; // a key longer than eight bytes, or a word run on
         const auto length = static_cast<unsigned>(__builtin_ctzll(stops)) / 8;
         const std::size_t hash = WordHash(word & ((std::uint64_t {1} << (8 * length)) - 1), length);
         return (wordBits_[hash / 64] >> (hash % 64) & 1) == 0;
-    }
-    // A set top bit in the lowest byte of `word` that is <= 32 or "="; higher ones may be wrong.
-    static std::uint64_t StopBytes(std::uint64_t word)
-    {
-        constexpr std::uint64_t ones = 0x0101010101010101ULL, tops = 0x8080808080808080ULL;
-        const std::uint64_t equals = word ^ (ones * '=');
-        return (((word - ones * 33) & ~word) | ((equals - ones) & ~equals)) & tops;
     }
     static std::size_t WordHash(std::uint64_t head, unsigned length)
     {
